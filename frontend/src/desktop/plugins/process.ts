@@ -1,0 +1,3 @@
+import { invoke } from './core';
+
+export const relaunch = () => invoke<null>('plugin:process|relaunch');
