@@ -1,0 +1,43 @@
+import { describe, expect, it } from 'vitest';
+import en from './locales/en.json';
+import { translate, type TranslationKey } from './engine';
+
+describe('translate', () => {
+  it('substitutes placeholders without escaping', () => {
+    expect(translate('common.pageOf', { page: 2, total: 9 })).toBe('Page 2 / 9');
+    expect(translate('monitors.deleteConfirm', { title: '<b>R&D</b> "x"' })).toBe(
+      'Delete monitor "<b>R&D</b> "x""?',
+    );
+  });
+
+  it('treats count as a plain value, not a plural selector', () => {
+    expect(translate('datetime.minutesAgo', { count: 1 })).toBe('1 min ago');
+    expect(translate('datetime.minutesAgo', { count: 0 })).toBe('0 min ago');
+  });
+
+  it('returns an empty translation as empty, not as the key', () => {
+    expect(translate('layout.countPrefix')).toBe('');
+  });
+
+  it('keeps line breaks', () => {
+    expect(translate('auth.heroTitle')).toBe('Most of it has\nnothing to do with you');
+  });
+
+  it('answers the key itself when no table has it', () => {
+    expect(translate('no.such.key' as TranslationKey)).toBe('no.such.key');
+  });
+
+  it('does not read keys as nested paths or namespaces', () => {
+    expect(translate('monitors.gateDecisions.reason.content_role', { role: 'quote' })).toBe(
+      'Content role “quote” — dropped',
+    );
+    expect(translate('a:b' as TranslationKey)).toBe('a:b');
+  });
+
+  it('English table holds only non-empty keys with text values', () => {
+    for (const [key, value] of Object.entries(en)) {
+      expect(key).toMatch(/^[a-z][a-zA-Z0-9]*(\.[a-zA-Z0-9_]+)+$/);
+      expect(typeof value).toBe('string');
+    }
+  });
+});
