@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Runs a command inside a throw-away desktop session: its own Xvfb display,
+# a private D-Bus session bus, a temporary HOME with its own XDG folders and
+# an unlocked gnome-keyring (Secret Service). Nothing of the caller's session
+# leaks in or out. Used by tests and CI, which run without a display.
+#
+#   scripts/headless-session.sh <command> [args...]
+#
+# Inside: DISPLAY, DBUS_SESSION_BUS_ADDRESS, HOME, XDG_{CONFIG,DATA,CACHE,
+# RUNTIME}_DIR, NORVALE_SESSION_DIR (the temporary root, kept for artefacts
+# when NORVALE_KEEP_SESSION=1), WEBKIT_DISABLE_COMPOSITING_MODE=1 (WebKitGTK
+# draws a blank page under Xvfb otherwise) and NO_AT_BRIDGE=1 (avoids a stall
+# waiting for an accessibility bus).
+set -euo pipefail
+
+if [ $# -eq 0 ]; then
+  echo "usage: $0 <command> [args...]" >&2
+  exit 2
+fi
+
+if [ "${NORVALE_IN_HEADLESS_SESSION:-}" = 1 ]; then
+  exec "$@"
+fi
+
+session_dir=$(mktemp -d "${TMPDIR:-/tmp}/norvale-session.XXXXXX")
+xvfb_pid=
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  if [ "${NORVALE_KEEP_SESSION:-0}" != 1 ]; then rm -rf "$session_dir"; fi
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display itself and tells us its number.
+display_fifo="$session_dir/display"
+mkfifo "$display_fifo"
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$display_fifo" 2>"$session_dir/xvfb.log" &
+xvfb_pid=$!
+if ! read -r -t 30 display_number <"$display_fifo"; then
+  echo "headless-session: Xvfb did not start (see $session_dir/xvfb.log)" >&2
+  cat "$session_dir/xvfb.log" >&2 || true
+  exit 1
+fi
+
+mkdir -p "$session_dir"/{home,config,data,cache,runtime}
+chmod 700 "$session_dir/runtime"
+
+export DISPLAY=":$display_number"
+export HOME="$session_dir/home"
+export XDG_CONFIG_HOME="$session_dir/config"
+export XDG_DATA_HOME="$session_dir/data"
+export XDG_CACHE_HOME="$session_dir/cache"
+export XDG_RUNTIME_DIR="$session_dir/runtime"
+export NORVALE_SESSION_DIR="$session_dir"
+export WEBKIT_DISABLE_COMPOSITING_MODE=1
+export NO_AT_BRIDGE=1
+export GTK_A11Y=none
+export NORVALE_IN_HEADLESS_SESSION=1
+unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
+
+# Inside the private bus: unlock a keyring with a throw-away password, then
+# run the command. The keyring daemon prints its environment; export it.
+exec 4>&1
+set +e
+dbus-run-session -- bash -c '
+  set -e
+  if command -v gnome-keyring-daemon >/dev/null; then
+    eval "$(printf "norvale-test\n" | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null | sed "s/^/export /")"
+  fi
+  "$@"
+' headless-session "$@"
+status=$?
+set -e
+exit $status
