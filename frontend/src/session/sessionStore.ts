@@ -1,0 +1,69 @@
+import { createStore } from 'zustand/vanilla';
+import { useStore } from 'zustand';
+import { desktopBridge, isDesktopShell } from '@/desktop';
+import {
+  SESSION_STORAGE_KEY,
+  buildRecord,
+  normalizeUser,
+  parseSessionRecord,
+  readLocalRecordText,
+  removeLocalRecord,
+  writeLocalRecordText,
+  type ServiceUser,
+  type SessionUser,
+} from './sessionRecord';
+
+export interface SessionState {
+  token: string | null;
+  user: SessionUser | null;
+  impersonation: boolean;
+  setSession(token: string, user: ServiceUser | SessionUser, impersonation?: boolean): void;
+  patchUser(fields: Partial<SessionUser>): void;
+  clear(): void;
+  hydrate(): void;
+}
+
+type SessionFields = Pick<SessionState, 'token' | 'user' | 'impersonation'>;
+
+const SIGNED_OUT: SessionFields = { token: null, user: null, impersonation: false };
+
+function storedSession(): SessionFields {
+  const record = parseSessionRecord(readLocalRecordText());
+  if (!record) return SIGNED_OUT;
+  return { token: record.token, user: record.user, impersonation: record.impersonation === true };
+}
+
+function persist(token: string, user: SessionUser, impersonation: boolean): void {
+  const recordText = JSON.stringify(buildRecord(token, user, impersonation));
+  writeLocalRecordText(recordText);
+  if (isDesktopShell()) void desktopBridge.secureStorageSet(SESSION_STORAGE_KEY, recordText).catch(() => {});
+}
+
+export const sessionStore = createStore<SessionState>()((set, get) => ({
+  ...storedSession(),
+  setSession(token, user, impersonation) {
+    const normalized = normalizeUser(user);
+    const flag = impersonation === true;
+    persist(token, normalized, flag);
+    set({ token, user: normalized, impersonation: flag });
+  },
+  patchUser(fields) {
+    const { token, user, impersonation } = get();
+    if (!token || !user) return;
+    const merged = normalizeUser({ ...user, ...fields });
+    persist(token, merged, impersonation);
+    set({ user: merged });
+  },
+  clear() {
+    removeLocalRecord();
+    if (isDesktopShell()) void desktopBridge.secureStorageRemove(SESSION_STORAGE_KEY).catch(() => {});
+    set(SIGNED_OUT);
+  },
+  hydrate() {
+    set(storedSession());
+  },
+}));
+
+export function useSession<T>(selector: (state: SessionState) => T): T {
+  return useStore(sessionStore, selector);
+}
