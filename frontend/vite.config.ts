@@ -11,7 +11,8 @@ export default defineConfig({
   test: {
     globals: true,
     environment: 'jsdom',
-    include: ['src/**/*.test.{ts,tsx}'],
+    include: ['src/**/*.test.{ts,tsx}', '*.test.ts'],
+    passWithNoTests: true,
     setupFiles: ['./src/test-setup.ts'],
   },
 });

@@ -1,0 +1,30 @@
+// @vitest-environment node
+import { ESLint } from 'eslint';
+
+// The area rule guards the public surface of every area; a rule that silently
+// stops matching would let deep imports spread unnoticed.
+const eslint = new ESLint({ cwd: import.meta.dirname });
+
+const cases: Array<[file: string, code: string, errors: number]> = [
+  ['src/kit/Button.tsx', "import { t } from '@/i18n';", 0],
+  ['src/kit/Button.tsx', "import { t } from '@/i18n/translate';", 1],
+  ['src/kit/Button.tsx', "import { x } from '../theme/tokens';", 1],
+  ['src/kit/Button.tsx', "import { x } from '../theme';", 1],
+  ['src/kit/select/Select.tsx', "import { x } from '../Button';", 0],
+  ['src/monitors/home/Home.tsx', "import { x } from '../model/types';", 1],
+  ['src/monitors/home/Home.tsx', "import { x } from '@/monitors/model';", 0],
+  ['src/monitors/home/Home.tsx', "const m = () => import('@/monitors/model/types');", 1],
+  ['src/main.tsx', "import './index.css';", 0],
+  ['src/main.tsx', "import { A } from './app/AppRoot';", 1],
+  ['gallery/main.tsx', "import { B } from '../src/kit/Button';", 1],
+  ['gallery/main.tsx', "import { B } from '@/kit';", 0],
+  ['src/kit/index.ts', "export * from '../theme/x';", 1],
+];
+
+describe('area boundaries lint rule', () => {
+  it.each(cases)('%s: %s', async (file, code, errors) => {
+    const [result] = await eslint.lintText(`${code}\nexport {};\n`, { filePath: file });
+    const hits = result!.messages.filter((m) => m.ruleId === 'norvale/area-boundaries');
+    expect(hits).toHaveLength(errors);
+  });
+});

@@ -1,0 +1,43 @@
+import { defineConfig } from '@playwright/test';
+import { chromiumLaunchOptions, e2ePorts } from './e2e/browser';
+
+const { app, gallery } = e2ePorts();
+
+// The machine is shared by several builds at once and CI has two cores, so one
+// worker by default; E2E_WORKERS raises it on a free machine.
+const workers = Number(process.env.E2E_WORKERS ?? 1) || 1;
+
+export default defineConfig({
+  testDir: './e2e',
+  testMatch: '**/*.spec.ts',
+  outputDir: './test-results/output',
+  fullyParallel: false,
+  workers,
+  retries: 0,
+  timeout: 30_000,
+  expect: { timeout: 5_000 },
+  forbidOnly: !!process.env.CI,
+  reporter: [['list'], ['html', { outputFolder: './test-results/report', open: 'never' }]],
+  use: {
+    baseURL: `http://127.0.0.1:${app}`,
+    launchOptions: chromiumLaunchOptions,
+    screenshot: 'only-on-failure',
+    trace: 'off',
+  },
+  projects: [{ name: 'chromium', use: { browserName: 'chromium' } }],
+  // `make e2e` builds both bundles first; these only serve the results.
+  webServer: [
+    {
+      command: `npx vite preview --host 127.0.0.1 --port ${app} --strictPort`,
+      url: `http://127.0.0.1:${app}/`,
+      reuseExistingServer: false,
+      timeout: 30_000,
+    },
+    {
+      command: `npx vite preview --config vite.gallery.config.ts --host 127.0.0.1 --port ${gallery} --strictPort`,
+      url: `http://127.0.0.1:${gallery}/`,
+      reuseExistingServer: false,
+      timeout: 30_000,
+    },
+  ],
+});
