@@ -1,25 +1,210 @@
 #include "run.hpp"
 
+#include <fcntl.h>
 #include <gtk/gtk.h>
+#include <pthread.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <span>
+#include <string>
+#include <vector>
 
+#include "assets.hpp"
+#include "desktop_state.hpp"
+#include "linux_shell.hpp"
 #include "norvale_config.hpp"
+#include "shell.hpp"
+#include "tray_icon.hpp"
 
 namespace norvale {
 
+namespace {
+
+constexpr std::size_t context_stack_size = 8U * 1024U * 1024U;
+constexpr int panic_status = 101;
+
+// What start-up builds before the toolkit runs: the compiled-in
+// configuration's checks, the asset table and the tray's base image.
+struct AppContext {
+    std::span<const AssetEntry> assets;
+    std::string error;
+};
+
+void* build_context(void* raw) {
+    auto* context = static_cast<AppContext*>(raw);
+    context->assets = embedded_asset_table();
+    if (find_asset(context->assets, "/index.html") == nullptr) {
+        context->error = "embedded UI has no /index.html";
+        return nullptr;
+    }
+    if (auto index = decompress_asset(*find_asset(context->assets, "/index.html")); !index) {
+        context->error = index.error();
+        return nullptr;
+    }
+    // Decoded and rounded once per process; a mark that does not decode
+    // stops the process here with "tray icon decode".
+    (void)base_tray_rgba();
+    return nullptr;
+}
+
+AppContext build_context_on_large_stack() {
+    AppContext context;
+    pthread_attr_t attr;
+    pthread_t thread{};
+    if (pthread_attr_init(&attr) != 0 || pthread_attr_setstacksize(&attr, context_stack_size) != 0 ||
+        pthread_create(&thread, &attr, build_context, &context) != 0) {
+        std::fputs("unable to create thread with 8MiB stack\n", stderr);
+        std::abort();
+    }
+    pthread_attr_destroy(&attr);
+    pthread_join(thread, nullptr);
+    if (!context.error.empty()) {
+        std::fprintf(stderr, "Norvale desktop: building the application context failed: %s\n", context.error.c_str());
+        std::exit(panic_status);
+    }
+    return context;
+}
+
+[[noreturn]] void stop_with(const char* message, const std::string& detail) {
+    if (detail.empty()) {
+        std::fprintf(stderr, "%s\n", message);
+    } else {
+        std::fprintf(stderr, "%s: %s\n", message, detail.c_str());
+    }
+    std::exit(panic_status);
+}
+
+// Without a session bus GApplication quietly becomes a second primary; the
+// lock in the runtime folder keeps the instance single anyway.
+int take_instance_lock() {
+    gchar* path =
+        g_build_filename(g_get_user_runtime_dir(), (std::string(config::identifier) + ".lock").c_str(), nullptr);
+    const std::string lock_path(path);
+    g_free(path);
+    const int fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        stop_with("error while running Norvale desktop",
+                  "open instance lock " + lock_path + " failed: " + std::strerror(errno));
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) {
+            std::fprintf(stderr, "Norvale desktop is already running (lock %s held) and cannot be reached over D-Bus\n",
+                         lock_path.c_str());
+            std::exit(1);
+        }
+        stop_with("error while running Norvale desktop", "lock " + lock_path + " failed: " + std::strerror(errno));
+    }
+    return fd;
+}
+
+struct Launch {
+    LinuxShell* shell = nullptr;
+    std::vector<std::string> argv;
+    bool set_up = false;
+};
+
+// The setup hook: the window exists; add the tray, then honour --autostart.
+void set_up(Launch& launch) {
+    LinuxShell& shell = *launch.shell;
+    if (auto created = shell.create_main_window(); !created) {
+        stop_with("error while running Norvale desktop", created.error());
+    }
+    shell.load_ui();
+    auto icon = tray_icon_image(false);
+    if (!icon) {
+        stop_with("tray icon", icon.error());
+    }
+    if (auto tray = shell.create_tray(icon.value()); !tray) {
+        stop_with("error while running Norvale desktop", tray.error());
+    }
+    std::vector<const char*> args;
+    args.reserve(launch.argv.size());
+    for (const auto& arg : launch.argv) {
+        args.push_back(arg.c_str());
+    }
+    if (has_autostart_argument(args)) {
+        hide_main_window(shell);
+    }
+}
+
+int on_command_line(GApplication* /*app*/, GApplicationCommandLine* command_line, gpointer data) {
+    auto& launch = *static_cast<Launch*>(data);
+    if (!launch.set_up) {
+        launch.set_up = true;
+        g_application_hold(G_APPLICATION(launch.shell->application()));
+        set_up(launch);
+        return 0;
+    }
+    // A second launch: its arguments and folder are handed over but not used.
+    (void)command_line;
+    focus_main_window(*launch.shell, launch.shell->state());
+    return 0;
+}
+
+}  // namespace
+
 void run(int argc, char** argv) {
-    GtkApplication* app = gtk_application_new(config::identifier, G_APPLICATION_DEFAULT_FLAGS);
-    g_signal_connect(app, "activate", G_CALLBACK(+[](GtkApplication* a, gpointer) {
-                         GtkWidget* window = gtk_application_window_new(a);
-                         gtk_window_set_title(GTK_WINDOW(window), config::product_name);
-                         gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
-                         gtk_widget_show_all(window);
-                     }),
-                     nullptr);
-    const int status = g_application_run(G_APPLICATION(app), argc, argv);
+    // 1. The application context, on a thread with a large stack.
+    const AppContext context = build_context_on_large_stack();
+    (void)context;
+
+    // 2. The application and its managed state. Exactly one DesktopState
+    // exists: it is the process's, reachable from every handler through
+    // the shell.
+    static DesktopState state;
+    GtkApplication* app = gtk_application_new(config::identifier, G_APPLICATION_HANDLES_COMMAND_LINE);
+    g_set_application_name(config::product_name);
+    g_set_prgname(config::identifier);
+
+    // Single instance: a second process hands its command line to the first
+    // and ends with the first one's answer, before any window exists.
+    GError* error = nullptr;
+    if (g_application_register(G_APPLICATION(app), nullptr, &error) == FALSE) {
+        const std::string detail = error != nullptr ? error->message : "";
+        g_clear_error(&error);
+        stop_with("error while running Norvale desktop", "register " + std::string(config::identifier) + ": " + detail);
+    }
+    if (g_application_get_is_remote(G_APPLICATION(app)) != FALSE) {
+        const int status = g_application_run(G_APPLICATION(app), argc, argv);
+        g_object_unref(app);
+        std::exit(status);
+    }
+    const int lock_fd = take_instance_lock();
+
+    // Lives as long as the process: handlers and timers may still refer to
+    // it while the process exits.
+    auto* shell = new LinuxShell(app, state);
+    Launch launch;
+    launch.shell = shell;
+    launch.argv.assign(argv, argv + argc);
+    g_signal_connect(app, "command-line", G_CALLBACK(on_command_line), &launch);
+
+    // 3.-5. Build the window and tray on the main thread, then loop.
+    (void)g_application_run(G_APPLICATION(app), argc, argv);
+
+    const int exit_code = shell->exit_code();
+    const bool relaunch = shell->relaunch_requested();
     g_object_unref(app);
-    std::exit(status);
+    close(lock_fd);
+    if (relaunch) {
+        // The lock and the bus name are gone with this image; the new one
+        // starts as the primary instance. --autostart is not passed on.
+        std::vector<char*> args;
+        for (int i = 0; i < argc; ++i) {
+            if (std::strcmp(argv[i], "--autostart") != 0) {
+                args.push_back(argv[i]);
+            }
+        }
+        args.push_back(nullptr);
+        execv("/proc/self/exe", args.data());
+        stop_with("relaunch failed", std::strerror(errno));
+    }
+    std::exit(exit_code);
 }
 
 }  // namespace norvale

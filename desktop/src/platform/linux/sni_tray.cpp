@@ -1,0 +1,312 @@
+#include "sni_tray.hpp"
+
+#include <gtk/gtk.h>
+#include <libdbusmenu-glib/menuitem.h>
+#include <unistd.h>
+
+#include <array>
+#include <string>
+#include <utility>
+
+#include "norvale_config.hpp"
+
+namespace norvale {
+
+namespace {
+
+constexpr const char* item_path = "/StatusNotifierItem";
+constexpr const char* menu_path = "/MenuBar";
+constexpr const char* item_interface = "org.kde.StatusNotifierItem";
+constexpr const char* watcher_name = "org.kde.StatusNotifierWatcher";
+constexpr const char* watcher_path = "/StatusNotifierWatcher";
+constexpr const char* item_id_key = "norvale-item-id";
+
+constexpr const char* introspection_xml = R"XML(<node>
+  <interface name="org.kde.StatusNotifierItem">
+    <property name="Category" type="s" access="read"/>
+    <property name="Id" type="s" access="read"/>
+    <property name="Title" type="s" access="read"/>
+    <property name="Status" type="s" access="read"/>
+    <property name="WindowId" type="i" access="read"/>
+    <property name="IconThemePath" type="s" access="read"/>
+    <property name="IconName" type="s" access="read"/>
+    <property name="IconPixmap" type="a(iiay)" access="read"/>
+    <property name="OverlayIconName" type="s" access="read"/>
+    <property name="OverlayIconPixmap" type="a(iiay)" access="read"/>
+    <property name="AttentionIconName" type="s" access="read"/>
+    <property name="AttentionIconPixmap" type="a(iiay)" access="read"/>
+    <property name="AttentionMovieName" type="s" access="read"/>
+    <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
+    <property name="ItemIsMenu" type="b" access="read"/>
+    <property name="Menu" type="o" access="read"/>
+    <method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="Scroll"><arg name="delta" type="i" direction="in"/><arg name="orientation" type="s" direction="in"/></method>
+    <signal name="NewTitle"/>
+    <signal name="NewIcon"/>
+    <signal name="NewAttentionIcon"/>
+    <signal name="NewOverlayIcon"/>
+    <signal name="NewToolTip"/>
+    <signal name="NewStatus"><arg name="status" type="s"/></signal>
+  </interface>
+</node>)XML";
+
+GDBusNodeInfo* introspection() {
+    static GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(introspection_xml, nullptr);
+    return info;
+}
+
+GVariant* empty_pixmaps() {
+    return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0);
+}
+
+GVariant* pixmaps_of(const RgbaImage& image) {
+    if (image.width == 0 || image.height == 0) {
+        return empty_pixmaps();
+    }
+    const auto argb = rgba_to_argb32_network(image);
+    GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, argb.data(), argb.size(), 1);
+    GVariant* entry =
+        g_variant_new("(ii@ay)", static_cast<gint32>(image.width), static_cast<gint32>(image.height), bytes);
+    return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), &entry, 1);
+}
+
+void method_call(GDBusConnection* /*bus*/, const gchar* /*sender*/, const gchar* /*path*/, const gchar* /*iface*/,
+                 const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
+    static_cast<SniTray*>(self)->on_method(method, parameters, invocation);
+}
+
+GVariant* get_property(GDBusConnection* /*bus*/, const gchar* /*sender*/, const gchar* /*path*/, const gchar* /*iface*/,
+                       const gchar* name, GError** error, gpointer self) {
+    GVariant* value = static_cast<const SniTray*>(self)->property(name);
+    if (value == nullptr) {
+        g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "no property %s", name);
+    }
+    return value;
+}
+
+constexpr GDBusInterfaceVTable vtable = {method_call, get_property, nullptr, {}};
+
+void on_menu_item_activated(DbusmenuMenuitem* item, guint /*timestamp*/, gpointer self) {
+    const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), item_id_key));
+    if (id != nullptr) {
+        static_cast<const SniTray*>(self)->on_menu_item(id);
+    }
+}
+
+struct MenuEntry {
+    const char* id;
+    const char* label;
+};
+constexpr std::array<MenuEntry, 3> menu_entries{{{"show", "显示 Norvale"}, {"hide", "隐藏窗口"}, {"quit", "退出"}}};
+
+}  // namespace
+
+std::vector<std::uint8_t> rgba_to_argb32_network(const RgbaImage& image) {
+    const std::size_t pixels = static_cast<std::size_t>(image.width) * image.height;
+    std::vector<std::uint8_t> out(pixels * 4);
+    for (std::size_t i = 0; i < pixels && i * 4 + 3 < image.rgba.size(); ++i) {
+        out[i * 4 + 0] = image.rgba[i * 4 + 3];
+        out[i * 4 + 1] = image.rgba[i * 4 + 0];
+        out[i * 4 + 2] = image.rgba[i * 4 + 1];
+        out[i * 4 + 3] = image.rgba[i * 4 + 2];
+    }
+    return out;
+}
+
+result<std::unique_ptr<SniTray>> SniTray::create(const RgbaImage& icon, Handlers handlers) {
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (bus == nullptr) {
+        std::string message = std::string("tray: no session bus: ") + (error != nullptr ? error->message : "");
+        g_clear_error(&error);
+        return fail(message);
+    }
+    std::unique_ptr<SniTray> tray(new SniTray());
+    tray->bus_ = bus;
+    tray->handlers_ = std::move(handlers);
+    tray->icon_ = icon;
+    tray->bus_name_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
+
+    tray->object_id_ = g_dbus_connection_register_object(bus, item_path, introspection()->interfaces[0], &vtable,
+                                                         tray.get(), nullptr, &error);
+    if (tray->object_id_ == 0) {
+        std::string message = std::string("tray: export ") + item_path + " failed: " + error->message;
+        g_clear_error(&error);
+        return fail(message);
+    }
+
+    tray->menu_server_ = dbusmenu_server_new(menu_path);
+    tray->menu_root_ = dbusmenu_menuitem_new();
+    for (const auto& entry : menu_entries) {
+        DbusmenuMenuitem* item = dbusmenu_menuitem_new();
+        dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_LABEL, entry.label);
+        dbusmenu_menuitem_property_set_bool(item, DBUSMENU_MENUITEM_PROP_ENABLED, TRUE);
+        dbusmenu_menuitem_property_set_bool(item, DBUSMENU_MENUITEM_PROP_VISIBLE, TRUE);
+        g_object_set_data(G_OBJECT(item), item_id_key, const_cast<char*>(entry.id));
+        g_signal_connect(item, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, G_CALLBACK(on_menu_item_activated), tray.get());
+        dbusmenu_menuitem_child_append(tray->menu_root_, item);
+        g_object_unref(item);
+    }
+    dbusmenu_server_set_root(tray->menu_server_, tray->menu_root_);
+
+    tray->own_id_ = g_bus_own_name_on_connection(
+        bus, tray->bus_name_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
+        +[](GDBusConnection*, const gchar*, gpointer self) { static_cast<SniTray*>(self)->on_name_acquired(); },
+        nullptr, tray.get(), nullptr);
+    tray->watch_id_ = g_bus_watch_name_on_connection(
+        bus, watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
+        +[](GDBusConnection*, const gchar*, const gchar*, gpointer self) {
+            static_cast<SniTray*>(self)->on_watcher_appeared();
+        },
+        +[](GDBusConnection*, const gchar*, gpointer self) { static_cast<SniTray*>(self)->on_watcher_vanished(); },
+        tray.get(), nullptr);
+    return tray;
+}
+
+SniTray::~SniTray() {
+    if (watch_id_ != 0) {
+        g_bus_unwatch_name(watch_id_);
+    }
+    if (own_id_ != 0) {
+        g_bus_unown_name(own_id_);
+    }
+    if (object_id_ != 0) {
+        g_dbus_connection_unregister_object(bus_, object_id_);
+    }
+    if (menu_server_ != nullptr) {
+        g_object_unref(menu_server_);
+    }
+    if (menu_root_ != nullptr) {
+        g_object_unref(menu_root_);
+    }
+    if (bus_ != nullptr) {
+        g_object_unref(bus_);
+    }
+}
+
+void SniTray::register_with_watcher() {
+    if (!name_owned_ || !watcher_present_) {
+        return;
+    }
+    // A watcher that refuses us leaves the tray without a host; there is no
+    // one to tell, and the next watcher that appears gets asked again.
+    g_dbus_connection_call(bus_, watcher_name, watcher_path, watcher_name, "RegisterStatusNotifierItem",
+                           g_variant_new("(s)", bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+                           nullptr, nullptr);
+}
+
+GVariant* SniTray::property(const char* name) const {
+    const std::string_view n(name);
+    if (n == "Category") {
+        return g_variant_new_string("ApplicationStatus");
+    }
+    if (n == "Id") {
+        return g_variant_new_string(config::identifier);
+    }
+    if (n == "Title") {
+        return g_variant_new_string(config::product_name);
+    }
+    if (n == "Status") {
+        return g_variant_new_string("Active");
+    }
+    if (n == "WindowId") {
+        return g_variant_new_int32(0);
+    }
+    if (n == "IconThemePath" || n == "IconName" || n == "OverlayIconName" || n == "AttentionIconName" ||
+        n == "AttentionMovieName") {
+        return g_variant_new_string("");
+    }
+    if (n == "IconPixmap") {
+        return pixmaps_of(icon_);
+    }
+    if (n == "OverlayIconPixmap" || n == "AttentionIconPixmap") {
+        return empty_pixmaps();
+    }
+    if (n == "ToolTip") {
+        return g_variant_new("(s@a(iiay)ss)", "", empty_pixmaps(), tooltip_.c_str(), "");
+    }
+    if (n == "ItemIsMenu") {
+        return g_variant_new_boolean(FALSE);
+    }
+    if (n == "Menu") {
+        return g_variant_new_object_path(menu_path);
+    }
+    return nullptr;
+}
+
+void SniTray::on_method(const char* method, GVariant* /*parameters*/, GDBusMethodInvocation* invocation) {
+    const std::string_view m(method);
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+    if (m == "Activate") {
+        if (handlers_.activate) {
+            handlers_.activate();
+        }
+    } else if (m == "SecondaryActivate") {
+        if (handlers_.secondary_activate) {
+            handlers_.secondary_activate();
+        }
+    } else if (m == "ContextMenu") {
+        show_fallback_menu();
+    }
+}
+
+void SniTray::on_menu_item(std::string_view id) const {
+    if (handlers_.menu_item) {
+        handlers_.menu_item(id);
+    }
+}
+
+// Hosts that do not read the dbusmenu ask the item to open its menu itself.
+void SniTray::show_fallback_menu() {
+    GtkWidget* menu = gtk_menu_new();
+    for (const auto& entry : menu_entries) {
+        GtkWidget* item = gtk_menu_item_new_with_label(entry.label);
+        g_object_set_data(G_OBJECT(item), item_id_key, const_cast<char*>(entry.id));
+        g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* clicked, gpointer self) {
+                             const auto* id =
+                                 static_cast<const char*>(g_object_get_data(G_OBJECT(clicked), item_id_key));
+                             static_cast<const SniTray*>(self)->on_menu_item(id);
+                         }),
+                         this);
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+    }
+    gtk_widget_show_all(menu);
+    g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell* shell, gpointer) {
+                         g_idle_add(
+                             +[](gpointer widget) {
+                                 gtk_widget_destroy(GTK_WIDGET(widget));
+                                 return G_SOURCE_REMOVE;
+                             },
+                             shell);
+                     }),
+                     nullptr);
+    gtk_menu_popup_at_pointer(GTK_MENU(menu), nullptr);
+}
+
+void SniTray::emit(const char* signal, GVariant* changed_property_value, const char* property_name) {
+    g_dbus_connection_emit_signal(bus_, nullptr, item_path, item_interface, signal, nullptr, nullptr);
+    GVariantBuilder changed;
+    g_variant_builder_init(&changed, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&changed, "{sv}", property_name, changed_property_value);
+    g_dbus_connection_emit_signal(bus_, nullptr, item_path, "org.freedesktop.DBus.Properties", "PropertiesChanged",
+                                  g_variant_new("(sa{sv}as)", item_interface, &changed, nullptr), nullptr);
+}
+
+result<void> SniTray::set_icon(const RgbaImage& icon) {
+    if (static_cast<std::size_t>(icon.width) * icon.height * 4 > icon.rgba.size()) {
+        return fail("invalid tray icon buffer");
+    }
+    icon_ = icon;
+    emit("NewIcon", pixmaps_of(icon_), "IconPixmap");
+    return success();
+}
+
+result<void> SniTray::set_tooltip(std::string_view text) {
+    tooltip_ = std::string(text);
+    emit("NewToolTip", property("ToolTip"), "ToolTip");
+    return success();
+}
+
+}  // namespace norvale
