@@ -10,6 +10,17 @@ describe('translate', () => {
     );
   });
 
+  it('never substitutes inside a substituted value', () => {
+    expect(translate('common.pageOf', { page: '{{total}}', total: 3 })).toBe('Page {{total}} / 3');
+    expect(translate('monitors.deleteConfirm', { title: '$t(common.cancel) {{title}}' })).toBe(
+      'Delete monitor "$t(common.cancel) {{title}}"?',
+    );
+  });
+
+  it('leaves a placeholder without a value visible', () => {
+    expect(translate('common.pageOf', { page: 4 })).toBe('Page 4 / {{total}}');
+  });
+
   it('treats count as a plain value, not a plural selector', () => {
     expect(translate('datetime.minutesAgo', { count: 1 })).toBe('1 min ago');
     expect(translate('datetime.minutesAgo', { count: 0 })).toBe('0 min ago');

@@ -20,6 +20,7 @@ void engine.init({
   // Keys are flat dotted strings, not nested paths.
   keySeparator: false,
   nsSeparator: false,
+  // Placeholders are substituted by `interpolate` below; the engine only looks texts up.
   interpolation: { escapeValue: false },
   returnNull: false,
   returnEmptyString: true,
@@ -79,11 +80,21 @@ export function translate(key: TranslationKey, params?: TranslationParams): stri
   return translateIn(active, key, params);
 }
 
+const PLACEHOLDER = /\{\{\s*(\w+)\s*\}\}/g;
+
+// Substitution is done here in one pass rather than by the engine, whose
+// interpolation re-scans substituted values: a monitor titled "{{count}} deals"
+// would otherwise have its own braces replaced.
+function interpolate(text: string, params: TranslationParams): string {
+  return text.replace(PLACEHOLDER, (placeholder, name: string) =>
+    Object.hasOwn(params, name) ? String(params[name]) : placeholder,
+  );
+}
+
 /** Looks a key up in a given language, falling back to English and then to the key. */
 export function translateIn(language: Language, key: TranslationKey, params?: TranslationParams): string {
-  // Values go through `replace` so that a placeholder named like an engine option
-  // (count, context, lng…) is substituted and never changes the lookup itself.
-  return engine.t(key, { lng: language, ...(params ? { replace: params } : {}) }) as string;
+  const text = engine.t(key, { lng: language }) as string;
+  return params ? interpolate(text, params) : text;
 }
 
 export function subscribeLanguage(listener: () => void): () => void {
