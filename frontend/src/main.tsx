@@ -1,13 +1,24 @@
+// Start-up order: importing the stores below runs their start-up reads before
+// anything renders — the language choice, the stored session, the forced light
+// theme — and the first render waits for the chosen language's table.
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { BrowserRouter } from 'react-router-dom';
+import { i18nReady } from '@/i18n';
+import '@/session';
+import '@/theme';
+import { AppRoot } from '@/app';
 import './index.css';
 
-function App() {
-  return <main className="p-8 font-serif">Norvale 溯衡</main>;
-}
+const root = document.getElementById('root');
+if (!root) throw new Error('mount point #root missing from index.html');
 
-createRoot(document.getElementById('root')!).render(
-  <StrictMode>
-    <App />
-  </StrictMode>,
-);
+void i18nReady.finally(() => {
+  createRoot(root).render(
+    <StrictMode>
+      <BrowserRouter>
+        <AppRoot />
+      </BrowserRouter>
+    </StrictMode>,
+  );
+});

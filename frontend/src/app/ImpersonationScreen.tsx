@@ -1,0 +1,75 @@
+import { useEffect, useState } from 'react';
+import { useLocation, useNavigate } from 'react-router-dom';
+import { ApiError, serviceClient } from '@/api';
+import { setLanguage, translate, useTranslation } from '@/i18n';
+import { sessionStore, type SignInAnswer } from '@/session';
+
+const LANDING_PATH = '/app/monitors';
+
+/** The exchange code of the address's fragment: `#code=…`, or the whole fragment. */
+export function readExchangeCode(hash: string): string {
+  const fragment = hash.replace(/^#/, '').trim();
+  const fromQuery = new URLSearchParams(fragment).get('code');
+  return (fromQuery ?? fragment).trim();
+}
+
+// A code works once; a second mount of the screen must share the first request.
+const exchanges = new Map<string, Promise<SignInAnswer>>();
+
+function exchange(code: string): Promise<SignInAnswer> {
+  let pending = exchanges.get(code);
+  if (!pending) {
+    pending = serviceClient.post<SignInAnswer>('/auth/impersonate/exchange', { code });
+    exchanges.set(code, pending);
+  }
+  return pending;
+}
+
+export function ImpersonationScreen() {
+  const { t } = useTranslation();
+  const location = useLocation();
+  const navigate = useNavigate();
+  const code = readExchangeCode(location.hash);
+  const [error, setError] = useState<string | null>(null);
+
+  useEffect(() => {
+    if (!code) return;
+    let current = true;
+    exchange(code).then(
+      (answer) => {
+        if (!current) return;
+        sessionStore.getState().setSession(answer.access_token, answer.user, true);
+        const locale = sessionStore.getState().user?.locale;
+        if (locale) void setLanguage(locale);
+        // The code must not stay in the history, where Back would reach it.
+        window.history.replaceState(null, '', LANDING_PATH);
+        navigate(LANDING_PATH, { replace: true });
+      },
+      (failure: unknown) => {
+        if (!current) return;
+        exchanges.delete(code);
+        setError(failure instanceof ApiError && failure.message ? failure.message : translate('impersonation.failed'));
+      },
+    );
+    return () => {
+      current = false;
+    };
+  }, [code, navigate]);
+
+  let text = t('impersonation.exchanging');
+  let tone = 'text-vale-muted';
+  if (!code) {
+    text = t('impersonation.missingCode');
+    tone = 'text-vale-danger';
+  } else if (error !== null) {
+    text = error;
+    tone = 'text-vale-danger';
+  }
+  return (
+    <main className="tex-linen flex min-h-screen items-center justify-center p-6">
+      <p className={`font-sans text-sm ${tone}`} role={tone === 'text-vale-danger' ? 'alert' : 'status'}>
+        {text}
+      </p>
+    </main>
+  );
+}

@@ -1,0 +1,13 @@
+import { Navigate, useLocation, useParams } from 'react-router-dom';
+import { legacyTimelineTarget } from './legacyTimeline';
+
+export function LegacyTimelineRedirect() {
+  const { id } = useParams();
+  const { search } = useLocation();
+  return <Navigate to={legacyTimelineTarget(id, search)} replace />;
+}
+
+export function MonitorRedirect() {
+  const { id = '' } = useParams();
+  return <Navigate to={`/app/monitors/${encodeURIComponent(id)}/developments`} replace />;
+}

@@ -1,0 +1,54 @@
+import { useEffect, useState, type ReactNode } from 'react';
+import { Navigate, useLocation } from 'react-router-dom';
+import { Loader2 } from 'lucide-react';
+import { useSession } from '@/session';
+import { resolvePostSignInPath } from './resolvePostSignInPath';
+
+export interface ReturnState {
+  from?: string;
+}
+
+export function RequireSession({ children }: { children: ReactNode }) {
+  const token = useSession((s) => s.token);
+  const location = useLocation();
+  if (!token) return <Navigate to="/login" replace state={{ from: location.pathname } satisfies ReturnState} />;
+  return <>{children}</>;
+}
+
+export function GuestOnly({ children }: { children: ReactNode }) {
+  const token = useSession((s) => s.token);
+  const location = useLocation();
+  if (token) {
+    const from = (location.state as ReturnState | null)?.from;
+    return <Navigate to={typeof from === 'string' && from ? from : '/app/home'} replace />;
+  }
+  return <>{children}</>;
+}
+
+/**
+ * Runs the post-sign-in decision each time the frame is entered from outside;
+ * moving between screens inside the frame keeps it mounted and does not ask again.
+ */
+export function OnboardingGate({ children }: { children: ReactNode }) {
+  const [decision, setDecision] = useState<string | null>(null);
+
+  useEffect(() => {
+    let current = true;
+    void resolvePostSignInPath().then((path) => {
+      if (current) setDecision(path);
+    });
+    return () => {
+      current = false;
+    };
+  }, []);
+
+  if (decision === null) {
+    return (
+      <div className="tex-linen fixed inset-0 flex items-center justify-center" role="status" aria-busy="true">
+        <Loader2 className="h-8 w-8 animate-spin text-vale-muted" aria-hidden="true" />
+      </div>
+    );
+  }
+  if (decision === '/app/official-onboarding') return <Navigate to={decision} replace />;
+  return <>{children}</>;
+}

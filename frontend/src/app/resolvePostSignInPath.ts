@@ -1,0 +1,65 @@
+import { serviceClient } from '@/api';
+
+export const ONBOARDING_SKIP_PREFIX = 'norvale_official_onboarding_skipped:';
+const FALLBACK_PATH = '/app/monitors';
+const ONBOARDING_PATH = '/app/official-onboarding';
+
+/** Where a sign-in may return to: only screens of the frame, never the picker. */
+export function cleanReturnPath(from: unknown): string {
+  if (typeof from !== 'string') return FALLBACK_PATH;
+  const path = from.trim();
+  if (!path.startsWith('/app/')) return FALLBACK_PATH;
+  if (path === ONBOARDING_PATH || path.startsWith(`${ONBOARDING_PATH}/`)) return FALLBACK_PATH;
+  return path;
+}
+
+export function markOnboardingSkipped(userId: string): void {
+  try {
+    window.localStorage.setItem(ONBOARDING_SKIP_PREFIX + userId, '1');
+  } catch {
+    // the service remembers the skip as well
+  }
+}
+
+function locallySkipped(userId: string): boolean {
+  try {
+    return window.localStorage.getItem(ONBOARDING_SKIP_PREFIX + userId) === '1';
+  } catch {
+    return false;
+  }
+}
+
+async function onboardingSkipped(): Promise<boolean> {
+  try {
+    const me = await serviceClient.get<{ _id?: unknown; officialOnboardingSkipped?: unknown } | null>('/users/me');
+    const userId = typeof me?._id === 'string' || typeof me?._id === 'number' ? String(me._id) : '';
+    if (me?.officialOnboardingSkipped === true) {
+      if (userId) markOnboardingSkipped(userId);
+      return true;
+    }
+    return userId !== '' && locallySkipped(userId);
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * The one decision every sign-in ends in: a user without monitors who has not
+ * skipped it goes once to the official-monitor picker; everyone else returns.
+ */
+export async function resolvePostSignInPath(from?: string | null): Promise<string> {
+  try {
+    const answer = await serviceClient.get<{ hasMonitors?: unknown } | null>('/monitors/has-any');
+    if (answer?.hasMonitors === true) return cleanReturnPath(from);
+  } catch {
+    return FALLBACK_PATH;
+  }
+  if (await onboardingSkipped()) return cleanReturnPath(from);
+  try {
+    const official = await serviceClient.get<unknown>('/monitors/official');
+    if (!Array.isArray(official) || official.length === 0) return FALLBACK_PATH;
+  } catch {
+    return FALLBACK_PATH;
+  }
+  return ONBOARDING_PATH;
+}

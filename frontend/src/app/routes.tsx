@@ -1,0 +1,42 @@
+import { Navigate, Outlet, useRoutes, type RouteObject } from 'react-router-dom';
+import { GuestOnly, OnboardingGate, RequireSession } from './guards';
+import { ImpersonationScreen } from './ImpersonationScreen';
+import { LegacyTimelineRedirect, MonitorRedirect } from './LegacyTimelineRedirect';
+
+const toHome = <Navigate to="/app/home" replace />;
+
+// Three addresses must exist as routes even before their screens do: the
+// session guard's target, the picker the gate may choose and the catch-all's
+// target. Without them the catch-all and the guards would send each other
+// round in circles.
+export const routeTable: RouteObject[] = [
+  { path: '/login', element: <GuestOnly>{null}</GuestOnly> },
+  { path: '/impersonate', element: <ImpersonationScreen /> },
+  { path: '/app/official-onboarding', element: <RequireSession>{null}</RequireSession> },
+  {
+    path: '/app',
+    element: (
+      <RequireSession>
+        <OnboardingGate>
+          <Outlet />
+        </OnboardingGate>
+      </RequireSession>
+    ),
+    children: [
+      { index: true, element: toHome },
+      { path: 'home', element: null },
+      { path: 'monitors/new', element: <Navigate to="/app/monitors/manage" replace /> },
+      { path: 'monitors/:id/timeline', element: <LegacyTimelineRedirect /> },
+      { path: 'monitors/:id', element: <MonitorRedirect /> },
+      { path: 'sources', element: <Navigate to="/app/monitors" replace /> },
+      // Inside the frame, so that the session guard keeps the address asked for as the return path.
+      { path: '*', element: toHome },
+    ],
+  },
+  { path: '/', element: toHome },
+  { path: '*', element: toHome },
+];
+
+export function AppRoutes() {
+  return useRoutes(routeTable);
+}
