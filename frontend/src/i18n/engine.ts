@@ -1,6 +1,13 @@
 import i18next from 'i18next';
 import en from './locales/en.json';
-import { detectLanguage, FALLBACK_LANGUAGE, type Language, writeStoredLanguage } from './languages';
+import {
+  detectLanguage,
+  FALLBACK_LANGUAGE,
+  isLanguage,
+  type Language,
+  normalizeLocale,
+  writeStoredLanguage,
+} from './languages';
 
 export type TranslationKey = keyof typeof en;
 export type TranslationParams = Record<string, string | number>;
@@ -70,7 +77,10 @@ export function displayedLanguage(): Language {
   return active;
 }
 
-export function setLanguage(language: Language): Promise<void> {
+export function setLanguage(code: Language): Promise<void> {
+  // Callers pass the user's locale straight from service answers; anything but
+  // an exact code is mapped rather than stored as a value that start-up would ignore.
+  const language = isLanguage(code) ? code : normalizeLocale(code);
   writeStoredLanguage(language);
   requested = language;
   return activate(language);

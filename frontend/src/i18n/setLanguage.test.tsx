@@ -8,6 +8,7 @@ import {
   setLanguage,
   translate,
   useTranslation,
+  type Language,
   type TranslationKey,
 } from './index';
 
@@ -64,6 +65,13 @@ describe('setLanguage', () => {
     expect(displayedLanguage()).toBe('en');
     expect(currentLanguage()).toBe('en');
     expect(translate('common.cancel')).toBe('Cancel');
+  });
+
+  it('maps a tag that is not an exact code before storing it', async () => {
+    await setLanguage('ko-KR' as Language);
+    expect(localStorage.getItem(LOCALE_STORAGE_KEY)).toBe('ko');
+    expect(currentLanguage()).toBe('ko');
+    expect(translate('common.cancel')).toBe('취소');
   });
 
   it('still switches when storage refuses the write', async () => {
