@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import en from './locales/en.json';
-import { translate, type TranslationKey } from './engine';
+import { isTranslationKey, translate, type TranslationKey } from './engine';
 
 describe('translate', () => {
   it('substitutes placeholders without escaping', () => {
@@ -43,6 +43,12 @@ describe('translate', () => {
       'Content role “quote” — dropped',
     );
     expect(translate('a:b' as TranslationKey)).toBe('a:b');
+  });
+
+  it('tells run-time keys with a text from unknown ones', () => {
+    expect(isTranslationKey('monitors.gateDecisions.stage.llm')).toBe(true);
+    expect(isTranslationKey('monitors.gateDecisions.stage.custom_stage')).toBe(false);
+    expect(isTranslationKey('toString')).toBe(false);
   });
 
   it('English table holds only non-empty keys with text values', () => {

@@ -107,6 +107,14 @@ export function translateIn(language: Language, key: TranslationKey, params?: Tr
   return params ? interpolate(text, params) : text;
 }
 
+/**
+ * Whether a key built at run time (a gate stage, a reason code from the service)
+ * has a text; every table holds the English keys, so English decides.
+ */
+export function isTranslationKey(key: string): key is TranslationKey {
+  return Object.hasOwn(en, key);
+}
+
 export function subscribeLanguage(listener: () => void): () => void {
   listeners.add(listener);
   return () => listeners.delete(listener);

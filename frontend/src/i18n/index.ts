@@ -3,6 +3,7 @@ export {
   currentLanguage,
   displayedLanguage,
   i18nReady,
+  isTranslationKey,
   setLanguage,
   translate,
   type TranslationKey,
