@@ -1,0 +1,41 @@
+#!/usr/bin/env node
+// Starts a fresh local service for browser tests and prints its address when ready:
+//
+//   node service/scripts/start-test-server.mjs [--port N] [--data DIR] [--seed demo|none]
+//                                              [--simulator-ms N] [--create-step-ms N]
+//
+// --port 0 (the default) picks a free port. Without --data a new temporary folder is
+// used. The line `NORVALE_SERVICE_URL=http://127.0.0.1:<port>` on standard output means
+// the service is listening; it runs until it gets SIGTERM or SIGINT. The simulator is
+// off unless --simulator-ms is given.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { register } from 'tsx/esm/api';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const args = process.argv.slice(2);
+const flag = (name) => {
+  const index = args.indexOf(name);
+  return index >= 0 ? args[index + 1] : undefined;
+};
+
+const forwarded = [
+  '--port', flag('--port') ?? '0',
+  '--data', flag('--data') ?? fs.mkdtempSync(path.join(os.tmpdir(), 'norvale-service-')),
+  '--seed', flag('--seed') ?? 'demo',
+  '--simulator-ms', flag('--simulator-ms') ?? '0',
+];
+const stepMs = flag('--create-step-ms');
+if (stepMs !== undefined) forwarded.push('--create-step-ms', stepMs);
+for (const name of args.filter((a) => a.startsWith('--'))) {
+  if (!['--port', '--data', '--seed', '--simulator-ms', '--create-step-ms'].includes(name)) {
+    process.stderr.write(`start-test-server: unknown flag ${name}\n`);
+    process.exit(2);
+  }
+}
+
+process.argv = [process.argv[0], path.join(here, '..', 'src', 'main.ts'), ...forwarded];
+register();
+await import('../src/main.ts');

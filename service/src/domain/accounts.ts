@@ -1,0 +1,278 @@
+import { z } from 'zod';
+import type { AppContext } from '../context.ts';
+import { ApiFailure, badRequest, type SessionUser } from '../http.ts';
+import { newId, newToken, safeEqualHex, tokenHash, randomDigits } from '../security.ts';
+
+export const LOCALES = ['en', 'zh-CN', 'ja', 'ko'] as const;
+
+export interface UserRow {
+  id: string;
+  email: string | null;
+  phone: string | null;
+  username: string;
+  password_hash: string | null;
+  role: string;
+  time_zone: string;
+  locale: string;
+  official_onboarding_skipped: number;
+  created_at: string;
+}
+
+export const emailField = z
+  .string()
+  .max(254, 'is too long')
+  .transform((s) => s.trim().toLowerCase())
+  .refine((s) => /^[^\s@]+@[^\s@]+\.[^\s@]+$/.test(s), 'is not a valid e-mail address');
+
+export const phoneField = z
+  .string()
+  .max(32, 'is too long')
+  .transform((s) => s.trim())
+  .refine((s) => /^1[3-9]\d{9}$/.test(s), 'must be an 11-digit mainland China mobile number');
+
+export const codeField = z
+  .string()
+  .trim()
+  .regex(/^\d{4,6}$/, 'must be 4 to 6 digits');
+
+export const passwordField = z.string().min(6, 'must have at least 6 characters').max(128, 'must have at most 128 characters');
+
+export function isValidTimeZone(zone: string): boolean {
+  if (zone.length === 0 || zone.length > 64) return false;
+  try {
+    new Intl.DateTimeFormat('en-US', { timeZone: zone });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+export function normalizeLocale(value: unknown): string {
+  if (typeof value !== 'string') return 'en';
+  const lower = value.trim().toLowerCase();
+  if (lower.startsWith('zh')) return 'zh-CN';
+  if (lower.startsWith('ja')) return 'ja';
+  if (lower.startsWith('ko')) return 'ko';
+  return 'en';
+}
+
+/** Language and zone for a new account, from the request headers the client always sends. */
+export function requestPreferences(app: AppContext, headers: Record<string, unknown>): { locale: string; timeZone: string } {
+  const lang = typeof headers['x-lang'] === 'string' ? headers['x-lang'] : headers['accept-language'];
+  const zone = typeof headers['x-time-zone'] === 'string' ? headers['x-time-zone'].trim() : '';
+  return {
+    locale: typeof lang === 'string' ? normalizeLocale(lang.split(',')[0]) : app.settings.defaultLocale,
+    timeZone: isValidTimeZone(zone) ? zone : app.settings.defaultTimezone,
+  };
+}
+
+export function publicUser(user: Pick<UserRow, 'id' | 'email' | 'phone' | 'username' | 'role' | 'time_zone' | 'locale'>) {
+  return {
+    id: user.id,
+    _id: user.id,
+    email: user.email ?? undefined,
+    phone: user.phone ?? undefined,
+    username: user.username,
+    role: user.role,
+    timeZone: user.time_zone,
+    locale: user.locale,
+  };
+}
+
+export function profile(user: UserRow | SessionUser) {
+  return { ...publicUser(user), officialOnboardingSkipped: user.official_onboarding_skipped === 1 };
+}
+
+export function getUser(app: AppContext, id: string): UserRow | undefined {
+  return app.db.prepare('SELECT * FROM users WHERE id = ?').get(id) as UserRow | undefined;
+}
+
+export function findUserByEmail(app: AppContext, email: string): UserRow | undefined {
+  return app.db.prepare('SELECT * FROM users WHERE email = ?').get(email) as UserRow | undefined;
+}
+
+export function findUserByPhone(app: AppContext, phone: string): UserRow | undefined {
+  return app.db.prepare('SELECT * FROM users WHERE phone = ?').get(phone) as UserRow | undefined;
+}
+
+export function createUser(
+  app: AppContext,
+  fields: { email?: string | null; phone?: string | null; username: string; passwordHash?: string | null; locale: string; timeZone: string; role?: string },
+): UserRow {
+  const id = newId();
+  app.db
+    .prepare(
+      `INSERT INTO users (id, email, phone, username, password_hash, role, time_zone, locale, created_at)
+       VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)`,
+    )
+    .run(
+      id,
+      fields.email ?? null,
+      fields.phone ?? null,
+      fields.username,
+      fields.passwordHash ?? null,
+      fields.role ?? 'user',
+      fields.timeZone,
+      fields.locale,
+      new Date().toISOString(),
+    );
+  return getUser(app, id) as UserRow;
+}
+
+export function issueToken(app: AppContext, userId: string, kind: 'session' | 'impersonation' = 'session'): string {
+  const token = newToken();
+  const now = Date.now();
+  const ttlMs =
+    kind === 'impersonation' ? 2 * 3600_000 : app.settings.tokenTtlHours * 3600_000;
+  app.db
+    .prepare('INSERT INTO tokens (hash, user_id, kind, created_at, expires_at) VALUES (?, ?, ?, ?, ?)')
+    .run(tokenHash(token), userId, kind, new Date(now).toISOString(), new Date(now + ttlMs).toISOString());
+  return token;
+}
+
+export function signInAnswer(app: AppContext, user: UserRow, kind: 'session' | 'impersonation' = 'session') {
+  return { access_token: issueToken(app, user.id, kind), user: publicUser(user) };
+}
+
+export function revokeSessions(app: AppContext, userId: string, exceptHash?: string): void {
+  app.db.prepare("DELETE FROM tokens WHERE user_id = ? AND kind = 'session' AND hash IS NOT ?").run(userId, exceptHash ?? null);
+}
+
+// Verification codes -------------------------------------------------------------
+
+export type CodePurpose = 'login' | 'register' | 'reset' | 'phone_login' | 'phone_bind' | 'email_bind';
+
+const PURPOSE_TEXT: Record<CodePurpose, string> = {
+  login: 'sign-in',
+  register: 'registration',
+  reset: 'password reset',
+  phone_login: 'sign-in',
+  phone_bind: 'linking this phone',
+  email_bind: 'linking this e-mail',
+};
+
+/** Refuses a code request sent too soon after the last one or too often within an hour. */
+export function checkCodeRate(app: AppContext, purpose: CodePurpose, target: string): void {
+  const now = Date.now();
+  const last = app.db
+    .prepare('SELECT created_at FROM codes WHERE purpose = ? AND target = ? ORDER BY id DESC LIMIT 1')
+    .get(purpose, target) as { created_at: string } | undefined;
+  if (last) {
+    const waitMs = Date.parse(last.created_at) + app.settings.codeResendSeconds * 1000 - now;
+    if (waitMs > 0) {
+      throw new ApiFailure(429, `Too many code requests: try again in ${Math.ceil(waitMs / 1000)} s`);
+    }
+  }
+  const hourCount = app.db
+    .prepare('SELECT COUNT(*) AS n FROM codes WHERE purpose = ? AND target = ? AND created_at > ?')
+    .get(purpose, target, new Date(now - 3600_000).toISOString()) as { n: number };
+  if (hourCount.n >= app.settings.codeMaxPerHour) {
+    throw new ApiFailure(429, 'Too many code requests for this address in the last hour: try again later');
+  }
+}
+
+/**
+ * Issues a code and delivers it to the outbox. `deliverTo` is null when nothing may be
+ * sent (an unknown address on a flow that must not reveal whether it exists); the request
+ * is then recorded for rate limiting only.
+ */
+export function issueCode(
+  app: AppContext,
+  purpose: CodePurpose,
+  target: string,
+  deliverTo: { channel: 'email' | 'sms'; to: string } | null,
+): void {
+  checkCodeRate(app, purpose, target);
+  const channel = deliverTo?.channel ?? 'email';
+  const ttlMinutes = channel === 'sms' ? app.settings.smsCodeTtlMinutes : app.settings.emailCodeTtlMinutes;
+  const code = randomDigits(6);
+  const now = Date.now();
+  const expiresAt = new Date(now + ttlMinutes * 60_000).toISOString();
+  const tx = app.db.transaction(() => {
+    app.db.prepare('UPDATE codes SET consumed = 1 WHERE purpose = ? AND target = ? AND consumed = 0').run(purpose, target);
+    app.db
+      .prepare('INSERT INTO codes (purpose, target, code_hash, created_at, expires_at, consumed) VALUES (?, ?, ?, ?, ?, ?)')
+      .run(purpose, target, app.hasher.hash(purpose, target, code), new Date(now).toISOString(), expiresAt, deliverTo ? 0 : 1);
+  });
+  tx();
+  if (deliverTo) {
+    app.outbox.send({
+      channel: deliverTo.channel,
+      to: deliverTo.to,
+      purpose,
+      code,
+      expiresAt,
+      text: `Your Norvale code for ${PURPOSE_TEXT[purpose]} is ${code}. It is valid for ${ttlMinutes} minutes.`,
+    });
+  } else {
+    app.log(`[outbox] no message for ${purpose} to ${target}: no matching account`);
+  }
+}
+
+/** Consumes a matching code or fails; wrong guesses count against the code. */
+export function consumeCode(app: AppContext, purpose: CodePurpose, target: string, code: string): void {
+  const row = app.db
+    .prepare(
+      `SELECT id, code_hash, attempts FROM codes WHERE purpose = ? AND target = ? AND consumed = 0 AND expires_at > ?
+       ORDER BY id DESC LIMIT 1`,
+    )
+    .get(purpose, target, new Date().toISOString()) as { id: number; code_hash: string; attempts: number } | undefined;
+  const failure = badRequest('Invalid or expired verification code');
+  if (!row) throw failure;
+  if (!safeEqualHex(row.code_hash, app.hasher.hash(purpose, target, code))) {
+    const attempts = row.attempts + 1;
+    app.db
+      .prepare('UPDATE codes SET attempts = ?, consumed = ? WHERE id = ?')
+      .run(attempts, attempts >= app.settings.codeMaxAttempts ? 1 : 0, row.id);
+    throw failure;
+  }
+  app.db.prepare('UPDATE codes SET consumed = 1 WHERE id = ?').run(row.id);
+}
+
+// Password sign-in throttling ----------------------------------------------------
+
+const FAILURE_WINDOW_MS = 15 * 60_000;
+
+export function checkLoginThrottle(app: AppContext, account: string): void {
+  const since = new Date(Date.now() - FAILURE_WINDOW_MS).toISOString();
+  const row = app.db
+    .prepare('SELECT COUNT(*) AS n FROM login_failures WHERE account = ? AND at > ?')
+    .get(account, since) as { n: number };
+  if (row.n >= app.settings.loginMaxFailures) {
+    throw new ApiFailure(429, 'Too many failed sign-in attempts: try again in 15 minutes');
+  }
+}
+
+export function recordLoginFailure(app: AppContext, account: string): void {
+  app.db.prepare('DELETE FROM login_failures WHERE at < ?').run(new Date(Date.now() - FAILURE_WINDOW_MS).toISOString());
+  app.db.prepare('INSERT INTO login_failures (account, at) VALUES (?, ?)').run(account, new Date().toISOString());
+}
+
+export function clearLoginFailures(app: AppContext, account: string): void {
+  app.db.prepare('DELETE FROM login_failures WHERE account = ?').run(account);
+}
+
+// Impersonation ------------------------------------------------------------------
+
+export function createImpersonationCode(app: AppContext, userId: string): { code: string; expiresAt: string } {
+  const code = newToken();
+  const now = Date.now();
+  const expiresAt = new Date(now + app.settings.impersonationTtlMinutes * 60_000).toISOString();
+  app.db
+    .prepare('INSERT INTO impersonation_codes (hash, user_id, created_at, expires_at) VALUES (?, ?, ?, ?)')
+    .run(tokenHash(code), userId, new Date(now).toISOString(), expiresAt);
+  return { code, expiresAt };
+}
+
+export function exchangeImpersonationCode(app: AppContext, code: string): UserRow {
+  const hash = tokenHash(code);
+  const now = new Date().toISOString();
+  const result = app.db
+    .prepare('UPDATE impersonation_codes SET used_at = ? WHERE hash = ? AND used_at IS NULL AND expires_at > ?')
+    .run(now, hash, now);
+  if (result.changes !== 1) throw new ApiFailure(400, 'This link is invalid or expired');
+  const row = app.db.prepare('SELECT user_id FROM impersonation_codes WHERE hash = ?').get(hash) as { user_id: string };
+  const user = getUser(app, row.user_id);
+  if (!user) throw new ApiFailure(400, 'This link is invalid or expired');
+  return user;
+}

@@ -1,0 +1,45 @@
+import type { FastifyInstance } from 'fastify';
+import { z } from 'zod';
+import type { AppContext } from '../context.ts';
+import { idParam, notFound, route } from '../http.ts';
+
+const short = z.string().trim().min(1).max(64);
+
+export function deviceRoutes(fastify: FastifyInstance, app: AppContext): void {
+  route(
+    fastify,
+    app,
+    'POST',
+    '/api/devices/register',
+    {
+      body: z.object({
+        deviceId: idParam,
+        platform: short,
+        channel: short,
+        appVersion: short,
+        osVersion: short,
+        notificationEnabled: z.boolean(),
+      }),
+    },
+    ({ body, user }) => {
+      const now = new Date().toISOString();
+      app.db
+        .prepare(
+          `INSERT INTO devices (user_id, device_id, platform, channel, app_version, os_version, notification_enabled, registered_at, last_seen_at)
+           VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)
+           ON CONFLICT(user_id, device_id) DO UPDATE SET platform = excluded.platform, channel = excluded.channel,
+             app_version = excluded.app_version, os_version = excluded.os_version,
+             notification_enabled = excluded.notification_enabled, last_seen_at = excluded.last_seen_at`,
+        )
+        .run(user.id, body.deviceId, body.platform, body.channel, body.appVersion, body.osVersion, body.notificationEnabled ? 1 : 0, now, now);
+      return { deviceId: body.deviceId, registeredAt: now };
+    },
+  );
+
+  route(fastify, app, 'POST', '/api/devices/:id/heartbeat', { params: z.object({ id: idParam }) }, ({ params, user }) => {
+    const now = new Date().toISOString();
+    const result = app.db.prepare('UPDATE devices SET last_seen_at = ? WHERE user_id = ? AND device_id = ?').run(now, user.id, params.id);
+    if (result.changes === 0) throw notFound('Device', params.id);
+    return { deviceId: params.id, lastSeenAt: now };
+  });
+}

@@ -1,0 +1,180 @@
+import crypto from 'node:crypto';
+import type { FastifyInstance } from 'fastify';
+import { z } from 'zod';
+import type { AppContext } from '../context.ts';
+import { LOCALES, normalizeLocale } from '../domain/accounts.ts';
+import { getMonitorRow, readableMonitor } from '../domain/monitors.ts';
+import { feedItemRecord, type FeedItemRow } from '../domain/records.ts';
+import { badRequest, idParam, intQuery, notFound, route } from '../http.ts';
+import { newId } from '../security.ts';
+
+const CATEGORIES = [
+  'false_positive',
+  'false_negative',
+  'intent_mismatch',
+  'source_issue',
+  'source_request',
+  'brief_quality',
+  'notification_noise',
+  'other',
+] as const;
+const NEEDS_BODY = new Set(['false_negative', 'intent_mismatch', 'source_request']);
+
+export function feedRoutes(fastify: FastifyInstance, app: AppContext): void {
+  const title = (monitorId: string) => getMonitorRow(app, monitorId)?.title ?? '';
+
+  /** An item is visible only through a monitor the user may read. */
+  const readableItem = (userId: string, id: string, monitorId?: string): FeedItemRow => {
+    const item = app.db.prepare('SELECT * FROM feed_items WHERE id = ?').get(id) as FeedItemRow | undefined;
+    if (!item) throw notFound('Feed item', id);
+    if (monitorId !== undefined && monitorId !== item.monitor_id) throw notFound('Feed item', id);
+    try {
+      readableMonitor(app, userId, item.monitor_id);
+    } catch {
+      throw notFound('Feed item', id);
+    }
+    return item;
+  };
+
+  route(
+    fastify,
+    app,
+    'GET',
+    '/api/monitors/:id/feed-items',
+    {
+      params: z.object({ id: idParam }),
+      query: z.object({ page: intQuery(1, 100_000).optional(), pageSize: intQuery(1, 100).optional(), recentHours: intQuery(1, 24 * 366).optional() }),
+    },
+    ({ user, params, query }) => {
+      const monitor = readableMonitor(app, user.id, params.id);
+      const page = query.page ?? 1;
+      const pageSize = query.pageSize ?? 30;
+      const from = new Date(Date.now() - (query.recentHours ?? 2160) * 3600_000).toISOString();
+      const total = (
+        app.db.prepare('SELECT COUNT(*) AS n FROM feed_items WHERE monitor_id = ? AND matched = 1 AND created_at > ?').get(monitor.id, from) as {
+          n: number;
+        }
+      ).n;
+      const rows = app.db
+        .prepare(
+          `SELECT * FROM feed_items WHERE monitor_id = ? AND matched = 1 AND created_at > ?
+           ORDER BY created_at DESC, id LIMIT ? OFFSET ?`,
+        )
+        .all(monitor.id, from, pageSize, (page - 1) * pageSize) as FeedItemRow[];
+      return { items: rows.map((row) => feedItemRecord(app, row, monitor.title)), total, page, pageSize };
+    },
+  );
+
+  route(
+    fastify,
+    app,
+    'GET',
+    '/api/monitors/:id/clusters/:clusterId/items',
+    { params: z.object({ id: idParam, clusterId: idParam }) },
+    ({ user, params }) => {
+      const monitor = readableMonitor(app, user.id, params.id);
+      const rows = app.db
+        .prepare('SELECT * FROM feed_items WHERE monitor_id = ? AND cluster_id = ? ORDER BY published_at DESC, id LIMIT 100')
+        .all(monitor.id, params.clusterId) as FeedItemRow[];
+      if (rows.length === 0) throw notFound('Cluster', params.clusterId);
+      return { items: rows.map((row) => feedItemRecord(app, row, monitor.title)) };
+    },
+  );
+
+  route(
+    fastify,
+    app,
+    'GET',
+    '/api/feed-items/:id',
+    { params: z.object({ id: idParam }), query: z.object({ monitorId: idParam.optional() }) },
+    ({ user, params, query }) => {
+      const item = readableItem(user.id, params.id, query.monitorId);
+      return feedItemRecord(app, item, title(item.monitor_id));
+    },
+  );
+
+  route(
+    fastify,
+    app,
+    'GET',
+    '/api/feed-items/:id/translation',
+    { params: z.object({ id: idParam }), query: z.object({ locale: z.string().trim().min(1).max(35) }) },
+    ({ user, params, query }) => {
+      const item = readableItem(user.id, params.id);
+      const locale = normalizeLocale(query.locale);
+      // Items are written in English and Chinese; Japanese and Korean readers get English.
+      const zh = locale === 'zh-CN';
+      return {
+        id: item.id,
+        locale: zh ? 'zh-CN' : 'en',
+        requestedLocale: locale,
+        title: (zh ? item.title_zh : item.title_en) ?? item.title,
+        summary: (zh ? item.summary_zh : item.summary_en) ?? item.summary ?? '',
+      };
+    },
+  );
+
+  route(
+    fastify,
+    app,
+    'POST',
+    '/api/feedback/monitor-quality',
+    {
+      body: z.object({
+        monitorId: idParam,
+        subjectType: z.enum(['notification', 'monitor_overall', 'feed_item']),
+        sourceSurface: z.enum(['notification_detail', 'monitor_intel', 'monitor_overall', 'monitor_settings', 'timeline_evidence']),
+        category: z.enum(CATEGORIES),
+        defaultCategory: z.enum(CATEGORIES).optional(),
+        body: z.string().max(2000, 'must have at most 2000 characters').optional(),
+        notificationId: idParam.optional(),
+        alertId: idParam.optional(),
+        feedItemId: idParam.optional(),
+        clusterId: idParam.optional(),
+        relevanceScore: z.number().min(0).max(1).optional(),
+        recentHours: z.number().int().min(1).max(24 * 366).optional(),
+        platform: z.string().max(32).optional(),
+        appVersion: z.string().max(64).optional(),
+        locale: z.enum(LOCALES).optional(),
+        timeZone: z.string().max(64).optional(),
+      }),
+    },
+    ({ user, body }) => {
+      readableMonitor(app, user.id, body.monitorId);
+      const text = (body.body ?? '').trim();
+      if (NEEDS_BODY.has(body.category) && text.length < 10) {
+        throw badRequest(`Invalid body: category ${body.category} needs a description of at least 10 characters`);
+      }
+      if (body.notificationId) {
+        const owned = app.db.prepare('SELECT 1 FROM notifications WHERE id = ? AND user_id = ?').get(body.notificationId, user.id);
+        if (!owned) throw notFound('Notification', body.notificationId);
+      }
+      if (body.feedItemId) readableItem(user.id, body.feedItemId, body.monitorId);
+      const fingerprint = crypto
+        .createHash('sha256')
+        .update(
+          JSON.stringify([
+            body.monitorId,
+            body.subjectType,
+            body.category,
+            body.notificationId ?? '',
+            body.alertId ?? '',
+            body.feedItemId ?? '',
+            body.clusterId ?? '',
+            text.toLowerCase().replace(/\s+/g, ' '),
+          ]),
+        )
+        .digest('hex');
+      const existing = app.db.prepare('SELECT id FROM feedback WHERE user_id = ? AND fingerprint = ?').get(user.id, fingerprint) as
+        | { id: string }
+        | undefined;
+      if (existing) return { id: existing.id, duplicate: true };
+      const id = newId();
+      app.db
+        .prepare('INSERT INTO feedback (id, user_id, monitor_id, fingerprint, payload, created_at) VALUES (?, ?, ?, ?, ?, ?)')
+        .run(id, user.id, body.monitorId, fingerprint, JSON.stringify({ ...body, body: text || undefined }), new Date().toISOString());
+      app.log(`[feedback] ${body.category} on monitor ${body.monitorId} from user ${user.id}`);
+      return { id, duplicate: false };
+    },
+  );
+}
