@@ -81,7 +81,11 @@ test('a signed-out visit to an /app path lands on /login with the return path', 
   expect(from).toBe('/app/me');
 });
 
-test('a stored valid session reaches the frame', async ({ page }) => {
+test('a stored valid session reaches the frame, loading no shell code', async ({ page }) => {
+  const scripts: string[] = [];
+  page.on('request', (request) => {
+    if (request.resourceType() === 'script') scripts.push(new URL(request.url()).pathname);
+  });
   const seen = await answerService(page, {
     'GET /app/init-config': initConfig,
     'GET /monitors/has-any': { status: 200, body: { code: 200, data: { hasMonitors: true } } },
@@ -97,6 +101,8 @@ test('a stored valid session reaches the frame', async ({ page }) => {
   expect(seen).toContain('GET /monitors/has-any Bearer tok-e2e');
   await page.goto('/login');
   await expect(page).toHaveURL(/\/app\/home$/);
+  expect(scripts.length).toBeGreaterThan(0);
+  expect(scripts.filter((path) => /shellBridge|desktopAuthRestore|secureStorage|autostart|opener/.test(path))).toEqual([]);
 });
 
 test('a 401 from the service reloads the page on /login with the path and query to return to', async ({ page }) => {
