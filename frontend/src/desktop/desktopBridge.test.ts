@@ -271,6 +271,17 @@ describe('inside the shell', () => {
     expect(await b.ensureDesktopNotificationPermission()).toBe(false);
   });
 
+  it('lends the desktop store file for other preferences, saving on every write', async () => {
+    const { desktopStoreFile } = await load();
+    const file = desktopStoreFile();
+    await file.write('norvale.workspace.layout.v2', { navCollapsed: true });
+    expect(await file.read('norvale.workspace.layout.v2')).toEqual({ navCollapsed: true });
+    expect(await file.read('missing')).toBeUndefined();
+    expect(fake.called('plugin:store|save')).toEqual([{ file: 'norvale-desktop.dat' }]);
+    fake.remove();
+    expect(await file.read('norvale.workspace.layout.v2')).toBeUndefined();
+  });
+
   it('opens external addresses through the shell', async () => {
     const { openExternalUrl } = await load();
     fake.handlers['plugin:opener|open_url'] = () => null;

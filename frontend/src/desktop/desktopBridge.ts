@@ -153,3 +153,30 @@ export async function openExternalUrl(url: string): Promise<boolean> {
   window.open(trimmed, '_blank', 'noopener,noreferrer');
   return true;
 }
+
+/** The shell's key-value store file that keeps desktop preferences beside local storage. */
+export const DESKTOP_STORE_FILE = 'norvale-desktop.dat';
+
+export interface DesktopStoreFile {
+  /** The stored value, or undefined when absent (always so in a browser). */
+  read(key: string): Promise<unknown>;
+  /** Stores the value and saves the file; does nothing in a browser. */
+  write(key: string, value: unknown): Promise<void>;
+}
+
+/** One key-value store file of the shell; its plug-in code loads on first use. */
+export function desktopStoreFile(file: string = DESKTOP_STORE_FILE): DesktopStoreFile {
+  const open = async () => (await import('./plugins/store')).openStore(file);
+  return {
+    async read(key) {
+      if (!isDesktopShell()) return undefined;
+      return (await open()).get(key);
+    },
+    async write(key, value) {
+      if (!isDesktopShell()) return;
+      const store = await open();
+      await store.set(key, value);
+      await store.save();
+    },
+  };
+}
