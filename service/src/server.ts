@@ -82,7 +82,8 @@ export async function startService(settings: Settings): Promise<RunningService> 
 
   // An empty JSON body (a PATCH with only a content type) counts as no body; anything
   // else must parse, without prototype-poisoning keys.
-  fastify.removeContentTypeParser('application/json');
+  // Only JSON bodies are part of the API; anything else is 415.
+  fastify.removeContentTypeParser(['application/json', 'text/plain']);
   fastify.addContentTypeParser('application/json', { parseAs: 'string' }, (_req, body, done) => {
     const text = typeof body === 'string' ? body : body.toString('utf8');
     if (text.trim() === '') {

@@ -1,0 +1,99 @@
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { io, type Socket } from 'socket.io-client';
+import { registerUser, startTestService, waitFor, type TestService } from './testing.ts';
+
+type Rec = Record<string, unknown>;
+
+function connect(url: string, token: unknown, namespace = '/notifications'): Socket {
+  return io(`${url}${namespace}`, { path: '/socket.io', auth: { token }, transports: ['websocket'], reconnection: false, forceNew: true });
+}
+
+function outcome(socket: Socket): Promise<'connected' | string> {
+  return new Promise((resolve) => {
+    socket.once('connect', () => resolve('connected'));
+    socket.once('connect_error', (error) => resolve(`refused: ${error.message}`));
+  });
+}
+
+describe('realtime notifications', () => {
+  let t: TestService;
+  const sockets: Socket[] = [];
+  before(async () => {
+    t = await startTestService({ simulatorWakeRatio: 1, createStepMs: 20 });
+  });
+  after(async () => {
+    for (const socket of sockets) socket.close();
+    await t.close();
+  });
+
+  it('refuses a handshake without a valid token, and the default namespace', async () => {
+    const user = await registerUser(t);
+    for (const token of [undefined, '', 'forged-token', 42, { token: 'x' }]) {
+      const socket = connect(t.url, token);
+      sockets.push(socket);
+      assert.match(await outcome(socket), /^refused: unauthorized/, JSON.stringify(token));
+    }
+    const root = connect(t.url, user.token, '/');
+    sockets.push(root);
+    assert.match(await outcome(root), /^refused/);
+  });
+
+  it('delivers notification.created to the owner’s sockets only', async () => {
+    const owner = await registerUser(t);
+    const other = await registerUser(t);
+    const created = await t.api('POST', '/monitors', { token: owner.token, body: { topic: 'Port automation contracts in Rotterdam' } });
+    const monitorId = (created.body.data as { id: string }).id;
+    await waitFor('the monitor to be ready', async () => {
+      const status = (await t.api('GET', `/monitors/${monitorId}/create-status`, { token: owner.token })).body.data as Rec;
+      return status.createStatus === 'ready' ? true : undefined;
+    });
+    // Updates of a development notify too, so every wake reaches the owner.
+    await t.api('PATCH', `/monitors/${monitorId}/push-preference`, { token: owner.token, body: { pushOnDevelopmentUpdate: true } });
+
+    const ownerSockets = [connect(t.url, owner.token), connect(t.url, owner.token)];
+    const otherSocket = connect(t.url, other.token);
+    sockets.push(...ownerSockets, otherSocket);
+    for (const socket of [...ownerSockets, otherSocket]) assert.equal(await outcome(socket), 'connected');
+    const received: Rec[][] = [[], []];
+    const leaked: Rec[] = [];
+    ownerSockets.forEach((socket, i) => socket.on('notification.created', (payload: Rec) => received[i].push(payload)));
+    otherSocket.on('notification.created', (payload: Rec) => leaked.push(payload));
+
+    const result = t.service.simulator.tick(monitorId);
+    assert.equal(result?.finalAction, 'wake');
+    assert.equal(result?.notificationIds.length, 1);
+    const [event] = await waitFor('the event on both owner sockets', () => (received.every((list) => list.length > 0) ? received[0] : undefined));
+    assert.equal(received[1][0].notificationId, event.notificationId);
+    assert.equal(typeof event.notificationId, 'string');
+    for (const field of ['title', 'body', 'monitorTitle', 'severity', 'createdAt']) assert.equal(typeof event[field], 'string', field);
+
+    // The event names a stored notification of the owner, invisible to the other user.
+    const stored = await t.api('GET', `/notifications/${String(event.notificationId)}`, { token: owner.token });
+    assert.equal(stored.status, 200);
+    assert.equal((stored.body.data as Rec).title, event.title);
+    assert.equal((await t.api('GET', `/notifications/${String(event.notificationId)}`, { token: other.token })).status, 404);
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    assert.deepEqual(leaked, []);
+  });
+
+  it('keeps delivering from the simulator’s own timer when it is turned on', async () => {
+    const live = await startTestService({ simulatorWakeRatio: 1, simulatorIntervalMs: 60, createStepMs: 20 });
+    try {
+      const owner = await registerUser(live);
+      const created = await live.api('POST', '/monitors', { token: owner.token, body: { topic: 'Offshore wind auctions in the North Sea' } });
+      const monitorId = (created.body.data as { id: string }).id;
+      await live.api('PATCH', `/monitors/${monitorId}/push-preference`, { token: owner.token, body: { pushOnDevelopmentUpdate: true } });
+      const socket = connect(live.url, owner.token);
+      sockets.push(socket);
+      assert.equal(await outcome(socket), 'connected');
+      const events: Rec[] = [];
+      socket.on('notification.created', (payload: Rec) => events.push(payload));
+      await waitFor('two live notifications', () => (events.length >= 2 ? true : undefined), 8000);
+      const count = (await live.api('GET', '/notifications/unread-count', { token: owner.token })).body.data as { count: number };
+      assert.ok(count.count >= 2);
+    } finally {
+      await live.close();
+    }
+  });
+});
