@@ -55,8 +55,13 @@ async function forwardToService(page: Page, serviceUrl: string): Promise<string[
     seen.push(`${request.method()} ${new URL(target).pathname} ${request.headers()['authorization'] ? 'token' : '-'}`);
     const headers = { ...request.headers() };
     delete headers['origin'];
-    const response = await route.fetch({ url: target, headers });
-    return route.fulfill({ response, headers: { ...response.headers(), ...cors } });
+    try {
+      const response = await route.fetch({ url: target, headers });
+      await route.fulfill({ response, headers: { ...response.headers(), ...cors } });
+    } catch (error) {
+      // A page that is gone (a reload, the end of a test) no longer wants the answer.
+      if (!page.isClosed() && !/closed|disposed/i.test(String(error))) throw error;
+    }
   });
   return seen;
 }
@@ -221,4 +226,124 @@ test('an impersonation link opens a marked session and leaves no address with th
   // The code worked once; a second visit shows the service's refusal.
   await page.goto(`/impersonate#code=${encodeURIComponent(code!)}`);
   await expect(page.getByRole('alert')).toBeVisible();
+});
+
+// The page side of the shell in a real browser: a stand-in for the shell's
+// injected page API records every command and keeps its secure storage and
+// store files in session storage, so that they outlive a reload as the shell's do.
+const FAKE_SHELL = `
+(() => {
+  const keep = (name, fallback) => JSON.parse(sessionStorage.getItem(name) ?? JSON.stringify(fallback));
+  const save = (name, value) => sessionStorage.setItem(name, JSON.stringify(value));
+  const handlers = {
+    'plugin:store|get': (a) => (keep('shell.files', {})[a.file] ?? {})[a.key] ?? null,
+    'plugin:store|set': (a) => { const f = keep('shell.files', {}); (f[a.file] ??= {})[a.key] = a.value; save('shell.files', f); return null; },
+    'plugin:store|save': () => null,
+    'plugin:autostart|enable': () => null,
+    'plugin:autostart|disable': () => null,
+    'plugin:secure_storage|get': (a) => keep('shell.secure', {})[a.key] ?? null,
+    'plugin:secure_storage|set': (a) => { const s = keep('shell.secure', {}); s[a.key] = a.value; save('shell.secure', s); return null; },
+    'plugin:secure_storage|remove': (a) => { const s = keep('shell.secure', {}); delete s[a.key]; save('shell.secure', s); return null; },
+    'plugin:window|set_theme': () => null,
+    'plugin:opener|open_url': () => null,
+  };
+  window.__NORVALE__ = {
+    async invoke(cmd, args = {}) {
+      const calls = keep('shell.calls', []);
+      calls.push([cmd, args]);
+      save('shell.calls', calls);
+      if (!handlers[cmd]) throw new Error('unknown command ' + cmd);
+      return handlers[cmd](args);
+    },
+    async listen() { return () => {}; },
+  };
+})();
+`;
+
+test.describe('inside a shell', () => {
+  const calls = (page: Page) =>
+    page.evaluate(() => JSON.parse(sessionStorage.getItem('shell.calls') ?? '[]') as [string, Record<string, unknown>][]);
+
+  test.beforeEach(async ({ page }) => {
+    await page.addInitScript(FAKE_SHELL);
+  });
+
+  test('start-up turns launch at log-in on once, then restores the session from the secure copy', async ({
+    page,
+    api,
+    referenceService,
+  }) => {
+    void api;
+    const record = await signInOnService(referenceService.url);
+    await page.goto('/');
+    await page.evaluate((value) => {
+      sessionStorage.setItem('shell.secure', JSON.stringify({ norvale_auth: value }));
+      sessionStorage.removeItem('shell.calls');
+      localStorage.clear();
+    }, record);
+
+    await page.goto('/app/me');
+    await expect.poll(() => page.evaluate(() => localStorage.getItem('norvale_auth'))).toBe(record);
+    await expect(page).toHaveURL(/\/app\/(me|home)$/);
+    const names = (await calls(page)).map(([cmd]) => cmd);
+    expect(names.indexOf('plugin:autostart|enable')).toBeLessThan(names.indexOf('plugin:secure_storage|get'));
+    expect(await calls(page)).toContainEqual(['plugin:store|set', { file: 'norvale-desktop.dat', key: 'autostart.enabled', value: true }]);
+
+    // The user turned it off meanwhile: later start-ups keep it off.
+    await page.evaluate(() => {
+      const files = JSON.parse(sessionStorage.getItem('shell.files') ?? '{}');
+      files['norvale-desktop.dat']['autostart.enabled'] = false;
+      sessionStorage.setItem('shell.files', JSON.stringify(files));
+      sessionStorage.removeItem('shell.calls');
+    });
+    await page.reload();
+    await expect.poll(async () => (await calls(page)).map(([cmd]) => cmd)).toContain('plugin:autostart|disable');
+    expect((await calls(page)).map(([cmd]) => cmd)).not.toContain('plugin:autostart|enable');
+  });
+
+  test('report and web links open in the default browser; app links and modified clicks stay', async ({ page, api }) => {
+    void api;
+    await page.goto('/login');
+    await page.evaluate(() => {
+      for (const [id, href] of [
+        ['report', '/r/abc'],
+        ['web', ' https://example.org/x '],
+        ['inside', '/legal/terms'],
+      ]) {
+        const a = document.createElement('a');
+        a.id = id;
+        a.href = href!;
+        a.textContent = id!;
+        document.body.prepend(a);
+      }
+      sessionStorage.removeItem('shell.calls');
+    });
+    await page.click('#report');
+    await page.click('#web');
+    await expect
+      .poll(async () => (await calls(page)).filter(([cmd]) => cmd === 'plugin:opener|open_url'))
+      .toEqual([
+        ['plugin:opener|open_url', { url: 'http://127.0.0.1:8787/r/abc' }],
+        ['plugin:opener|open_url', { url: 'https://example.org/x' }],
+      ]);
+    expect(page.url()).toMatch(/\/login$/);
+    // Held modifier keys leave the click to the web view (kept from following it here).
+    const leftAlone = await page.evaluate(() => {
+      let prevented = true;
+      window.addEventListener(
+        'click',
+        (event) => {
+          prevented = event.defaultPrevented;
+          event.preventDefault();
+        },
+        { once: true },
+      );
+      const click = new MouseEvent('click', { bubbles: true, cancelable: true, button: 0, ctrlKey: true });
+      document.getElementById('report')!.dispatchEvent(click);
+      return !prevented;
+    });
+    expect(leftAlone).toBe(true);
+    await Promise.all([page.waitForURL('**/legal/terms'), page.click('#inside')]);
+    expect((await calls(page)).filter(([cmd]) => cmd === 'plugin:opener|open_url')).toHaveLength(2);
+  });
 });
