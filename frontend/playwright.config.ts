@@ -25,16 +25,18 @@ export default defineConfig({
     trace: 'off',
   },
   projects: [{ name: 'chromium', use: { browserName: 'chromium' } }],
-  // `make e2e` builds both bundles first; these only serve the results.
+  // `make e2e` builds both bundles first; these only serve the results. Other
+  // runs may serve this project at the same time on their own ports, hence
+  // --bypass-lock.
   webServer: [
     {
-      command: `npx vite preview --host 127.0.0.1 --port ${app} --strictPort`,
+      command: `npx vite preview --host 127.0.0.1 --port ${app} --strictPort --bypass-lock`,
       url: `http://127.0.0.1:${app}/`,
       reuseExistingServer: false,
       timeout: 30_000,
     },
     {
-      command: `npx vite preview --config vite.gallery.config.ts --host 127.0.0.1 --port ${gallery} --strictPort`,
+      command: `npx vite preview --config vite.gallery.config.ts --host 127.0.0.1 --port ${gallery} --strictPort --bypass-lock`,
       url: `http://127.0.0.1:${gallery}/`,
       reuseExistingServer: false,
       timeout: 30_000,

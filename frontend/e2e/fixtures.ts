@@ -7,11 +7,17 @@ import { e2ePorts } from './browser';
 /** Screenshots that are kept as artefacts of the run (not only on failure). */
 export const screenshotDir = fileURLToPath(new URL('../test-results/screenshots/', import.meta.url));
 
+type ShotOptions = { page?: Page; fullPage?: boolean };
+
 type Fixtures = {
   /** Address of the component gallery, served apart from the shipped bundle. */
   galleryURL: string;
-  /** Saves a full-page screenshot as test-results/screenshots/<name>.png and answers its path. */
-  shot: (name: string, page?: Page) => Promise<string>;
+  /**
+   * Saves a screenshot as test-results/screenshots/<name>.png and answers its
+   * path: the whole page by default; `fullPage: false` for the window alone,
+   * which is what shows overlays fixed to the window where they are.
+   */
+  shot: (name: string, target?: Page | ShotOptions) => Promise<string>;
   /** Fails the test with a readable list when axe finds violations on the page. */
   checkA11y: (page?: Page, options?: { include?: string; exclude?: string[] }) => Promise<void>;
 };
@@ -23,9 +29,10 @@ export const test = base.extend<Fixtures>({
   },
   shot: async ({ page }, use) => {
     mkdirSync(screenshotDir, { recursive: true });
-    await use(async (name, target = page) => {
+    await use(async (name, target) => {
+      const options: ShotOptions = target && 'screenshot' in target ? { page: target } : (target ?? {});
       const path = `${screenshotDir}${name}.png`;
-      await target.screenshot({ path, fullPage: true });
+      await (options.page ?? page).screenshot({ path, fullPage: options.fullPage ?? true });
       return path;
     });
   },

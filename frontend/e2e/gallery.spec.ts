@@ -33,8 +33,91 @@ test.describe('component gallery', () => {
     const bodyColour = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
     expect(bodyColour).toBe('rgb(243, 234, 216)');
 
+    // Avatars load their pictures lazily: bring them into view before the picture is taken.
+    await page.getByRole('img', { name: 'Broken picture' }).scrollIntoViewIfNeeded();
+    await expect(page.getByRole('img', { name: 'Norvale', exact: true }).locator('img')).toHaveJSProperty(
+      'complete',
+      true,
+    );
+    await expect(page.getByRole('img', { name: 'Broken picture' })).toHaveText('B');
+
     await checkA11y();
     await shot('gallery');
     expect(problems).toEqual([]);
+  });
+});
+
+test.describe('kit overlays in the browser', () => {
+  test.beforeEach(async ({ page, galleryURL }) => {
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await page.goto(galleryURL);
+  });
+
+  test('a selection list at the bottom of the window opens upwards, fixed to the window', async ({
+    page,
+    checkA11y,
+    shot,
+  }) => {
+    await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+    const button = page.getByRole('combobox', { name: 'Bottom list' });
+    await button.click();
+    const list = page.getByRole('listbox');
+    await expect(list).toHaveAttribute('data-placement', 'above');
+    const [buttonBox, listBox] = [await button.boundingBox(), await list.boundingBox()];
+    expect(listBox!.y + listBox!.height).toBeLessThanOrEqual(buttonBox!.y);
+    expect(listBox!.height).toBeLessThanOrEqual(240);
+    expect(await list.evaluate((el) => getComputedStyle(el).position)).toBe('fixed');
+    await checkA11y();
+    await shot('select-open-upwards', { fullPage: false });
+
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    await expect(button).toHaveText('Last 24 hours');
+    await expect(page.getByRole('listbox')).toHaveCount(0);
+  });
+
+  test('the drawer is modal, locks the page scroll and closes on Escape', async ({ page, checkA11y, shot }) => {
+    await page.getByRole('button', { name: 'Open drawer' }).click();
+    const drawer = page.getByRole('dialog', { name: 'Evidence' });
+    await expect(drawer).toBeVisible();
+    expect(await page.evaluate(() => document.body.style.overflow)).toBe('hidden');
+    expect((await drawer.boundingBox())!.width).toBeLessThanOrEqual(36 * 16);
+    await checkA11y();
+    await shot('drawer', { fullPage: false });
+    await page.keyboard.press('Escape');
+    await expect(drawer).toHaveCount(0);
+    expect(await page.evaluate(() => document.body.style.overflow)).toBe('');
+    await expect(page.getByRole('button', { name: 'Open drawer' })).toBeFocused();
+  });
+
+  test('the confirmation dialog answers and the notice shows at the top centre', async ({ page, checkA11y, shot }) => {
+    await page.getByRole('button', { name: 'Ask (danger)' }).click();
+    const dialog = page.getByRole('alertdialog', { name: 'Log out?' });
+    await expect(dialog).toBeVisible();
+    await expect(page.getByRole('button', { name: 'Cancel' })).toBeFocused();
+    await checkA11y();
+    await shot('confirm-danger', { fullPage: false });
+    await page.getByRole('button', { name: 'Log out' }).click();
+    await expect(page.getByTestId('confirm-answer')).toHaveText('answer: true');
+
+    await page.getByRole('button', { name: 'error', exact: true }).click();
+    const alert = page.getByRole('alert');
+    await expect(alert).toContainText('Could not reach the service');
+    const box = (await alert.boundingBox())!;
+    expect(Math.abs(box.x + box.width / 2 - 640)).toBeLessThan(2);
+    expect(box.y).toBeGreaterThanOrEqual(16);
+    await shot('notice-error', { fullPage: false });
+    await checkA11y();
+    // The gallery shows this one for 6 s.
+    await expect(alert).toHaveCount(0, { timeout: 10_000 });
+  });
+
+  test('the gallery on a narrow window', async ({ page, checkA11y, shot }) => {
+    await page.setViewportSize({ width: 390, height: 844 });
+    await page.getByRole('button', { name: 'Open drawer' }).click();
+    const drawer = page.getByRole('dialog', { name: 'Evidence' });
+    expect((await drawer.boundingBox())!.width).toBe(390);
+    await checkA11y();
+    await shot('drawer-narrow', { fullPage: false });
   });
 });

@@ -67,9 +67,7 @@ export function ThemeSection() {
               className={`${name} flex h-20 items-end rounded-md border border-vale-border/25 p-2`}
               data-texture={name}
             >
-              <code className="rounded bg-vale-surface/85 px-1.5 py-0.5 font-mono text-xs text-vale-text">
-                {name}
-              </code>
+              <code className="rounded bg-vale-surface/85 px-1.5 py-0.5 font-mono text-xs text-vale-text">{name}</code>
             </li>
           ))}
           <li className="tex-wood flex h-20 items-center justify-center gap-3 rounded-md">
@@ -78,7 +76,9 @@ export function ThemeSection() {
           </li>
         </ul>
         <div className="mt-4 grid gap-1">
-          <p className="font-serif text-2xl font-semibold">Most of it has nothing to do with you · 绝大多数，与你无关</p>
+          <p className="font-serif text-2xl font-semibold">
+            Most of it has nothing to do with you · 绝大多数，与你无关
+          </p>
           <p className="font-sans text-sm">Sans for controls and body text — 正文与控件使用无衬线字体。</p>
           <p className="font-mono text-xs">Ctrl+K · G H · 0123456789</p>
           <div className="mt-2 flex items-center gap-3">

@@ -1,6 +1,6 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import '../src/index.css';
+import './gallery.css';
 import { Gallery } from './Gallery';
 
 createRoot(document.getElementById('root')!).render(
