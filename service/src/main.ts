@@ -1,5 +1,5 @@
 // Starts the service: `tsx src/main.ts [--port N] [--data DIR] [--seed demo|none]
-// [--simulator-ms N] [--create-step-ms N] [--quiet]`. Flags override the environment.
+// [--simulator-ms N] [--create-step-ms N] [--bench-developments N] [--ui DIR] [--quiet]`. Flags override the environment.
 import { startService } from './server.ts';
 import { loadSettings, type Settings } from './settings.ts';
 
@@ -13,6 +13,7 @@ function settingsFromFlags(argv: string[]): Settings {
     '--simulator-ms': 'NORVALE_SIMULATOR_INTERVAL_MS',
     '--create-step-ms': 'NORVALE_CREATE_STEP_MS',
     '--ui': 'NORVALE_UI_DIR',
+    '--bench-developments': 'NORVALE_BENCH_DEVELOPMENTS',
   };
   for (let i = 0; i < argv.length; i += 1) {
     const flag = argv[i];

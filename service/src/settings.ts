@@ -28,6 +28,7 @@ export interface Settings {
   demoEmail: string;
   demoPassword: string;
   demoUsername: string;
+  benchDevelopments: number;
   simulatorIntervalMs: number;
   simulatorWakeRatio: number;
   createStepMs: number;
@@ -88,6 +89,7 @@ export function loadSettings(env: NodeJS.ProcessEnv = process.env, overrides: Pa
     demoEmail: str(env.NORVALE_DEMO_EMAIL, 'demo@norvale.local').toLowerCase(),
     demoPassword: str(env.NORVALE_DEMO_PASSWORD, 'norvale-demo'),
     demoUsername: str(env.NORVALE_DEMO_USERNAME, 'Demo'),
+    benchDevelopments: num(env.NORVALE_BENCH_DEVELOPMENTS, 0, 0, 5000),
     simulatorIntervalMs: num(env.NORVALE_SIMULATOR_INTERVAL_MS, 45_000, 0, 86_400_000),
     simulatorWakeRatio: num(env.NORVALE_SIMULATOR_WAKE_RATIO, 0.35, 0, 1),
     createStepMs: num(env.NORVALE_CREATE_STEP_MS, 4_000, 1, 600_000),

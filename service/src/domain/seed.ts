@@ -8,7 +8,7 @@ import { createUser } from './accounts.ts';
 import { defaultCriteria, makeRng, sourcesFor, type Lang, type Story, type Term } from './content.ts';
 import { backfill } from './creation.ts';
 import { getMonitorRow } from './monitors.ts';
-import { refreshBrief } from './pipeline.ts';
+import { ingestItem, refreshBrief } from './pipeline.ts';
 
 interface SeedMonitor {
   title: string;
@@ -208,8 +208,35 @@ export async function seedDemo(app: AppContext): Promise<void> {
       backfill(app, row, rng, days, own.includes(id) ? 6 : 4, now, true, readBefore);
       refreshBrief(app, getMonitorRow(app, id)!, now);
     }
+    if (settings.benchDevelopments > 0) seedBenchMonitor(app, user.id, settings.benchDevelopments, rng, now);
   });
   tx();
+}
+
+/**
+ * An opt-in monitor with many developments over the last 90 days, for the timeline
+ * benchmark: strong items arrive evenly until the monitor carries `count` developments
+ * (re-reports of recent events become their updates). It notifies nobody.
+ */
+function seedBenchMonitor(app: AppContext, userId: string, count: number, rng: ReturnType<typeof makeRng>, now: Date): void {
+  const def: SeedMonitor = {
+    title: 'Timeline benchmark',
+    description: 'A monitor with many developments, written for the timeline benchmark.',
+    lang: 'en',
+    entities: [['Benchmark Agency', '基准机构'], ['Load Test Corp', '压测公司'], ['the review board', '审查委员会']],
+    keywords: [['throughput', '吞吐量'], ['latency budget', '延迟预算'], ['rendering', '渲染'], ['pagination', '分页']],
+  };
+  const id = insertMonitor(app, def, userId, new Date(now.getTime() - 91 * 86400_000), 0);
+  const row = getMonitorRow(app, id)!;
+  const span = 89 * 86400_000;
+  const expectedItems = Math.ceil(count / 0.6);
+  const developments = app.db.prepare('SELECT COUNT(*) AS n FROM developments WHERE monitor_id = ?');
+  for (let i = 0; i < expectedItems * 4; i += 1) {
+    if ((developments.get(id) as { n: number }).n >= count) break;
+    const at = new Date(Math.min(now.getTime() - 60_000, now.getTime() - span + ((i + rng.next()) / expectedItems) * span));
+    ingestItem(app, row, { rng, at, quality: 'strong', notify: false });
+  }
+  refreshBrief(app, getMonitorRow(app, id)!, now);
 }
 
 export async function seedIfEmpty(app: AppContext): Promise<void> {

@@ -332,3 +332,21 @@ describe('creating and editing an own monitor', () => {
     assert.equal(left.n, 0);
   });
 });
+
+describe('the timeline benchmark monitor', () => {
+  it('is added to the demo account with exactly the asked number of developments', async () => {
+    const t = await startTestService({ seed: 'demo', benchDevelopments: 40 });
+    try {
+      const token = await demoToken(t);
+      const bench = data<Rec[]>(await t.api('GET', '/monitors', { token })).find((m) => m.title === 'Timeline benchmark');
+      assert.ok(bench);
+      assert.equal(bench.baselineStatus, 'complete');
+      const list = data<{ total: number }>(await t.api('GET', `/monitors/${String(bench.id)}/developments?recentHours=2160&pageSize=50`, { token }));
+      assert.equal(list.total, 40);
+      const intel = data<Rec>(await t.api('GET', `/monitors/${String(bench.id)}/intelligence`, { token }));
+      assert.ok(intel.briefMeta);
+    } finally {
+      await t.close();
+    }
+  });
+});
