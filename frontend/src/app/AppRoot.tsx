@@ -1,3 +1,4 @@
+import { ConfirmProvider } from '@/kit';
 import { AppRoutes } from './routes';
 import {
   DesktopBootstrap,
@@ -10,13 +11,13 @@ import {
 /** The routed application with the components that stay mounted for the page's life. */
 export function AppRoot() {
   return (
-    <>
+    <ConfirmProvider>
       <SystemThemeSync />
       <SessionBootstrap />
       <DesktopBootstrap />
       <ExternalLinkInterceptor />
       <NavigationBridge />
       <AppRoutes />
-    </>
+    </ConfirmProvider>
   );
 }
