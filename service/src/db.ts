@@ -228,3 +228,13 @@ export function parseJson<T>(text: string | null | undefined, fallback: T): T {
     return fallback;
   }
 }
+
+/** Drops what can no longer be used: expired tokens and stale codes. */
+export function pruneExpired(db: DB, now: Date = new Date()): void {
+  const nowIso = now.toISOString();
+  const dayAgo = new Date(now.getTime() - 24 * 3600_000).toISOString();
+  db.prepare('DELETE FROM tokens WHERE expires_at <= ?').run(nowIso);
+  db.prepare('DELETE FROM codes WHERE created_at < ?').run(dayAgo);
+  db.prepare('DELETE FROM impersonation_codes WHERE expires_at < ?').run(dayAgo);
+  db.prepare('DELETE FROM login_failures WHERE at < ?').run(dayAgo);
+}

@@ -108,6 +108,8 @@ describe('malformed input never breaks the service', () => {
     const huge = await t.api('POST', '/auth/login', { raw: JSON.stringify({ account: 'a'.repeat(2_000_000), password: 'x' }) });
     assert.equal(huge.status, 413);
     assert.equal(huge.body.code, 413);
+    const charset = await t.api('POST', '/auth/login', { raw: '{"account":"a@b.org","password":"wrong-one"}', headers: { 'content-type': 'application/json; charset=utf-8' } });
+    assert.equal(charset.status, 401, 'a JSON body with a charset parameter is read');
     const text = await t.api('POST', '/auth/login', { raw: 'account=a', headers: { 'content-type': 'text/plain' } });
     assert.equal(text.status, 415);
     const form = await t.api('POST', '/auth/login', { raw: 'account=a&password=b', headers: { 'content-type': 'application/x-www-form-urlencoded' } });

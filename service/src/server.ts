@@ -6,7 +6,7 @@ import fastifyStatic from '@fastify/static';
 import Fastify, { type FastifyError, type FastifyInstance } from 'fastify';
 import sjson from 'secure-json-parse';
 import type { AppContext } from './context.ts';
-import { openDatabase, type DB } from './db.ts';
+import { openDatabase, pruneExpired, type DB } from './db.ts';
 import { ApiFailure, userForToken } from './http.ts';
 import { Outbox } from './outbox.ts';
 import { Realtime } from './realtime.ts';
@@ -61,6 +61,7 @@ export async function startService(settings: Settings): Promise<RunningService> 
     if (!settings.quiet) process.stdout.write(`${new Date().toISOString()} ${message}\n`);
   };
   const db: DB = openDatabase(settings.dataDir);
+  pruneExpired(db);
   let listeningPort = settings.port;
 
   const fastify = Fastify({
