@@ -223,7 +223,7 @@ TEST(TrayFlash, SecondStartWhileRunningAnswersAtOnceAndStartsNothing) {
     FlashRun run;
     start_tray_flash(run.platform, run.state, run.done());
     int second_answers = 0;
-    start_tray_flash(run.platform, run.state, [&](result<void> r) {
+    start_tray_flash(run.platform, run.state, [&](const result<void>& r) {
         EXPECT_TRUE(r.ok());
         ++second_answers;
     });

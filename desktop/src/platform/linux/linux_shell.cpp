@@ -300,6 +300,12 @@ result<void> LinuxShell::create_main_window() {
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view_, "create", G_CALLBACK(refuse_new_view), this);
+    if (automation) {
+        // WebDriver ends its session by closing the browsing context; the
+        // shell it launched ends with it.
+        g_signal_connect_swapped(
+            view_, "close", G_CALLBACK(+[](gpointer self) { static_cast<LinuxShell*>(self)->quit_impl(0); }), this);
+    }
 
     GtkWidget* window = gtk_application_window_new(app_);
     window_ = GTK_WINDOW(window);
@@ -394,7 +400,7 @@ void LinuxShell::on_bridge_message(std::string_view message_json, std::function<
     }
     const std::string args = message.contains("args") ? message["args"].dump() : std::string("{}");
     try {
-        dispatcher_(name, args, caller, [answer](result<std::string> outcome) { answer(outcome); });
+        dispatcher_(name, args, caller, [answer](const result<std::string>& outcome) { answer(outcome); });
     } catch (const std::exception& error) {
         answer(fail("command " + name + " failed: " + error.what()));
     }
