@@ -224,6 +224,14 @@ describe('day labels and grouping', () => {
     expect(model.dayLabel(key!, zone, now)).toBe(label);
   });
 
+  it.each([
+    ['2026-01-01T16:00:00Z', 'Asia/Shanghai', '00:00'],
+    ['2026-01-01T16:05:00Z', 'America/New_York', '11:05'],
+    ['nonsense', 'UTC', null],
+  ])('clock of %s in %s is %s', (time, zone, clock) => {
+    expect(model.zonedClock(time, zone)).toBe(clock);
+  });
+
   it('labels a day of the current year without the year in the viewer zone', () => {
     const march = Date.parse('2026-03-10T12:00:00Z');
     expect(model.dayLabel('2026-01-05', 'Asia/Tokyo', march)).toBe('1/5');
