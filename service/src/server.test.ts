@@ -152,14 +152,18 @@ describe('malformed input never breaks the service', () => {
 
 describe('serving the browser UI', () => {
   let t: TestService;
+  let ui: string;
   before(async () => {
-    const ui = fs.mkdtempSync(path.join(process.env.TMPDIR ?? '/tmp', 'norvale-ui-'));
+    ui = fs.mkdtempSync(path.join(process.env.TMPDIR ?? '/tmp', 'norvale-ui-'));
     fs.mkdirSync(path.join(ui, 'assets'));
     fs.writeFileSync(path.join(ui, 'index.html'), '<!doctype html><title>Norvale 溯衡</title>');
     fs.writeFileSync(path.join(ui, 'assets', 'app.js'), 'console.log(1)');
     t = await startTestService({ uiDir: ui });
   });
-  after(() => t.close());
+  after(async () => {
+    await t.close();
+    fs.rmSync(ui, { recursive: true, force: true });
+  });
 
   it('answers application paths with index.html and assets as files', async () => {
     for (const urlPath of ['/', '/app/home', '/app/monitors/abc/decisions?filter=wake', '/login', '/impersonate']) {

@@ -8,6 +8,7 @@ import sjson from 'secure-json-parse';
 import type { AppContext } from './context.ts';
 import { openDatabase, pruneExpired, type DB } from './db.ts';
 import { ApiFailure, userForToken } from './http.ts';
+import { localize, wantsChinese } from './messages.ts';
 import { Outbox } from './outbox.ts';
 import { Realtime } from './realtime.ts';
 import { appRoutes } from './routes/app.ts';
@@ -101,7 +102,7 @@ export async function startService(settings: Settings): Promise<RunningService> 
   fastify.setErrorHandler((error: FastifyError, req, reply) => {
     const { status, message } = failureFor(error);
     if (status >= 500) log(`[error] ${req.method} ${req.url}: ${error.stack ?? error.message}`);
-    void reply.code(status).send({ code: status, message });
+    void reply.code(status).send({ code: status, message: localize(message, wantsChinese(req.headers)) });
   });
 
   await fastify.register(cors, {

@@ -74,6 +74,8 @@ export async function startTestService(overrides: Partial<Settings> = {}, dataDi
     },
     async close() {
       await service.close();
+      // A folder the helper made is the helper's to remove; a given one is the caller's.
+      if (!dataDir) fs.rmSync(dir, { recursive: true, force: true });
     },
     async restart() {
       await service.close();

@@ -62,6 +62,9 @@ describe('registration and e-mail sign-in', () => {
     assert.equal(again.status, 409);
     assert.equal(again.body.code, 409);
     assert.match(String(again.body.message), /already registered/);
+    const chinese = await t.api('POST', '/auth/register/send-code', { headers: { 'x-lang': 'zh-CN' }, body: { email } });
+    assert.equal(chinese.status, 409);
+    assert.equal(chinese.body.message, '该邮箱已注册');
   });
 
   it('answers 429 to a second code request within the resend interval, and the first code still works', async () => {
