@@ -1,7 +1,9 @@
-import { Navigate, Outlet, useRoutes, type RouteObject } from 'react-router-dom';
+import { Navigate, useRoutes, type RouteObject } from 'react-router-dom';
 import { GuestOnly, OnboardingGate, RequireSession } from './guards';
 import { ImpersonationScreen } from './ImpersonationScreen';
 import { LegacyTimelineRedirect, MonitorRedirect } from './LegacyTimelineRedirect';
+import { CommunityPage, PasswordResetScreen, PrivacyPage, RegisterScreen, SignInScreen, TermsPage } from '@/account';
+import { AppFrame } from '@/frame';
 
 const toHome = <Navigate to="/app/home" replace />;
 
@@ -10,15 +12,40 @@ const toHome = <Navigate to="/app/home" replace />;
 // target. Without them the catch-all and the guards would send each other
 // round in circles.
 export const routeTable: RouteObject[] = [
-  { path: '/login', element: <GuestOnly>{null}</GuestOnly> },
+  {
+    path: '/login',
+    element: (
+      <GuestOnly>
+        <SignInScreen />
+      </GuestOnly>
+    ),
+  },
+  {
+    path: '/register',
+    element: (
+      <GuestOnly>
+        <RegisterScreen />
+      </GuestOnly>
+    ),
+  },
+  {
+    path: '/forgot-password',
+    element: (
+      <GuestOnly>
+        <PasswordResetScreen />
+      </GuestOnly>
+    ),
+  },
   { path: '/impersonate', element: <ImpersonationScreen /> },
+  { path: '/legal/terms', element: <TermsPage /> },
+  { path: '/legal/privacy', element: <PrivacyPage /> },
   { path: '/app/official-onboarding', element: <RequireSession>{null}</RequireSession> },
   {
     path: '/app',
     element: (
       <RequireSession>
         <OnboardingGate>
-          <Outlet />
+          <AppFrame />
         </OnboardingGate>
       </RequireSession>
     ),
@@ -29,6 +56,7 @@ export const routeTable: RouteObject[] = [
       { path: 'monitors/:id/timeline', element: <LegacyTimelineRedirect /> },
       { path: 'monitors/:id', element: <MonitorRedirect /> },
       { path: 'sources', element: <Navigate to="/app/monitors" replace /> },
+      { path: 'community', element: <CommunityPage /> },
       // Inside the frame, so that the session guard keeps the address asked for as the return path.
       { path: '*', element: toHome },
     ],

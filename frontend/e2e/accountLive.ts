@@ -1,0 +1,180 @@
+// A fresh reference service for the account and frame browser tests. The
+// built bundle calls the service at its default build setting; every such call
+// is handed to this run's own service, so several runs on one machine never meet.
+import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import type { Page, Route } from '@playwright/test';
+import { expect, test as base } from './fixtures';
+
+const BUILT_IN_API_ORIGIN = 'http://127.0.0.1:8787';
+const SERVICE_DIR = fileURLToPath(new URL('../../service/', import.meta.url));
+
+export interface LiveService {
+  url: string;
+  dataDir: string;
+}
+
+async function startService(): Promise<{ service: LiveService; child: ChildProcess }> {
+  const dataDir = mkdtempSync(join(tmpdir(), 'norvale-account-e2e-'));
+  // No demo data: with an empty official catalogue a new account goes straight
+  // into the frame instead of the official-monitor picker, another area's screen.
+  const child = spawn(
+    process.execPath,
+    [join(SERVICE_DIR, 'scripts/start-test-server.mjs'), '--port', '0', '--data', dataDir, '--seed', 'none'],
+    { env: { ...process.env, NORVALE_QUIET: '1' }, stdio: ['ignore', 'pipe', 'inherit'] },
+  );
+  const url = await new Promise<string>((resolve, reject) => {
+    let out = '';
+    const timer = setTimeout(() => reject(new Error(`reference service did not start: ${out}`)), 30_000);
+    child.stdout!.on('data', (chunk: Buffer) => {
+      out += chunk.toString();
+      const match = /NORVALE_SERVICE_URL=(\S+)/.exec(out);
+      if (match) {
+        clearTimeout(timer);
+        resolve(match[1]!);
+      }
+    });
+    child.on('exit', (code) => reject(new Error(`reference service exited with ${code}: ${out}`)));
+  });
+  return { service: { url, dataDir }, child };
+}
+
+async function forwardToService(page: Page, serviceUrl: string): Promise<void> {
+  await page.route(`${BUILT_IN_API_ORIGIN}/api/**`, async (route: Route) => {
+    const request = route.request();
+    const cors = {
+      'access-control-allow-origin': request.headers()['origin'] ?? '*',
+      'access-control-allow-headers': 'authorization, content-type, accept-language, x-lang, x-time-zone',
+      'access-control-allow-methods': 'GET, POST, PUT, PATCH, DELETE',
+    };
+    if (request.method() === 'OPTIONS') return route.fulfill({ status: 204, headers: cors });
+    const headers = { ...request.headers() };
+    delete headers['origin'];
+    const response = await route.fetch({ url: request.url().replace(BUILT_IN_API_ORIGIN, serviceUrl), headers });
+    return route.fulfill({ response, headers: { ...response.headers(), ...cors } });
+  });
+}
+
+/** The newest code the service "sent" to an address, from its outbox file. */
+export function latestCode(service: LiveService, to: string): string {
+  const lines = readFileSync(join(service.dataDir, 'outbox', 'outbox.jsonl'), 'utf8')
+    .trim()
+    .split('\n');
+  for (const line of lines.reverse()) {
+    const entry = JSON.parse(line) as { to?: string; code?: string };
+    if (entry.to === to && entry.code) return entry.code;
+  }
+  throw new Error(`no code in the outbox for ${to}`);
+}
+
+export async function callService<T>(service: LiveService, path: string, body?: unknown, token?: string): Promise<T> {
+  const response = await fetch(`${service.url}/api${path}`, {
+    method: body === undefined ? 'GET' : 'POST',
+    headers: { 'content-type': 'application/json', ...(token ? { authorization: `Bearer ${token}` } : {}) },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const payload = (await response.json()) as { data?: T; message?: string };
+  if (!response.ok) throw new Error(`${path} answered ${response.status}: ${payload.message}`);
+  return payload.data as T;
+}
+
+export interface Account {
+  email: string;
+  password: string;
+  token: string;
+  user: Record<string, unknown>;
+}
+
+let accountSeq = 0;
+
+/** A unique address per call, so the per-address code limits of the service never meet. */
+export function freshEmail(tag: string): string {
+  accountSeq += 1;
+  return `${tag}-${process.pid}-${accountSeq}-${Date.now()}@example.org`;
+}
+
+/** Registers through the service's API, with the code from the outbox. */
+export async function createAccount(service: LiveService, tag: string, password = 'first-pass'): Promise<Account> {
+  const email = freshEmail(tag);
+  await callService(service, '/auth/register/send-code', { email });
+  const code = latestCode(service, email);
+  const answer = await callService<{ access_token: string; user: Record<string, unknown> }>(service, '/auth/register', {
+    email,
+    code,
+    password,
+    confirmPassword: password,
+    acceptTerms: true,
+  });
+  return { email, password, token: answer.access_token, user: answer.user };
+}
+
+/** Records the official-monitor skip, after which a sign-in honours its return path. */
+export async function skipOnboarding(service: LiveService, account: Account): Promise<void> {
+  await callService(service, '/users/me/official-onboarding/skip', {}, account.token);
+}
+
+/** Puts the account's session into local storage before the first page of the test loads, once. */
+export async function seedSession(page: Page, account: Account): Promise<void> {
+  const record = JSON.stringify({
+    token: account.token,
+    user: {
+      id: String(account.user.id ?? account.user._id),
+      email: account.email,
+      username: account.user.username,
+      timeZone: account.user.timeZone,
+      locale: 'en',
+    },
+  });
+  await page.addInitScript((value) => {
+    if (!sessionStorage.getItem('seeded')) {
+      localStorage.setItem('norvale_auth', value);
+      sessionStorage.setItem('seeded', '1');
+    }
+  }, record);
+}
+
+/** The address of a one-time impersonation link, made by the service's admin command. */
+export function impersonationPath(service: LiveService, who: string): string {
+  const result = spawnSync(
+    'npm',
+    [
+      '--prefix',
+      SERVICE_DIR,
+      'run',
+      '--silent',
+      'admin',
+      '--',
+      'impersonate',
+      '--user',
+      who,
+      '--data',
+      service.dataDir,
+    ],
+    { encoding: 'utf8' },
+  );
+  const code = /^code: (\S+)$/m.exec(result.stdout)?.[1];
+  if (!code) throw new Error(`admin impersonate failed: ${result.stderr}`);
+  return `/impersonate#code=${encodeURIComponent(code)}`;
+}
+
+export const test = base.extend<{ live: LiveService }, { liveService: LiveService }>({
+  liveService: [
+    // eslint-disable-next-line no-empty-pattern -- Playwright reads the fixture list from the pattern
+    async ({}, use) => {
+      const { service, child } = await startService();
+      await use(service);
+      child.kill('SIGTERM');
+      rmSync(service.dataDir, { recursive: true, force: true });
+    },
+    { scope: 'worker' },
+  ],
+  live: async ({ page, liveService }, use) => {
+    await forwardToService(page, liveService.url);
+    await use(liveService);
+  },
+});
+
+export { expect };

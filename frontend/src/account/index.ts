@@ -1,0 +1,10 @@
+export { SignInScreen } from './SignInScreen';
+export { RegisterScreen } from './RegisterScreen';
+export { PasswordResetScreen } from './PasswordResetScreen';
+export { AuthLayout, type AuthLayoutProps } from './AuthLayout';
+export { completeSignIn, useCompleteSignIn } from './completeSignIn';
+export { signInReturnPath } from './returnPath';
+export { CommunityPage } from './CommunityPage';
+export { TermsPage, PrivacyPage } from './LegalPages';
+export { normalizePhone, isValidPhone, normalizeCode } from './phone';
+export { isMainlandDevice, MAINLAND_TIME_ZONES } from './mainland';

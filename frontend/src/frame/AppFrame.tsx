@@ -1,0 +1,74 @@
+import { useEffect } from 'react';
+import { Outlet, useNavigate } from 'react-router-dom';
+import { ConfirmProvider, TransientNotice } from '@/kit';
+import { CommandPalette } from './CommandPalette';
+import { CompactFrame } from './CompactFrame';
+import { DesktopFrame } from './DesktopFrame';
+import { ImpersonationBanner } from './ImpersonationBanner';
+import { commandRegistry } from './commandRegistry';
+import { registerFrameCommands } from './frameCommands';
+import { createFrameKeyHandler } from './keyboard';
+import { paletteStore } from './paletteStore';
+import { useWideViewport } from './useWideViewport';
+import { workspaceLayoutStore } from './workspaceLayoutStore';
+
+function MainArea({ wide }: { wide: boolean }) {
+  return (
+    <main
+      id="app-main-scroll"
+      className={
+        wide
+          ? 'tex-linen min-h-0 flex-1 overflow-y-auto'
+          : 'tex-linen min-h-0 flex-1 overflow-y-auto pb-[calc(3.5rem+env(safe-area-inset-bottom)+0.75rem)]'
+      }
+    >
+      {wide ? <Outlet /> : <div className="mx-auto h-full w-full max-w-[80rem]">{<Outlet />}</div>}
+    </main>
+  );
+}
+
+/** Every signed-in screen renders inside this frame: the rail or the tab bar, the banner, the palette. */
+export function AppFrame() {
+  const wide = useWideViewport();
+  const navigate = useNavigate();
+
+  useEffect(() => {
+    void workspaceLayoutStore.getState().hydrate();
+  }, []);
+
+  useEffect(() => {
+    if (!wide) return;
+    const removeCommands = registerFrameCommands((path) => navigate(path));
+    const onKeyDown = createFrameKeyHandler({
+      commands: commandRegistry.listCommands,
+      navigate: (path) => navigate(path),
+    });
+    window.addEventListener('keydown', onKeyDown);
+    return () => {
+      window.removeEventListener('keydown', onKeyDown);
+      removeCommands();
+      paletteStore.getState().closePalette();
+    };
+  }, [wide, navigate]);
+
+  // Its own confirmation provider, so the frame's sign-out works wherever the
+  // frame is mounted, also under a root that provides none.
+  return (
+    <ConfirmProvider>
+      <div className="flex h-screen flex-col overflow-hidden">
+        <ImpersonationBanner />
+        {wide ? (
+          <DesktopFrame>
+            <MainArea wide />
+          </DesktopFrame>
+        ) : (
+          <CompactFrame>
+            <MainArea wide={false} />
+          </CompactFrame>
+        )}
+        <TransientNotice />
+        {wide ? <CommandPalette /> : null}
+      </div>
+    </ConfirmProvider>
+  );
+}
