@@ -41,6 +41,7 @@ test.describe('signing in', () => {
       await page.goto(path);
       await page.waitForLoadState('networkidle');
       await checkA11y();
+      await shot(`account${path.replaceAll('/', '-')}`);
     }
     await expect(page.getByRole('link', { name: 'View full Privacy Policy' })).toHaveAttribute(
       'href',

@@ -42,6 +42,9 @@ function PalettePanel() {
       event.preventDefault();
       const command = rows[current];
       if (command) choose(command);
+    } else if (event.key === 'Tab') {
+      // The search field is the panel's only stop; focus must not wander to the page behind.
+      event.preventDefault();
     } else if (event.key === 'Escape') {
       event.preventDefault();
       paletteStore.getState().closePalette();

@@ -137,6 +137,8 @@ export function createWorkspaceLayoutStore(deps: LayoutStoreDeps): StoreApi<Work
       rememberNotificationId: (id) => update({ lastNotificationId: id }),
       setRestoreOnLaunch: (restore) => update({ restoreOnLaunch: restore }),
       async hydrate() {
+        // Once per frame mount: readers that wait for the shell copy wait again.
+        set({ hydrated: false });
         const file = deps.shellFile();
         let stored: unknown;
         try {
