@@ -76,6 +76,20 @@ test.describe('kit overlays in the browser', () => {
     await expect(page.getByRole('listbox')).toHaveCount(0);
   });
 
+  test('a selection list inside a transformed, clipped box still opens just under its button', async ({ page }) => {
+    const button = page.getByRole('combobox', { name: 'Inside a blurred, clipped box' });
+    await button.scrollIntoViewIfNeeded();
+    await button.click();
+    const list = page.getByRole('listbox');
+    await expect(list).toHaveAttribute('data-placement', 'below');
+    const [buttonBox, listBox] = [(await button.boundingBox())!, (await list.boundingBox())!];
+    expect(Math.abs(listBox.y - (buttonBox.y + buttonBox.height + 4))).toBeLessThan(1);
+    expect(Math.abs(listBox.x - buttonBox.x)).toBeLessThan(1);
+    // Not cut off by the box's overflow: the last option can be clicked.
+    await list.getByRole('option', { name: 'All time' }).click();
+    await expect(button).toHaveText('All time');
+  });
+
   test('the drawer is modal, locks the page scroll and closes on Escape', async ({ page, checkA11y, shot }) => {
     await page.getByRole('button', { name: 'Open drawer' }).click();
     const drawer = page.getByRole('dialog', { name: 'Evidence' });

@@ -95,6 +95,11 @@ export function FieldsSection() {
         <Field label="Disabled selection list">
           <Select options={RANGE_OPTIONS} defaultValue="24h" disabled />
         </Field>
+        <div className="translate-x-0 overflow-hidden rounded-md backdrop-blur-sm">
+          <Field label="Inside a blurred, clipped box">
+            <Select options={RANGE_OPTIONS} defaultValue="7d" />
+          </Field>
+        </div>
         <Field label="Keywords">
           <TagField aria-label="Keywords" value={keywords} onChange={setKeywords} placeholder="Add keywords" />
         </Field>

@@ -27,9 +27,9 @@ const variantClasses: Record<ButtonVariant, string> = {
     'tex-leather-dark h-9 rounded-md text-xs font-semibold text-vale-gold hover:brightness-125 disabled:opacity-50',
   ghost:
     'rounded-md border border-vale-border/20 text-xs font-semibold text-vale-text hover:bg-vale-surface-high/30 disabled:opacity-50',
-  link: 'rounded-sm font-semibold text-vale-accent underline-offset-2 hover:underline disabled:opacity-50',
+  link: 'font-semibold text-vale-accent underline-offset-2 hover:underline disabled:opacity-50',
   dangerGhost:
-    'rounded-sm text-xs text-vale-muted underline-offset-2 hover:text-vale-danger hover:underline disabled:opacity-50',
+    'text-xs text-vale-muted underline-offset-2 hover:text-vale-danger hover:underline disabled:opacity-50',
 };
 
 const sizeClasses: Record<ButtonSize, string> = {

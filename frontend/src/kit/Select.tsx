@@ -76,6 +76,32 @@ export function placeList(
   };
 }
 
+/**
+ * The box that a `position: fixed` element inside `element` is placed in: the
+ * window, unless an ancestor with a transform (also `translate`, `scale`,
+ * `rotate`), filter, perspective or containment takes that role. Answers its offsets against the window.
+ */
+function fixedFrame(element: HTMLElement): { left: number; top: number; bottom: number } {
+  const viewport = { left: 0, top: 0, bottom: window.innerHeight };
+  for (let node = element.parentElement; node && node !== document.documentElement; node = node.parentElement) {
+    const style = getComputedStyle(node);
+    const contain = style.contain ?? '';
+    const makesFrame =
+      [style.transform, style.translate, style.scale, style.rotate].some((value) => value && value !== 'none') ||
+      /transform|translate|scale|rotate|filter|perspective/.test(style.willChange ?? '') ||
+      (style.filter && style.filter !== 'none') ||
+      (style.backdropFilter && style.backdropFilter !== 'none') ||
+      (style.perspective && style.perspective !== 'none') ||
+      /paint|layout|strict|content/.test(contain);
+    if (makesFrame) {
+      const rect = node.getBoundingClientRect();
+      const top = rect.top + node.clientTop;
+      return { left: rect.left + node.clientLeft, top, bottom: top + node.clientHeight };
+    }
+  }
+  return viewport;
+}
+
 function firstEnabled(options: SelectOption[]): number {
   return options.findIndex((option) => !option.disabled);
 }
@@ -105,7 +131,7 @@ export function Select({
   const current = value ?? innerValue;
   const [open, setOpen] = useState(false);
   const [highlight, setHighlight] = useState(-1);
-  const [placement, setPlacement] = useState<ListPlacement | null>(null);
+  const [placement, setPlacement] = useState<(ListPlacement & { frame: ReturnType<typeof fixedFrame> }) | null>(null);
   const buttonRef = useRef<HTMLButtonElement>(null);
   const listRef = useRef<HTMLUListElement>(null);
   const generatedId = useId();
@@ -118,7 +144,9 @@ export function Select({
 
   const place = useCallback(() => {
     const button = buttonRef.current;
-    if (button) setPlacement(placeList(button.getBoundingClientRect(), window.innerHeight));
+    if (button) {
+      setPlacement({ ...placeList(button.getBoundingClientRect(), window.innerHeight), frame: fixedFrame(button) });
+    }
   }, []);
 
   const openList = () => {
@@ -158,12 +186,17 @@ export function Select({
   }, [open, place]);
 
   useEffect(() => {
-    if (!open || highlight < 0) return;
-    const row = document.getElementById(optionId(highlight));
-    row?.scrollIntoView?.({ block: 'nearest' });
-    // optionId is derived from a stable id.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [open, highlight]);
+    const list = listRef.current;
+    if (!open || highlight < 0 || !list) return;
+    const row = list.children[highlight] as HTMLElement | undefined;
+    if (!row) return;
+    // Scroll the list alone: scrollIntoView would also scroll every clipping
+    // box around the button, and the page, away from where the list was placed.
+    if (row.offsetTop < list.scrollTop) list.scrollTop = row.offsetTop;
+    else if (row.offsetTop + row.offsetHeight > list.scrollTop + list.clientHeight) {
+      list.scrollTop = row.offsetTop + row.offsetHeight - list.clientHeight;
+    }
+  }, [open, highlight, placement]);
 
   const onKeyDown = (event: KeyboardEvent<HTMLButtonElement>) => {
     if (!open) {
@@ -203,10 +236,13 @@ export function Select({
   const listStyle: CSSProperties | undefined = placement
     ? {
         position: 'fixed',
-        left: placement.left,
+        // Window coordinates, moved into the frame that fixed positioning really uses.
+        left: placement.left - placement.frame.left,
         width: placement.width,
         maxHeight: placement.maxHeight,
-        ...(placement.side === 'below' ? { top: placement.offset } : { bottom: placement.offset }),
+        ...(placement.side === 'below'
+          ? { top: placement.offset - placement.frame.top }
+          : { bottom: placement.offset - (window.innerHeight - placement.frame.bottom) }),
       }
     : undefined;
 
@@ -243,7 +279,7 @@ export function Select({
       {/*
         The open list stays beside its button in the document (so it belongs to
         the same landmark for assistive technology) but is fixed to the window,
-        so no scrolling or clipping box of the screen cuts it off.
+        so no scrolling box of the screen cuts it off.
       */}
       {open && placement ? (
         <ul
