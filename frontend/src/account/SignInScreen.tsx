@@ -1,4 +1,4 @@
-import { Fragment, useId, useMemo, useState, type FormEvent } from 'react';
+import { Fragment, useId, useMemo, useRef, useState, type FormEvent } from 'react';
 import { Link, useLocation } from 'react-router-dom';
 import { buildSettings, serviceClient } from '@/api';
 import { useTranslation } from '@/i18n';
@@ -53,7 +53,11 @@ export function SignInScreen() {
     emailNote: useId(),
   };
 
+  // A code request still under way when the mode changes must not mark the new mode as sent.
+  const modeGeneration = useRef(0);
+
   const switchMode = (next: SignInMode) => {
+    modeGeneration.current += 1;
     setMode(next);
     setError(null);
     setOtpSent(false);
@@ -74,13 +78,16 @@ export function SignInScreen() {
   };
 
   const sendCode = async (path: string, body: Record<string, string>, markSent: () => void) => {
+    const generation = modeGeneration.current;
     setError(null);
     setSending(true);
     try {
       await serviceClient.post(path, body);
+      if (generation !== modeGeneration.current) return;
       markSent();
       countdown.start();
     } catch (failure) {
+      if (generation !== modeGeneration.current) return;
       if (isStatus(failure, 429)) countdown.start();
       setError(failureText(failure, 'auth.sendFailed'));
     } finally {

@@ -232,3 +232,19 @@ describe('the Google block', () => {
     delete (window as unknown as { google?: unknown }).google;
   });
 });
+
+describe('a code request still under way when the mode changes', () => {
+  it('neither marks the new mode as sent nor starts its count-down', async () => {
+    let answer: (value: unknown) => void = () => {};
+    post.mockImplementationOnce(() => new Promise((resolve) => (answer = resolve)));
+    renderAt(<SignInScreen />);
+    fireEvent.click(modeNav().getByRole('button', { name: 'Email code' }));
+    fireEvent.change(screen.getByPlaceholderText('Enter your email address'), { target: { value: 'ann@example.org' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Send code' }));
+    fireEvent.click(modeNav().getByRole('button', { name: 'Sign in with phone' }));
+    fireEvent.click(modeNav().getByRole('button', { name: 'Email code' }));
+    await act(async () => answer({ sent: true }));
+    expect(screen.getByRole('button', { name: 'Send code' })).toBeEnabled();
+    expect(screen.queryByText(/Code sent to your email/)).toBeNull();
+  });
+});
