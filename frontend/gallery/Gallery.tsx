@@ -8,6 +8,7 @@ import {
   OverlaysSection,
   SwitchesSection,
 } from './KitSections';
+import { StudySection } from './StudySection';
 import { ThemeSection } from './ThemeSection';
 
 /** Every piece of the theme and the kit in its states, for review and browser tests. */
@@ -20,6 +21,7 @@ export function Gallery() {
           <h1 className="brand-lockup text-xl font-semibold text-[#f3ead4]">Norvale component gallery</h1>
         </header>
         <main className="mx-auto grid max-w-5xl gap-6 p-6">
+          <StudySection />
           <ThemeSection />
           <ButtonsSection />
           <FieldsSection />
