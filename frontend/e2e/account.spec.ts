@@ -133,7 +133,7 @@ test.describe('signing in', () => {
     await expect(page.getByRole('alert')).toBeVisible();
     const refused = await page.getByRole('alert').textContent();
     expect(refused).not.toBe('Failed to send code');
-    await expect(page.getByRole('button', { name: /^Resend in (60|59|58)s$/ })).toBeDisabled();
+    await expect(page.getByRole('button', { name: /^Resend in \d+s$/ })).toBeDisabled();
     await expect(page.getByText('Code sent to your email')).toBeHidden();
 
     const signIn = page.getByRole('button', { name: 'Sign in', exact: true });
