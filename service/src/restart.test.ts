@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { registerUser, startTestService, waitFor, type TestService } from './testing.ts';
+import { demoToken, registerUser, startTestService, waitFor, type TestService } from './testing.ts';
 
 type Rec = Record<string, unknown>;
 const data = <T = Rec>(answer: { body: { data?: unknown } }) => answer.body.data as T;
@@ -13,7 +13,7 @@ describe('a restart keeps what was written', () => {
   after(() => t.close());
 
   it('keeps accounts, sessions, monitors, subscriptions, read marks, devices and pending codes', async () => {
-    const demo = data<{ access_token: string }>(await t.api('POST', '/auth/login', { body: { account: 'demo@norvale.local', password: 'norvale-demo' } })).access_token;
+    const demo = await demoToken(t);
     const user = await registerUser(t);
     await t.api('PUT', '/users/me/profile', { token: user.token, body: { username: 'Before Restart', timeZone: 'Asia/Seoul', locale: 'ko' } });
     const { id: monitorId } = data<{ id: string }>(await t.api('POST', '/monitors', { token: user.token, body: { topic: 'Semiconductor tariffs in Korea' } }));

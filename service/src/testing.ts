@@ -112,3 +112,11 @@ export async function waitFor<T>(what: string, probe: () => Promise<T | undefine
     await new Promise((resolve) => setTimeout(resolve, 25));
   }
 }
+
+/** Signs in to the seeded demo account with the address and password from the settings. */
+export async function demoToken(t: TestService): Promise<string> {
+  const { demoEmail, demoPassword } = t.service.app.settings;
+  const answer = await t.api('POST', '/auth/login', { body: { account: demoEmail, password: demoPassword } });
+  if (answer.status !== 200) throw new Error(`demo sign-in failed: ${JSON.stringify(answer.body)}`);
+  return (answer.body.data as { access_token: string }).access_token;
+}

@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { registerUser, startTestService, type TestService } from '../testing.ts';
+import { demoToken, registerUser, startTestService, type TestService } from '../testing.ts';
 
 type Rec = Record<string, unknown>;
 const data = <T = Rec>(answer: { body: { data?: unknown } }) => answer.body.data as T;
@@ -12,7 +12,7 @@ describe('feed items, clusters, translation and feedback', () => {
   let own: Rec[];
   before(async () => {
     t = await startTestService({ seed: 'demo' });
-    token = data<{ access_token: string }>(await t.api('POST', '/auth/login', { body: { account: 'demo@norvale.local', password: 'norvale-demo' } })).access_token;
+    token = await demoToken(t);
     stranger = (await registerUser(t)).token;
     own = data<Rec[]>(await t.api('GET', '/monitors', { token })).filter((m) => !m.isOfficial);
   });

@@ -1,16 +1,10 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { CREATE_STEPS } from '../domain/creation.ts';
-import { registerUser, startTestService, waitFor, type TestService } from '../testing.ts';
+import { demoToken, registerUser, startTestService, waitFor, type TestService } from '../testing.ts';
 
 type Rec = Record<string, unknown>;
 const data = <T = Rec>(answer: { body: { data?: unknown } }) => answer.body.data as T;
-
-async function demoToken(t: TestService): Promise<string> {
-  const answer = await t.api('POST', '/auth/login', { body: { account: 'demo@norvale.local', password: 'norvale-demo' } });
-  assert.equal(answer.status, 200, JSON.stringify(answer.body));
-  return data<{ access_token: string }>(answer).access_token;
-}
 
 describe('monitors of the demo account', () => {
   let t: TestService;
