@@ -37,7 +37,7 @@ function main(): void {
     db,
     hasher: new CodeHasher(settings.dataDir),
     outbox: new Outbox(settings.dataDir, log),
-    realtime: { emitToUser: () => undefined },
+    realtime: { emitToUser: () => undefined, dropRevoked: () => undefined },
     log,
   };
   try {

@@ -5,6 +5,7 @@ import type { Settings } from './settings.ts';
 
 export interface Realtime {
   emitToUser(userId: string, event: string, payload: unknown): void;
+  dropRevoked(userId: string): void;
 }
 
 export interface AppContext {

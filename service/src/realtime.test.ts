@@ -39,6 +39,20 @@ describe('realtime notifications', () => {
     assert.match(await outcome(root), /^refused/);
   });
 
+  it('ends the connection of a session that a password change revoked', async () => {
+    const user = await registerUser(t);
+    const socket = connect(t.url, user.token);
+    sockets.push(socket);
+    assert.equal(await outcome(socket), 'connected');
+    const reason = new Promise<string>((resolve) => socket.once('disconnect', (why) => resolve(why)));
+    const changed = await t.api('POST', '/users/me/password', { token: user.token, body: { oldPassword: user.password, newPassword: 'changed-1' } });
+    assert.equal(changed.status, 200);
+    assert.equal(await reason, 'io server disconnect');
+    const fresh = connect(t.url, (changed.body.data as { access_token: string }).access_token);
+    sockets.push(fresh);
+    assert.equal(await outcome(fresh), 'connected');
+  });
+
   it('delivers notification.created to the owner’s sockets only', async () => {
     const owner = await registerUser(t);
     const other = await registerUser(t);

@@ -14,6 +14,7 @@ export class Realtime implements RealtimePort {
     httpServer: HttpServer,
     originAllowed: (origin: string | undefined) => boolean,
     userIdForToken: (token: unknown) => string | null,
+    private readonly tokenStillValid: (token: string) => boolean,
     log: (message: string) => void,
   ) {
     this.io = new Server(httpServer, {
@@ -36,6 +37,7 @@ export class Realtime implements RealtimePort {
         return;
       }
       socket.data.userId = userId;
+      socket.data.token = auth?.token;
       next();
     });
     namespace.on('connection', (socket) => {
@@ -47,6 +49,13 @@ export class Realtime implements RealtimePort {
 
   emitToUser(userId: string, event: string, payload: unknown): void {
     this.io.of(NAMESPACE).to(room(userId)).emit(event, payload);
+  }
+
+  /** Ends the user's connections whose token was revoked (password change or reset). */
+  dropRevoked(userId: string): void {
+    for (const socket of this.io.of(NAMESPACE).sockets.values()) {
+      if (socket.data.userId === userId && !this.tokenStillValid(socket.data.token as string)) socket.disconnect(true);
+    }
   }
 
   /** Drops every client; the HTTP server itself is closed by its owner. */

@@ -72,7 +72,13 @@ export async function startService(settings: Settings): Promise<RunningService> 
     routerOptions: { maxParamLength: 256 },
   });
 
-  const realtime = new Realtime(fastify.server, allowedOrigins(() => listeningPort), (token) => userForToken(app, token)?.id ?? null, log);
+  const realtime = new Realtime(
+    fastify.server,
+    allowedOrigins(() => listeningPort),
+    (token) => userForToken(app, token)?.id ?? null,
+    (token) => userForToken(app, token) !== null,
+    log,
+  );
   const app: AppContext = {
     settings,
     db,

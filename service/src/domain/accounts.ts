@@ -136,6 +136,7 @@ export function signInAnswer(app: AppContext, user: UserRow, kind: 'session' | '
 
 export function revokeSessions(app: AppContext, userId: string, exceptHash?: string): void {
   app.db.prepare("DELETE FROM tokens WHERE user_id = ? AND kind = 'session' AND hash IS NOT ?").run(userId, exceptHash ?? null);
+  app.realtime.dropRevoked(userId);
 }
 
 // Verification codes -------------------------------------------------------------
