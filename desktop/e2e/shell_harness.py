@@ -129,6 +129,13 @@ def focused_window() -> int:
     return int(out.stdout.strip() or 0)
 
 
+def focus_root():
+    """Moves the X input focus away from every application window."""
+    root = subprocess.run(["xwininfo", "-root"], capture_output=True, text=True).stdout
+    root_id = root.split("Window id:")[1].split()[0]
+    subprocess.run(["xdotool", "windowfocus", str(int(root_id, 16))], check=True)
+
+
 def window_geometry(wid: int) -> tuple[int, int]:
     out = subprocess.run(["xdotool", "getwindowgeometry", str(wid)], capture_output=True, text=True).stdout
     size = out.split("Geometry:")[1].split()[0]

@@ -34,7 +34,8 @@ def test_starts_with_the_embedded_ui_in_a_window_titled_norvale(page):
     assert page.run("return document.title") == "Norvale 溯衡"
     # The page's own bundle ran (a module script from the embedded table).
     assert page.run("return document.querySelectorAll('script[type=module]').length") >= 1
-    assert page.run("return document.getElementById('root').childElementCount") >= 1
+    h.wait_for(lambda: page.run("return document.getElementById('root').childElementCount") >= 1,
+               what="the UI to render into #root")
     # Local storage persists under the app's origin.
     page.run("localStorage.setItem('e2e-probe', 'kept')")
     assert page.run("return localStorage.getItem('e2e-probe')") == "kept"
