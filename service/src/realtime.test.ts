@@ -76,10 +76,11 @@ describe('realtime notifications', () => {
 
     const result = t.service.simulator.tick(monitorId);
     assert.equal(result?.finalAction, 'wake');
-    assert.equal(result?.notificationIds.length, 1);
-    const [event] = await waitFor('the event on both owner sockets', () => (received.every((list) => list.length > 0) ? received[0] : undefined));
-    assert.equal(received[1][0].notificationId, event.notificationId);
-    assert.equal(typeof event.notificationId, 'string');
+    const expected = result?.notificationIds ?? [];
+    assert.ok(expected.length >= 1, 'a wake notifies the owner');
+    await waitFor('the events on both owner sockets', () => (received.every((list) => list.length >= expected.length) ? true : undefined));
+    for (const list of received) assert.deepEqual(list.map((e) => e.notificationId).sort(), [...expected].sort());
+    const event = received[0][0];
     for (const field of ['title', 'body', 'monitorTitle', 'severity', 'createdAt']) assert.equal(typeof event[field], 'string', field);
 
     // The event names a stored notification of the owner, invisible to the other user.

@@ -152,7 +152,12 @@ export function generateText(rng: Rng, story: Story, noise: boolean, templateInd
   const template = templates[index];
   const entities = story.entities.length > 0 ? story.entities : [{ en: 'Officials', zh: '有关方面' }];
   const keywords = story.keywords.length > 0 ? story.keywords : entities;
-  const picks = { e1: pick(rng, entities), e2: pick(rng, entities), k1: pick(rng, keywords), k2: pick(rng, keywords) };
+  const e1 = pick(rng, entities);
+  const k1 = pick(rng, keywords);
+  // Two different names where the vocabulary has them ("A and B hold talks", not "A and A").
+  const e2 = entities.length > 1 ? pick(rng, entities.filter((e) => e !== e1)) : e1;
+  const k2 = keywords.length > 1 ? pick(rng, keywords.filter((k) => k !== k1)) : k1;
+  const picks = { e1, e2, k1, k2 };
   return {
     templateIndex: index,
     noise,

@@ -32,12 +32,21 @@ export function createMonitor(app: AppContext, ownerId: string, topic: string): 
   return getMonitorRow(app, id)!;
 }
 
-/** Backfilled history for a monitor that just finished its creation steps. */
-export function backfill(app: AppContext, monitor: MonitorRow, rng: Rng, days: number, perDay: number, now: Date, notify: boolean, readBefore?: Date): void {
-  const start = now.getTime() - days * 24 * 3600_000;
-  const total = days * perDay;
+/** Backfilled history: `perDay` arriving items a day, spread evenly from `from` to `to`. */
+export function backfill(
+  app: AppContext,
+  monitor: MonitorRow,
+  rng: Rng,
+  range: { from: Date; to: Date },
+  perDay: number,
+  notify: boolean,
+  readBefore?: Date,
+): void {
+  const start = range.from.getTime();
+  const span = range.to.getTime() - start - 60_000;
+  const total = Math.max(1, Math.round((span / 86400_000) * perDay));
   for (let i = 0; i < total; i += 1) {
-    const at = new Date(start + ((i + rng.next()) / total) * (now.getTime() - start - 60_000));
+    const at = new Date(start + ((i + rng.next()) / total) * span);
     const roll = rng.next();
     const quality: Quality = roll < 0.3 ? 'strong' : roll < 0.65 ? 'weak' : 'noise';
     ingestItem(app, monitor, { rng, at, quality, backfill: !notify && quality === 'strong', notify, readBefore });
@@ -47,7 +56,7 @@ export function backfill(app: AppContext, monitor: MonitorRow, rng: Rng, days: n
 function finish(app: AppContext, row: MonitorRow, now: Date): void {
   const fresh = getMonitorRow(app, row.id)!;
   const rng = makeRng(parseInt(row.id.slice(0, 8), 16));
-  backfill(app, fresh, rng, 14, 4, now, false);
+  backfill(app, fresh, rng, { from: new Date(now.getTime() - 14 * 86400_000), to: now }, 4, false);
   refreshBrief(app, fresh, now);
   const developments = (app.db.prepare('SELECT COUNT(*) AS n FROM developments WHERE monitor_id = ?').get(row.id) as { n: number }).n;
   const catchUp = app.settings.baselineCatchUpMs;

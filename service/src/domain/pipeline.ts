@@ -454,7 +454,22 @@ interface BriefDevelopment {
   created_at: string;
 }
 
-export function refreshBrief(app: AppContext, monitor: MonitorRow, now: Date = new Date()): void {
+const CHANGE_TEXT: Record<string, { en: string; zh: string; severity: string }> = {
+  escalation: { en: 'The situation is escalating', zh: '事态升级', severity: 'high' },
+  de_escalation: { en: 'The situation is calming down', zh: '事态降温', severity: 'low' },
+};
+
+/**
+ * Recomputes the rolling weekly brief. With `notify`, a change of the situation to
+ * escalation or de-escalation raises a general monitor update for everyone who receives
+ * the monitor; the ids of those notifications are answered.
+ */
+export function refreshBrief(
+  app: AppContext,
+  monitor: MonitorRow,
+  now: Date = new Date(),
+  options: { notify?: boolean; readBefore?: Date } = {},
+): string[] {
   const lang = storyOf(monitor).lang;
   const weekAgo = new Date(now.getTime() - 168 * 3600_000).toISOString();
   const twoWeeksAgo = new Date(now.getTime() - 336 * 3600_000).toISOString();
@@ -492,6 +507,7 @@ export function refreshBrief(app: AppContext, monitor: MonitorRow, now: Date = n
       paragraphs.push(`**${development.title}** — ${development.summary ?? ''} [[${development.id}]]`);
     }
   }
+  const previous = app.db.prepare('SELECT change_type FROM briefs WHERE monitor_id = ?').get(monitor.id) as { change_type: string } | undefined;
   const runId = newId();
   const day = nowIso.slice(0, 10);
   app.db
@@ -513,4 +529,38 @@ export function refreshBrief(app: AppContext, monitor: MonitorRow, now: Date = n
       JSON.stringify(paragraphs),
       developments[0]?.last_meaningful_at ?? null,
     );
+  const change = CHANGE_TEXT[changeType];
+  if (!options.notify || !previous || previous.change_type === changeType || !change) return [];
+  const headline = lang === 'zh' ? `${monitor.title}：${change.zh}` : `${monitor.title}: ${change.en.toLowerCase()}`;
+  const body =
+    developments.length > 0
+      ? lang === 'zh'
+        ? `本周 ${developments.length} 条进展，最新：${developments[0].title}`
+        : `${developments.length} developments this week; latest: ${developments[0].title}`
+      : '';
+  const readAt = options.readBefore && now < options.readBefore ? new Date(now.getTime() + 3600_000).toISOString() : null;
+  return recipients(app, monitor, 'created').map((userId) =>
+    writeNotification(
+      app,
+      userId,
+      {
+        monitorId: monitor.id,
+        monitorTitle: monitor.title,
+        title: headline,
+        body,
+        alertId: '',
+        developmentId: null,
+        developmentEvent: 'updated',
+        notificationKind: 'monitor_update',
+        sourceId: null,
+        feedItemId: null,
+        link: null,
+        urgencyScore: null,
+        reasonCode: null,
+        severity: change.severity,
+      },
+      nowIso,
+      readAt,
+    ),
+  );
 }

@@ -203,10 +203,16 @@ export async function seedDemo(app: AppContext): Promise<void> {
     app.db
       .prepare('INSERT INTO subscriptions (user_id, monitor_id, subscribed_at, muted, push_on_update) VALUES (?, ?, ?, ?, ?)')
       .run(user.id, official[6], started.toISOString(), 1, 0);
+    // History week by week, with the brief recomputed at the end of each week as the
+    // service would, so that changes of the situation raise their own notifications.
     for (const id of [...own, ...official]) {
       const row = getMonitorRow(app, id)!;
-      backfill(app, row, rng, days, own.includes(id) ? 6 : 4, now, true, readBefore);
-      refreshBrief(app, getMonitorRow(app, id)!, now);
+      for (let week = days / 7; week > 0; week -= 1) {
+        const from = new Date(now.getTime() - week * 7 * 86400_000);
+        const to = new Date(now.getTime() - (week - 1) * 7 * 86400_000);
+        backfill(app, row, rng, { from, to }, own.includes(id) ? 6 : 4, true, readBefore);
+        refreshBrief(app, getMonitorRow(app, id)!, week === 1 ? now : to, { notify: true, readBefore });
+      }
     }
     if (settings.benchDevelopments > 0) seedBenchMonitor(app, user.id, settings.benchDevelopments, rng, now);
   });

@@ -55,7 +55,9 @@ export class Simulator {
     const now = new Date();
     const result = this.app.db.transaction(() => {
       const outcome = ingestItem(this.app, target, { rng: this.rng, at: now, quality });
-      if (outcome.finalAction === 'wake') refreshBrief(this.app, getMonitorRow(this.app, target.id)!, now);
+      if (outcome.finalAction === 'wake') {
+        outcome.notificationIds.push(...refreshBrief(this.app, getMonitorRow(this.app, target.id)!, now, { notify: true }));
+      }
       return outcome;
     })();
     // Emit only after the transaction committed, so a client that reacts at once finds the record.

@@ -31,6 +31,15 @@ describe('notifications', () => {
     }
     const page2 = data<{ items: Rec[] }>(await t.api('GET', '/notifications?page=2&pageSize=20', { token }));
     assert.ok(page2.items.every((n) => !all.items.some((m) => m.id === n.id)));
+    // Besides development alerts, changes of a monitor's situation are general updates.
+    const everything: Rec[] = [];
+    for (let page = 1; everything.length < all.total; page += 1) {
+      everything.push(...data<{ items: Rec[] }>(await t.api('GET', `/notifications?page=${page}&pageSize=100`, { token })).items);
+    }
+    const general = everything.filter((n) => n.notificationKind === 'monitor_update');
+    assert.ok(general.length > 0);
+    assert.ok(general.every((n) => n.developmentId === null && n.alertId === ''));
+    assert.ok(everything.some((n) => n.developmentEvent === 'updated' && n.notificationKind !== 'monitor_update'), 'updates of a development');
     for (const query of ['page=0', 'pageSize=101', 'page=abc', 'unreadOnly=yes', 'page=1&page=2']) {
       assert.equal((await t.api('GET', `/notifications?${query}`, { token })).status, 400, query);
     }
