@@ -1,0 +1,418 @@
+"""The shell's command surface in the real shell: a page calls the commands
+and plug-in operations through the bridge and the test checks the answers
+and their effects on the desktop (tray over its own D-Bus protocol, the
+clipboard, the save dialog, files, the Secret Service, notifications).
+Runs under scripts/headless-session.sh like the other shell tests."""
+
+import base64
+import http.server
+import json
+import os
+import struct
+import subprocess
+import threading
+import time
+import zlib
+from pathlib import Path
+
+import pytest
+from gi.repository import GLib
+
+import shell_harness as h
+
+RED = (255, 239, 68, 68)  # ARGB of the unread dot
+
+
+def png_bytes(width: int, height: int) -> bytes:
+    """A real RGBA PNG of the given size (a diagonal gradient)."""
+    rows = b"".join(b"\x00" + b"".join(bytes((x * 7 % 256, y * 5 % 256, 90, 255)) for x in range(width))
+                    for y in range(height))
+
+    def chunk(kind: bytes, data: bytes) -> bytes:
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
+
+
+def data_url(payload: bytes, media="image/png") -> str:
+    return f"data:{media};base64," + base64.b64encode(payload).decode()
+
+
+def ready(page):
+    h.wait_for(lambda: page.run("return document.readyState") == "complete", what="the document to load")
+    h.wait_for(lambda: page.run("return typeof window.__NORVALE__") == "object", what="the page API")
+
+
+def start_call(page, slot: str, cmd: str, args: dict):
+    """Starts a command without waiting; its answer lands in window[slot]."""
+    page.run(
+        f"window['{slot}'] = undefined;"
+        "window.__NORVALE__.invoke(arguments[0], arguments[1]).then("
+        f"  (value) => {{ window['{slot}'] = {{ ok: value === undefined ? null : value }}; }},"
+        f"  (error) => {{ window['{slot}'] = {{ error: error.message }}; }});",
+        cmd, args)
+
+
+def answer_of(page, slot: str):
+    return page.run(f"return window['{slot}'] === undefined ? null : window['{slot}']")
+
+
+def registered_tray(watcher) -> h.Tray:
+    items = h.wait_for(watcher.registered_items, what="the shell's tray to register")
+    return h.Tray(items[0].split("/")[0])
+
+
+def icon(tray: h.Tray):
+    """The largest IconPixmap as (width, height, ARGB bytes)."""
+    pixmaps = tray.prop("IconPixmap")
+    width, height, data = max(pixmaps, key=lambda p: p[0] * p[1])
+    return width, height, bytes(data)
+
+
+def pixel(image, x: int, y: int):
+    width, _, data = image
+    offset = (y * width + x) * 4
+    return tuple(data[offset:offset + 4])
+
+
+# --- device identity ------------------------------------------------------
+
+
+def test_device_info_twice_gives_one_id_kept_in_the_config_folder(page):
+    ready(page)
+    # Several at once, as the page's start-up may do.
+    for slot in ("d1", "d2", "d3"):
+        start_call(page, slot, "get_desktop_device_info", {})
+    answers = [h.wait_for(lambda s=slot: answer_of(page, s), what=f"{slot}") for slot in ("d1", "d2", "d3")]
+    answers.append(page.invoke("get_desktop_device_info"))
+    ids = {a["ok"]["deviceId"] for a in answers}
+    assert len(ids) == 1, answers
+    info = answers[0]["ok"]
+    # The key order as the page sees it (WebDriver's own transport reorders).
+    text = page.run_async("window.__NORVALE__.invoke('get_desktop_device_info', {}).then((v) => done(JSON.stringify(v)));")
+    assert sorted(json.loads(text)) == sorted(["deviceId", "platform", "appVersion", "osVersion"])
+    assert info["platform"] == "linux" and info["osVersion"] == "linux" and info["appVersion"] == "0.1.59"
+    file = Path(os.environ["XDG_CONFIG_HOME"]) / "com.norvale.desktop" / "device-id.txt"
+    assert file.read_text() == info["deviceId"]
+    assert len(info["deviceId"]) == 36 and info["deviceId"] == info["deviceId"].lower()
+
+
+# --- argument checks and the caller check ---------------------------------
+
+
+def test_invalid_arguments_and_unknown_commands_are_refused(page):
+    ready(page)
+    cases = [
+        ("set_desktop_unread_badge", {"count": "3"},
+         "invalid args for command set_desktop_unread_badge: key count must be a 32-bit integer, got string"),
+        ("set_desktop_unread_badge", {"count": 2.5},
+         "invalid args for command set_desktop_unread_badge: key count must be a 32-bit integer, got number 2.5"),
+        ("flash_desktop_tray", {}, "invalid args for command flash_desktop_tray: key unreadCount is missing"),
+        ("show_desktop_toast", {"title": "t", "notificationId": "n"},
+         "invalid args for command show_desktop_toast: key body is missing"),
+        ("no_such_command", {}, 'unknown command "no_such_command"'),
+    ]
+    for cmd, args, error in cases:
+        assert page.invoke(cmd, args) == {"error": error}
+    assert page.invoke("show_desktop_toast", {"title": "t", "body": "b", "notificationId": "n"}) == {
+        "error": "show_desktop_toast is only supported on Windows"}
+
+
+class _ForeignSite(http.server.BaseHTTPRequestHandler):
+    PAGE = b"""<!doctype html><script>
+const seen = { api: typeof window.__NORVALE__,
+               handler: typeof (window.webkit && window.webkit.messageHandlers
+                                && window.webkit.messageHandlers.norvale) };
+try { parent.__NORVALE__.invoke('get_desktop_device_info', {}); seen.parent = 'reached'; }
+catch (e) { seen.parent = 'blocked'; }
+parent.postMessage(seen, '*');
+</script>"""
+
+    def do_GET(self):  # noqa: N802 - the handler's name is fixed
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html")
+        self.end_headers()
+        self.wfile.write(self.PAGE)
+
+    def log_message(self, *args):
+        pass
+
+
+def test_a_page_of_another_origin_cannot_call(page):
+    ready(page)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), _ForeignSite)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    try:
+        seen = page.run_async(
+            """
+            window.addEventListener('message', (e) => done(e.data), { once: true });
+            const frame = document.createElement('iframe');
+            frame.src = arguments[0];
+            document.body.appendChild(frame);
+            """, f"http://127.0.0.1:{server.server_address[1]}/foreign.html")
+    finally:
+        server.shutdown()
+    assert seen == {"api": "undefined", "handler": "undefined", "parent": "blocked"}
+    # The app's own page still gets answers.
+    assert page.invoke("plugin:window|is_visible") == {"ok": True}
+
+
+# --- tray badge and flash, read over the tray's own protocol --------------
+
+
+def test_badge_and_flash_drive_the_tray(watcher, page):
+    ready(page)
+    tray = registered_tray(watcher)
+    for count, tip in [(0, "Norvale"), (1, "Norvale (1 条未读)"), (99, "Norvale (99 条未读)"),
+                       (100, "Norvale (99+ 条未读)"), (250, "Norvale (99+ 条未读)"), (-3, "Norvale")]:
+        assert page.invoke("set_desktop_unread_badge", {"count": count}) == {"ok": None}
+        h.wait_for(lambda: tray.prop("ToolTip")[2] == tip, what=f"tooltip {tip!r}")
+        image = icon(tray)
+        assert image[0] == 32 and image[1] == 32, image[:2]
+        dot = pixel(image, 24, 8) == RED
+        assert dot == (count >= 1), (count, pixel(image, 24, 8))
+
+    # A refused badge call changes nothing.
+    assert "error" in page.invoke("set_desktop_unread_badge", {"count": "5"})
+    assert tray.prop("ToolTip")[2] == "Norvale"
+
+    start_call(page, "flash1", "flash_desktop_tray", {"unreadCount": 2})
+    alphas = set()
+    deadline = time.monotonic() + 3
+    while time.monotonic() < deadline and len(alphas) < 2:
+        alphas.add(pixel(icon(tray), 16, 16)[0])
+        time.sleep(0.1)
+    assert alphas == {255, 46}, alphas  # the plain and the 18 % frame
+    # A second flash while one runs answers at once; the first waits.
+    assert page.invoke("flash_desktop_tray", {"unreadCount": 2}) == {"ok": None}
+    assert answer_of(page, "flash1") is None
+    assert page.invoke("clear_desktop_user_attention") == {"ok": None}
+    assert h.wait_for(lambda: answer_of(page, "flash1"), timeout=3, what="the flash to end") == {"ok": None}
+    # The flash left a frame without the dot; the next badge update restores it.
+    assert page.invoke("set_desktop_unread_badge", {"count": 4}) == {"ok": None}
+    h.wait_for(lambda: pixel(icon(tray), 24, 8) == RED, what="the dot to come back")
+
+
+def test_attention_and_window_operations(page):
+    ready(page)
+    wid = h.wait_for(h.visible_windows, what="the window")[0]
+    assert page.invoke("request_desktop_user_attention") == {"ok": None}
+    h.wait_for(lambda: "urgency hint bit is set" in h.xprop(wid, "WM_HINTS"), what="the urgency hint")
+    assert page.invoke("clear_desktop_user_attention") == {"ok": None}
+    h.wait_for(lambda: "urgency hint bit is set" not in h.xprop(wid, "WM_HINTS"), what="the urgency hint to go")
+
+    assert page.invoke("plugin:window|hide") == {"ok": None}
+    h.wait_for(lambda: not h.visible_windows(), what="the window to hide")
+    assert page.invoke("plugin:window|is_visible") == {"ok": False}
+    assert page.invoke("show_desktop_main_window") == {"ok": None}
+    h.wait_for(h.visible_windows, what="the window to come back")
+    assert page.invoke("plugin:window|is_visible") == {"ok": True}
+    assert page.invoke("plugin:window|set_theme", {"theme": "dark"}) == {"ok": None}
+    assert page.invoke("plugin:window|set_theme", {"theme": None}) == {"ok": None}
+    assert "error" in page.invoke("plugin:window|set_theme", {"theme": "purple"})
+    assert page.invoke("plugin:window|close") == {"error": 'unknown command "plugin:window|close"'}
+
+
+# --- share images ---------------------------------------------------------
+
+
+def dialog_window(title: str) -> int:
+    return h.wait_for(lambda: h.visible_windows(title), what=f"the dialog {title!r}")[0]
+
+
+def xdotool(*args: str):
+    subprocess.run(["xdotool", *args], check=True, capture_output=True)
+
+
+def test_save_dialog_cancelled_answers_false_and_chosen_path_gets_the_bytes(page, tmp_path):
+    ready(page)
+    payload = png_bytes(40, 30)
+    out = tmp_path / "out"
+    out.mkdir()
+    args = {"dataUrl": data_url(payload), "defaultName": "norvale-share.png", "title": "Save share card"}
+
+    start_call(page, "save1", "save_share_png", args)
+    wid = dialog_window("Save share card")
+    # The page stays responsive while the dialog is open.
+    assert page.invoke("plugin:window|is_visible") == {"ok": True}
+    xdotool("windowfocus", "--sync", str(wid))
+    xdotool("key", "--clearmodifiers", "Escape")
+    assert h.wait_for(lambda: answer_of(page, "save1"), what="the cancelled save") == {"ok": False}
+    assert not list(out.iterdir())
+
+    target = out / "card.png"
+    start_call(page, "save2", "save_share_png", args)
+    wid = dialog_window("Save share card")
+    xdotool("windowfocus", "--sync", str(wid))
+    xdotool("key", "--clearmodifiers", "ctrl+a")
+    xdotool("type", "--delay", "20", str(target))
+    xdotool("key", "--clearmodifiers", "Return")
+    assert h.wait_for(lambda: answer_of(page, "save2"), what="the save") == {"ok": True}
+    assert target.read_bytes() == payload
+
+    # Bad data fails before any dialog shows.
+    bad = dict(args, dataUrl="data:image/png;base64,iVBORw0KGgo")
+    assert page.invoke("save_share_png", bad) == {
+        "error": 'decode png failed: invalid length 11: standard Base64 comes in groups of 4 symbols, padded with "="'}
+    assert not h.visible_windows("Save share card")
+
+
+CLIPBOARD_READER = """
+import gi, sys
+gi.require_version('Gtk', '3.0')
+from gi.repository import Gtk, Gdk
+image = Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).wait_for_image()
+print('none' if image is None else f'{image.get_width()}x{image.get_height()}')
+"""
+
+
+def clipboard_image_size() -> str:
+    return subprocess.run([h.SYSTEM_PYTHON, "-c", CLIPBOARD_READER], capture_output=True, text=True,
+                          timeout=20).stdout.strip()
+
+
+def test_copy_puts_an_image_of_the_cards_size_on_the_clipboard(page):
+    ready(page)
+    assert page.invoke("copy_share_png_to_clipboard", {"dataUrl": data_url(png_bytes(123, 45))}) == {"ok": None}
+    assert clipboard_image_size() == "123x45"
+
+    # Failures leave the clipboard as it was.
+    failures = [
+        ("data:image/png;base64", "invalid png data url"),
+        ("data:image/png;base64, ", "invalid png data url"),
+        ("data:image/png;base64,aGVs bG8=", "decode png failed: invalid byte 0x20 at offset 4"),
+    ]
+    for url, error in failures:
+        assert page.invoke("copy_share_png_to_clipboard", {"dataUrl": url}) == {"error": error}
+    not_an_image = page.invoke("copy_share_png_to_clipboard", {"dataUrl": data_url(b"hello", "image/jpeg")})
+    assert not_an_image["error"].startswith("decode png failed: "), not_an_image
+    assert clipboard_image_size() == "123x45"
+
+
+# --- secure storage, store files, autostart, opener ------------------------
+
+
+def test_secure_storage_round_trips_and_never_lands_in_a_file(page, fresh_profile):
+    ready(page)
+    secret = "session-token-" + os.urandom(6).hex()
+    key = {"key": "norvale_auth"}
+    assert page.invoke("plugin:secure_storage|get", key) == {"ok": None}
+    assert page.invoke("plugin:secure_storage|set", dict(key, value=secret)) == {"ok": None}
+    assert page.invoke("plugin:secure_storage|get", key) == {"ok": secret}
+    assert page.invoke("plugin:secure_storage|set", dict(key, value=secret + "-2")) == {"ok": None}
+    assert page.invoke("plugin:secure_storage|get", key) == {"ok": secret + "-2"}
+    for path in fresh_profile.rglob("*"):
+        if path.is_file():
+            assert secret.encode() not in path.read_bytes(), path
+    assert page.invoke("plugin:secure_storage|remove", key) == {"ok": None}
+    assert page.invoke("plugin:secure_storage|get", key) == {"ok": None}
+    assert page.invoke("plugin:secure_storage|remove", key) == {"ok": None}
+
+
+def test_store_files_autostart_and_opener(page):
+    ready(page)
+    data_dir = Path(os.environ["XDG_DATA_HOME"]) / "com.norvale.desktop"
+    # The UI's start-up applies its autostart default (enable, then store
+    # `autostart.enabled`); let it finish before turning the item off.
+    h.wait_for(lambda: (data_dir / "norvale-desktop.dat").exists()
+               and "autostart.enabled" in json.loads((data_dir / "norvale-desktop.dat").read_text()),
+               what="the UI's autostart default")
+    assert page.invoke("plugin:autostart|disable") == {"ok": None}
+    desktop = {"file": "norvale-desktop.dat"}
+    # A key of its own: the UI's start-up writes its settings to the same file.
+    key = "e2e.commands.probe"
+    assert page.invoke("plugin:store|get", dict(desktop, key=key)) == {"ok": None}
+    assert page.invoke("plugin:store|set", dict(desktop, key=key, value={"a": [1, 2]})) == {"ok": None}
+    assert json.loads((data_dir / "norvale-desktop.dat").read_text())[key] == {"a": [1, 2]}
+    assert page.invoke("plugin:store|get", dict(desktop, key=key)) == {"ok": {"a": [1, 2]}}
+    assert page.invoke("plugin:store|delete", dict(desktop, key=key)) == {"ok": True}
+    assert page.invoke("plugin:store|save", desktop) == {"ok": None}
+    assert key not in json.loads((data_dir / "norvale-desktop.dat").read_text())
+    assert [p.name for p in data_dir.iterdir() if p.name.startswith(".")] == [], "no temporary files left"
+    assert page.invoke("plugin:store|get", {"file": "../../escape.dat", "key": "k"}) == {
+        "error": 'unknown store file "../../escape.dat"'}
+
+    entry = Path(os.environ["XDG_CONFIG_HOME"]) / "autostart" / "com.norvale.desktop.desktop"
+    assert page.invoke("plugin:autostart|is_enabled") == {"ok": False}
+    assert page.invoke("plugin:autostart|enable") == {"ok": None}
+    assert page.invoke("plugin:autostart|is_enabled") == {"ok": True}
+    lines = entry.read_text().splitlines()
+    assert f'Exec="{h.SHELL_BINARY.resolve()}" --autostart' in lines, lines
+    assert page.invoke("plugin:autostart|disable") == {"ok": None}
+    assert not entry.exists()
+    assert page.invoke("plugin:autostart|is_enabled") == {"ok": False}
+
+    for url in ("file:///etc/passwd", "javascript:alert(1)", "/r/topic"):
+        answer = page.invoke("plugin:opener|open_url", {"url": url})
+        assert answer["error"].startswith(f'refused to open "{url}"'), answer
+
+
+# --- notifications --------------------------------------------------------
+
+
+class NotificationServer:
+    """python-dbusmock's notification daemon on the private bus."""
+
+    def __init__(self):
+        self.process = subprocess.Popen(
+            [h.SYSTEM_PYTHON, "-m", "dbusmock", "--session", "--template", "notification_daemon"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        h.wait_for(lambda: h.name_has_owner("org.freedesktop.Notifications"), what="the notification server")
+
+    def calls(self, method: str):
+        found = h.call("org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.DBus.Mock",
+                       "GetMethodCalls", GLib.Variant("(s)", (method,)))[0]
+        return [args for _, args in found]
+
+    def click(self, notification_id: int):
+        h.call("org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.DBus.Mock",
+               "EmitSignal", GLib.Variant("(sssav)", (
+                   "org.freedesktop.Notifications", "ActionInvoked", "us",
+                   [GLib.Variant("u", notification_id), GLib.Variant("s", "default")])))
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+@pytest.fixture
+def notification_server(fresh_profile):
+    server = NotificationServer()
+    yield server
+    server.stop()
+
+
+def listen(page, event: str, slot: str):
+    page.run_async(
+        f"window['{slot}'] = [];"
+        f"window.__NORVALE__.listen(arguments[0], (p) => window['{slot}'].push(p)).then(() => done(true));", event)
+
+
+def test_notifications_with_a_server(notification_server, page):
+    ready(page)
+    assert page.invoke("is_desktop_native_notification_available") == {"ok": True}
+    assert page.invoke("get_desktop_notification_permission_state") == {"ok": "granted"}
+    assert page.invoke("request_desktop_notification_permission") == {"ok": True}
+    assert page.invoke("plugin:notification|is_permission_granted") == {"ok": True}
+
+    # The plug-in's own posting, and its action event.
+    listen(page, "plugin:notification://action", "actions")
+    answer = page.invoke("plugin:notification|notify", {"id": 7, "title": "Plug-in", "body": "b",
+                                                        "extra": {"notificationId": "n-7"}, "autoCancel": True})
+    assert answer == {"ok": None}
+    posted = h.wait_for(lambda: notification_server.calls("Notify"), what="the plug-in notification")
+    app_name, _, _, summary, body = posted[-1][:5]
+    assert (app_name, summary, body) == ("Norvale", "Plug-in", "b")
+    notification_server.click(1)
+    action = h.wait_for(lambda: page.run("return window.actions"), what="the action event")[0]
+    assert action["id"] == 7 and action["extra"] == {"notificationId": "n-7"}
+
+
+def test_notifications_without_a_server(page):
+    ready(page)
+    assert page.invoke("is_desktop_native_notification_available") == {"ok": False}
+    assert page.invoke("get_desktop_notification_permission_state") == {"ok": "default"}
+    assert page.invoke("request_desktop_notification_permission") == {
+        "error": "UNUserNotificationCenter unavailable in dev build; use WebView fallback"}
+    assert page.invoke("plugin:notification|request_permission") == {"ok": "default"}

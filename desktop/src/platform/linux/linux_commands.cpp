@@ -1,0 +1,181 @@
+#include "linux_commands.hpp"
+
+#include <gio/gio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "atomic_file.hpp"
+#include "device_id.hpp"
+#include "launch_policy.hpp"
+#include "norvale_config.hpp"
+
+namespace norvale {
+
+namespace {
+
+result<std::filesystem::path> autostart_entry_path() {
+    auto dir = resolve_xdg_app_dir(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), "XDG_CONFIG_HOME", ".config",
+                                   "autostart");
+    if (!dir) {
+        return fail("resolve autostart folder failed: " + dir.error());
+    }
+    return *dir / (std::string(config::identifier) + ".desktop");
+}
+
+result<std::string> own_executable() {
+    std::error_code ec;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+        return fail("resolve the executable failed: " + ec.message());
+    }
+    const std::string text = path.string();
+    if (text.ends_with(" (deleted)")) {
+        return fail("resolve the executable failed: " + text);
+    }
+    return text;
+}
+
+}  // namespace
+
+result<std::filesystem::path> app_config_dir() {
+    return resolve_xdg_app_dir(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), "XDG_CONFIG_HOME", ".config",
+                               config::identifier);
+}
+
+result<std::filesystem::path> app_data_dir() {
+    return resolve_xdg_app_dir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), "XDG_DATA_HOME", ".local/share",
+                               config::identifier);
+}
+
+LinuxServices::LinuxServices(LinuxShell& shell) : shell_(shell) {}
+
+LinuxServices::~LinuxServices() {
+    *alive_ = false;
+    alive_.reset();
+    for (auto& [n, posted] : posted_) {
+        if (posted.web != nullptr) {
+            g_signal_handlers_disconnect_by_data(posted.web, n);
+            g_object_unref(posted.web);
+        }
+        g_signal_handlers_disconnect_by_data(n, this);
+        g_object_unref(n);
+    }
+    posted_.clear();
+    if (notify_ready_) {
+        notify_uninit();
+    }
+}
+
+result<void> LinuxServices::autostart_enable() {
+    auto path = autostart_entry_path();
+    if (!path) {
+        return fail(path.error());
+    }
+    auto exe = own_executable();
+    if (!exe) {
+        return fail("enable autostart failed: " + exe.error());
+    }
+    auto entry = autostart_desktop_entry(*exe);
+    if (!entry) {
+        return fail("enable autostart failed: " + entry.error());
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(path->parent_path(), ec);
+    if (ec) {
+        return fail("enable autostart failed: " + path->parent_path().string() + ": " + ec.message());
+    }
+    if (auto written = write_file_atomically(*path, *entry); !written) {
+        return fail("enable autostart failed: " + written.error());
+    }
+    return success();
+}
+
+result<void> LinuxServices::autostart_disable() {
+    auto path = autostart_entry_path();
+    if (!path) {
+        return fail(path.error());
+    }
+    if (::unlink(path->c_str()) != 0 && errno != ENOENT) {
+        return fail("disable autostart failed: " + path->string() + ": " + errno_text(errno));
+    }
+    return success();
+}
+
+result<bool> LinuxServices::autostart_is_enabled() {
+    auto path = autostart_entry_path();
+    if (!path) {
+        return fail(path.error());
+    }
+    std::ifstream in(*path);
+    if (!in) {
+        return false;
+    }
+    // A session skips an entry marked hidden or disabled.
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line == "Hidden=true" || line == "X-GNOME-Autostart-enabled=false") {
+            return false;
+        }
+    }
+    return true;
+}
+
+result<void> LinuxServices::open_url(const std::string& url) {
+    GError* error = nullptr;
+    if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error) == FALSE) {
+        std::string text = error != nullptr ? error->message : "unknown error";
+        g_clear_error(&error);
+        return fail("open " + url + " failed: " + text);
+    }
+    return success();
+}
+
+result<void> LinuxServices::set_theme(std::optional<WindowTheme> theme) {
+    GtkSettings* settings = gtk_settings_get_default();
+    if (settings == nullptr) {
+        return fail(std::string("set theme failed: no display settings"));
+    }
+    if (!initial_prefer_dark_) {
+        gboolean initial = FALSE;
+        g_object_get(settings, "gtk-application-prefer-dark-theme", &initial, nullptr);
+        initial_prefer_dark_ = initial;
+    }
+    const gboolean dark = theme ? static_cast<gboolean>(*theme == WindowTheme::dark) : *initial_prefer_dark_;
+    g_object_set(settings, "gtk-application-prefer-dark-theme", dark, nullptr);
+    return success();
+}
+
+CommandRuntime::CommandRuntime(LinuxShell& shell)
+    : shell_(shell),
+      services_(shell),
+      stores_(app_data_dir(), kv_store_file_names()),
+      context_{shell, shell.state(), services_, stores_, default_trusted_origins()} {
+    shell.state().read_or_create_device_id = [] { return read_or_create_device_id(app_config_dir()); };
+    if (shell.web_view() != nullptr && shell.web_context() != nullptr) {
+        services_.attach_web_notifications(shell.web_view(), shell.web_context());
+    }
+    shell.set_command_dispatcher([this](std::string_view name, std::string_view args_json, const BridgeCaller& caller,
+                                        std::function<void(result<std::string>)> reply) {
+        invoke_command(context_, name, args_json, CallerInfo{caller.window_label, caller.origin}, std::move(reply));
+    });
+}
+
+CommandRuntime::~CommandRuntime() {
+    shutdown();
+    shell_.set_command_dispatcher(nullptr);
+}
+
+void CommandRuntime::shutdown() {
+    services_.store_clipboard();
+}
+
+std::unique_ptr<CommandRuntime> install_commands(LinuxShell& shell) {
+    return std::make_unique<CommandRuntime>(shell);
+}
+
+}  // namespace norvale

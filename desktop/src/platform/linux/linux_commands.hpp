@@ -1,0 +1,103 @@
+#pragma once
+// The command table's Linux side: the platform services behind the commands
+// (notifications, save dialog, clipboard, credential store, login item, URL
+// opener, theme), the key-value store files and the device-id operation,
+// wired into the shell's bridge.
+
+#include <gtk/gtk.h>
+#include <libnotify/notify.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "commands.hpp"
+#include "kv_store.hpp"
+#include "linux_shell.hpp"
+
+namespace norvale {
+
+class LinuxServices final : public DesktopServices {
+public:
+    explicit LinuxServices(LinuxShell& shell);
+    ~LinuxServices() override;
+
+    void probe_notification_server(int timeout_ms, std::function<void(NotificationServerProbe)> done) override;
+    result<void> post_notification(const NotificationPost& notification) override;
+    void choose_save_path(const std::string& title, const std::string& default_name,
+                          std::function<void(std::optional<std::string>)> done) override;
+    result<void> set_clipboard_image(const std::vector<std::uint8_t>& image_bytes) override;
+    void secret_get(const std::string& key, std::function<void(result<std::optional<std::string>>)> done) override;
+    void secret_set(const std::string& key, const std::string& value, std::function<void(result<void>)> done) override;
+    void secret_remove(const std::string& key, std::function<void(result<void>)> done) override;
+    result<void> autostart_enable() override;
+    result<void> autostart_disable() override;
+    result<bool> autostart_is_enabled() override;
+    result<void> open_url(const std::string& url) override;
+    result<void> set_theme(std::optional<WindowTheme> theme) override;
+
+    // The page's web `Notification` API: permission follows the notification
+    // server; posted notifications go to it, and a click on one emits
+    // `desktop-notification-activated` with its tag.
+    void attach_web_notifications(WebKitWebView* view, WebKitWebContext* context);
+
+    // Hands an image on the clipboard over to the clipboard manager so that
+    // it outlives the process. Idempotent.
+    void store_clipboard();
+
+private:
+    static void on_action(NotifyNotification* n, char* action, gpointer self);
+    static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
+    static gboolean on_show_notification(WebKitWebView* view, WebKitNotification* web, gpointer self);
+    static void on_initialize_permissions(WebKitWebContext* context, gpointer self);
+    void tell_web_context(WebKitWebContext* context) const;
+    result<NotifyNotification*> show_native(const std::string& title, const std::string& body, bool resident);
+    void forget(NotifyNotification* n);
+
+    LinuxShell& shell_;
+    bool notify_ready_ = false;
+    bool clipboard_owned_ = false;
+    std::optional<gboolean> initial_prefer_dark_;
+    // Shown notifications, kept until the server closes them so that their
+    // action can still be delivered.
+    struct Posted {
+        std::string activation_event;
+        std::string payload_json;
+        WebKitNotification* web = nullptr;
+    };
+    std::map<NotifyNotification*, Posted> posted_;
+    // Whether the web view's origin was last told that notifications are granted.
+    bool web_permission_granted_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// Everything the command table needs, for the life of the process.
+class CommandRuntime {
+public:
+    explicit CommandRuntime(LinuxShell& shell);
+    CommandRuntime(const CommandRuntime&) = delete;
+    CommandRuntime& operator=(const CommandRuntime&) = delete;
+    ~CommandRuntime();
+
+    // Call before the process ends: keeps a copied image on the clipboard.
+    void shutdown();
+
+private:
+    LinuxShell& shell_;
+    LinuxServices services_;
+    KvStoreSet stores_;
+    CommandContext context_;
+};
+
+// Builds the command runtime and installs it as the shell's bridge
+// dispatcher, the device-id operation and the web view's notification
+// handlers. Call once, after the main window exists and before the UI loads.
+std::unique_ptr<CommandRuntime> install_commands(LinuxShell& shell);
+
+// `$XDG_CONFIG_HOME/com.norvale.desktop` and `$XDG_DATA_HOME/com.norvale.desktop`.
+result<std::filesystem::path> app_config_dir();
+result<std::filesystem::path> app_data_dir();
+
+}  // namespace norvale

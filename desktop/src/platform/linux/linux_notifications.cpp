@@ -1,0 +1,201 @@
+// Notifications on a freedesktop session: the notification server on the
+// session bus stands in for the per-application permission of other
+// systems, libnotify posts, and the "default" action reports a click.
+
+#include <gio/gio.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "linux_commands.hpp"
+#include "norvale_config.hpp"
+
+namespace norvale {
+
+namespace {
+
+constexpr const char* notifications_name = "org.freedesktop.Notifications";
+constexpr const char* notifications_path = "/org/freedesktop/Notifications";
+
+struct ProbeCall {
+    std::function<void(NotificationServerProbe)> done;
+};
+
+void on_probe_reply(GObject* source, GAsyncResult* res, gpointer data) {
+    std::unique_ptr<ProbeCall> call(static_cast<ProbeCall*>(data));
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), res, &error);
+    if (reply != nullptr) {
+        g_variant_unref(reply);
+        call->done(NotificationServerProbe::answered);
+        return;
+    }
+    const bool timed_out = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
+    g_error_free(error);
+    call->done(timed_out ? NotificationServerProbe::timed_out : NotificationServerProbe::absent);
+}
+
+std::string json_text(const nlohmann::json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+void LinuxServices::probe_notification_server(int timeout_ms, std::function<void(NotificationServerProbe)> done) {
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (bus == nullptr) {
+        g_clear_error(&error);
+        done(NotificationServerProbe::absent);
+        return;
+    }
+    // GetServerInformation is answered by every server and starts an
+    // activatable one; an answer is the only proof that someone listens.
+    g_dbus_connection_call(bus, notifications_name, notifications_path, notifications_name, "GetServerInformation",
+                           nullptr, G_VARIANT_TYPE("(ssss)"), G_DBUS_CALL_FLAGS_NONE, timeout_ms, nullptr,
+                           on_probe_reply, new ProbeCall{std::move(done)});
+    g_object_unref(bus);
+}
+
+result<NotifyNotification*> LinuxServices::show_native(const std::string& title, const std::string& body,
+                                                       bool resident) {
+    if (!notify_ready_) {
+        notify_ready_ = notify_init(config::identifier) != FALSE;
+        if (!notify_ready_) {
+            return fail(std::string("post notification failed: libnotify could not start"));
+        }
+    }
+    NotifyNotification* n = notify_notification_new(title.c_str(), body.c_str(), nullptr);
+    notify_notification_set_app_name(n, config::product_name);
+    notify_notification_set_hint(n, "desktop-entry", g_variant_new_string(config::identifier));
+    if (resident) {
+        notify_notification_set_hint(n, "resident", g_variant_new_boolean(TRUE));
+    }
+    notify_notification_add_action(n, "default", "Open", NOTIFY_ACTION_CALLBACK(&LinuxServices::on_action), this,
+                                   nullptr);
+    g_signal_connect(n, "closed", G_CALLBACK(+[](NotifyNotification* closed, gpointer self) {
+                         static_cast<LinuxServices*>(self)->forget(closed);
+                     }),
+                     this);
+    GError* error = nullptr;
+    if (notify_notification_show(n, &error) == FALSE) {
+        std::string text = error != nullptr ? error->message : "unknown error";
+        g_clear_error(&error);
+        g_object_unref(n);
+        return fail("post notification failed: " + text);
+    }
+    return n;
+}
+
+result<void> LinuxServices::post_notification(const NotificationPost& notification) {
+    auto n = show_native(notification.title, notification.body, !notification.auto_cancel);
+    if (!n) {
+        return fail(n.error());
+    }
+    nlohmann::json payload = {{"id", notification.id}, {"extra", notification.extra}, {"actionTypeId", nullptr}};
+    posted_[*n] = Posted{"plugin:notification://action", json_text(payload), nullptr};
+    return success();
+}
+
+void LinuxServices::on_action(NotifyNotification* n, char* /*action*/, gpointer self) {
+    auto* services = static_cast<LinuxServices*>(self);
+    const auto it = services->posted_.find(n);
+    if (it == services->posted_.end() || it->second.activation_event.empty()) {
+        return;
+    }
+    services->shell_.emit_event_impl(it->second.activation_event, it->second.payload_json);
+}
+
+void LinuxServices::forget(NotifyNotification* n) {
+    const auto it = posted_.find(n);
+    if (it == posted_.end()) {
+        return;
+    }
+    if (it->second.web != nullptr) {
+        g_signal_handlers_disconnect_by_data(it->second.web, n);
+        g_object_unref(it->second.web);
+    }
+    posted_.erase(it);
+    g_object_unref(n);
+}
+
+void LinuxServices::tell_web_context(WebKitWebContext* context) const {
+    WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(config::app_start_url);
+    GList* origins = g_list_append(nullptr, origin);
+    webkit_web_context_initialize_notification_permissions(context, web_permission_granted_ ? origins : nullptr,
+                                                           web_permission_granted_ ? nullptr : origins);
+    g_list_free(origins);
+    webkit_security_origin_unref(origin);
+}
+
+void LinuxServices::on_initialize_permissions(WebKitWebContext* context, gpointer self) {
+    static_cast<LinuxServices*>(self)->tell_web_context(context);
+}
+
+gboolean LinuxServices::on_permission_request(WebKitWebView* /*view*/, WebKitPermissionRequest* request,
+                                              gpointer self) {
+    if (!WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) {
+        return FALSE;
+    }
+    auto* services = static_cast<LinuxServices*>(self);
+    g_object_ref(request);
+    std::weak_ptr<bool> alive = services->alive_;
+    services->probe_notification_server(notification_request_timeout_ms,
+                                        [services, alive, request](NotificationServerProbe probe) {
+                                            const bool granted = probe == NotificationServerProbe::answered;
+                                            if (!alive.expired()) {
+                                                services->web_permission_granted_ = granted;
+                                            }
+                                            if (granted) {
+                                                webkit_permission_request_allow(request);
+                                            } else {
+                                                webkit_permission_request_deny(request);
+                                            }
+                                            g_object_unref(request);
+                                        });
+    return TRUE;
+}
+
+gboolean LinuxServices::on_show_notification(WebKitWebView* /*view*/, WebKitNotification* web, gpointer self) {
+    auto* services = static_cast<LinuxServices*>(self);
+    const char* title = webkit_notification_get_title(web);
+    const char* body = webkit_notification_get_body(web);
+    const char* tag = webkit_notification_get_tag(web);
+    auto n = services->show_native(title != nullptr ? title : "", body != nullptr ? body : "", false);
+    if (!n) {
+        // Handled all the same: the page's notification object stays silent.
+        return TRUE;
+    }
+    Posted posted;
+    if (tag != nullptr && *tag != '\0') {
+        posted.activation_event = "desktop-notification-activated";
+        posted.payload_json = json_text(nlohmann::json{{"notificationId", tag}});
+    }
+    posted.web = WEBKIT_NOTIFICATION(g_object_ref(web));
+    services->posted_[*n] = std::move(posted);
+    // The page closing its notification closes ours.
+    g_signal_connect(web, "closed", G_CALLBACK(+[](WebKitNotification* /*w*/, gpointer native) {
+                         notify_notification_close(NOTIFY_NOTIFICATION(native), nullptr);
+                     }),
+                     *n);
+    return TRUE;
+}
+
+void LinuxServices::attach_web_notifications(WebKitWebView* view, WebKitWebContext* context) {
+    // The page learns its permission when its web process starts; tell it
+    // what the notification server says as soon as we know.
+    std::weak_ptr<bool> alive = alive_;
+    g_object_ref(context);
+    probe_notification_server(notification_state_timeout_ms, [this, alive, context](NotificationServerProbe probe) {
+        if (!alive.expired()) {
+            web_permission_granted_ = probe == NotificationServerProbe::answered;
+            tell_web_context(context);
+        }
+        g_object_unref(context);
+    });
+    g_signal_connect(context, "initialize-notification-permissions", G_CALLBACK(on_initialize_permissions), this);
+    g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), this);
+    g_signal_connect(view, "show-notification", G_CALLBACK(on_show_notification), this);
+}
+
+}  // namespace norvale
