@@ -19,8 +19,6 @@ export function ImpersonationBanner() {
   };
   return (
     <div
-      role="region"
-      aria-label={t('impersonation.exit')}
       className="flex items-center gap-3 bg-vale-warn/15 px-4 py-1.5 text-xs text-[#6e4b12]"
       data-testid="impersonation-banner"
     >
