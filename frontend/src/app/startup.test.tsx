@@ -211,6 +211,13 @@ describe('routes and guards', () => {
     expect(where()).toHaveAttribute('data-from', '/app/home');
   });
 
+  it.each(['/', '/nowhere', '/r/abc', '/app/unknown'])('sends a signed-in visit of %s to /app/home', async (path) => {
+    signIn();
+    service.routes['GET /monitors/has-any'] = () => ({ hasMonitors: true });
+    renderAt(path);
+    await waitFor(() => expect(where()).toHaveTextContent(/^\/app\/home$/));
+  });
+
   it('sends a signed-in visitor of /login to the return path, or /app/home', async () => {
     signIn();
     service.routes['GET /monitors/has-any'] = () => ({ hasMonitors: true });
