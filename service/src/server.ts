@@ -43,13 +43,13 @@ function allowedOrigins(port: () => number): (origin: string | undefined) => boo
   };
 }
 
-function failureFor(error: FastifyError | ApiFailure | Error): { status: number; message: string } {
+function failureFor(error: FastifyError | ApiFailure | Error, bodyLimit: number): { status: number; message: string } {
   if (error instanceof ApiFailure) {
     const message = error.errorCode && !error.message.includes(error.errorCode) ? `${error.errorCode}: ${error.message}` : error.message;
     return { status: error.status, message };
   }
   const fastifyError = error as FastifyError;
-  if (fastifyError.code === 'FST_ERR_CTP_BODY_TOO_LARGE') return { status: 413, message: 'Request body too large' };
+  if (fastifyError.code === 'FST_ERR_CTP_BODY_TOO_LARGE') return { status: 413, message: `Request body too large: more than ${bodyLimit} bytes` };
   const status = fastifyError.statusCode;
   if (typeof status === 'number' && status >= 400 && status < 500) {
     return { status, message: fastifyError.message || 'Bad request' };
@@ -106,9 +106,15 @@ export async function startService(settings: Settings): Promise<RunningService> 
   });
 
   fastify.setErrorHandler((error: FastifyError, req, reply) => {
-    const { status, message } = failureFor(error);
+    const { status, message } = failureFor(error, settings.bodyLimitBytes);
     if (status >= 500) log(`[error] ${req.method} ${req.url}: ${error.stack ?? error.message}`);
     void reply.code(status).send({ code: status, message: localize(message, wantsChinese(req.headers)) });
+  });
+
+  // Failures are worth a log line when a screen shows an error; successes are not.
+  fastify.addHook('onResponse', (req, reply, done) => {
+    if (reply.statusCode >= 400) log(`[http] ${req.method} ${req.url.split('?')[0]} → ${reply.statusCode}`);
+    done();
   });
 
   await fastify.register(cors, {
