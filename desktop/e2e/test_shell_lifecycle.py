@@ -29,7 +29,8 @@ def test_starts_with_the_embedded_ui_in_a_window_titled_norvale(page):
     assert "program specified minimum size: 960 by 640" in hints, hints
 
     h.wait_for(lambda: page.run("return document.readyState") == "complete", what="the document to load")
-    assert page.run("return location.href") == "norvale://localhost/index.html"
+    # The document came from the app's scheme (the router may then move to a route).
+    assert page.run("return performance.getEntriesByType('navigation')[0].name") == "norvale://localhost/index.html"
     assert page.run("return location.origin") == "norvale://localhost"
     assert page.run("return document.title") == "Norvale 溯衡"
     # The page's own bundle ran (a module script from the embedded table).

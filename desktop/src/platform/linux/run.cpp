@@ -16,6 +16,7 @@
 
 #include "assets.hpp"
 #include "desktop_state.hpp"
+#include "linux_commands.hpp"
 #include "linux_shell.hpp"
 #include "norvale_config.hpp"
 #include "shell.hpp"
@@ -104,6 +105,9 @@ int take_instance_lock() {
 
 struct Launch {
     LinuxShell* shell = nullptr;
+    // The command table and the services behind it (notifications,
+    // autostart, store, URL opener, ...), registered in that order.
+    std::unique_ptr<CommandRuntime> commands;
     std::vector<std::string> argv;
     bool set_up = false;
 };
@@ -114,6 +118,7 @@ void set_up(Launch& launch) {
     if (auto created = shell.create_main_window(); !created) {
         stop_with("error while running Norvale desktop", created.error());
     }
+    launch.commands = install_commands(shell);
     shell.load_ui();
     auto icon = tray_icon_image(false);
     if (!icon) {
@@ -187,6 +192,9 @@ void run(int argc, char** argv) {
     // 3.-5. Build the window and tray on the main thread, then loop.
     (void)g_application_run(G_APPLICATION(app), argc, argv);
 
+    if (launch.commands) {
+        launch.commands->shutdown();
+    }
     const int exit_code = shell->exit_code();
     const bool relaunch = shell->relaunch_requested();
     g_object_unref(app);
