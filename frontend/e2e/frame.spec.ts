@@ -41,7 +41,20 @@ test.describe('the frame', () => {
     await page.keyboard.press('Control+k');
     const search = page.getByRole('combobox', { name: 'Command palette' });
     await expect(search).toBeFocused();
-    await expect(page.getByRole('option')).toHaveCount(8);
+    // The frame's commands, less the palette's own; other screens may add theirs.
+    for (const label of [
+      'Home',
+      'Topics',
+      'Alerts',
+      'Community',
+      'Settings',
+      'Watchdesk',
+      'Collapse',
+      'Toggle inspector',
+    ]) {
+      await expect(page.getByRole('option', { name: label })).toHaveCount(1);
+    }
+    await expect(page.getByRole('option', { name: /Command palette/ })).toHaveCount(0);
     await checkA11y();
     await shot('frame-palette');
     // Typing g into the search field is text, not a sequence.
