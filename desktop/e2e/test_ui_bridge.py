@@ -1,0 +1,197 @@
+"""The UI's desktop bridge inside the real shell: what the page's own bridge
+code gets from the shell, the session's secure copy, and links that leave the
+window. Runs under scripts/headless-session.sh like the other shell tests."""
+
+import json
+import os
+import subprocess
+import urllib.error
+import urllib.request
+from pathlib import Path
+
+import pytest
+
+import shell_harness as h
+
+ROOT = h.DESKTOP.parent
+SERVICE_SCRIPT = ROOT / "service" / "scripts" / "start-test-server.mjs"
+# The embedded UI's build settings: the service's API and the public web site.
+API_ORIGIN = "http://127.0.0.1:8787"
+PUBLIC_SITE_ORIGIN = "http://127.0.0.1:8787"
+DEMO = {"account": "demo@norvale.local", "password": "norvale-demo"}
+
+# Loads the bundle's own lazily loaded shell-side bridge module, exactly the
+# module the application uses, and keeps it on the page for the test.
+LOAD_BRIDGE = """
+const main = document.querySelector('script[type=module]').src;
+fetch(main)
+  .then((r) => r.text())
+  .then((text) => {
+    const name = /shellBridge-[\\w-]+\\.js/.exec(text);
+    if (!name) throw new Error('no shellBridge chunk named in ' + main);
+    return import('/assets/' + name[0]);
+  })
+  .then((bridge) => { window.__e2eBridge = bridge; done(Object.keys(bridge).length); },
+        (error) => done('failed: ' + error));
+"""
+
+
+def page_ready(page):
+    h.wait_for(lambda: page.run("return document.readyState") == "complete", what="the document to load")
+    h.wait_for(lambda: page.run("return typeof window.__NORVALE__") == "object", what="the page API")
+
+
+def bridge(page, call: str, *args):
+    """Calls an operation of the page's bridge module; answers {'ok': value} or {'error': message}."""
+    return page.run_async(
+        f"window.__e2eBridge.{call}(...arguments[0])"
+        ".then((value) => done({ ok: value === undefined ? null : value }),"
+        "      (error) => done({ error: String(error && error.message || error) }));",
+        list(args))
+
+
+def load_bridge(page):
+    page_ready(page)
+    loaded = page.run_async(LOAD_BRIDGE)
+    assert isinstance(loaded, int) and loaded > 10, loaded
+
+
+def registered_tray(watcher) -> h.Tray:
+    items = h.wait_for(watcher.registered_items, what="the shell's tray to register")
+    return h.Tray(items[0].split("/")[0])
+
+
+def tooltip(tray: h.Tray) -> str:
+    # (icon name, icon pixmaps, title, description)
+    return tray.prop("ToolTip")[2]
+
+
+def test_the_bridge_answers_inside_the_shell_device_info_and_badge(watcher, page, fresh_profile):
+    load_bridge(page)
+    assert page.run("return navigator.userAgent.toLowerCase().includes('linux')")
+
+    info = bridge(page, "getDesktopDeviceInfo")["ok"]
+    assert info["platform"] == "linux" and info["osVersion"] == "linux"
+    assert info["appVersion"] == "0.1.59"
+    stored = (Path(os.environ["XDG_CONFIG_HOME"]) / "com.norvale.desktop" / "device-id.txt").read_text().strip()
+    assert info["deviceId"] == stored
+
+    tray = registered_tray(watcher)
+    # The page sends whole, non-negative counts: 3.7 is 3, -2 is 0.
+    assert bridge(page, "setDesktopUnreadBadge", 3.7) == {"ok": True}
+    h.wait_for(lambda: tooltip(tray) == "Norvale (3 条未读)", what="the tooltip with 3 unread")
+    assert bridge(page, "setDesktopUnreadBadge", -2) == {"ok": True}
+    h.wait_for(lambda: tooltip(tray) == "Norvale", what="the tooltip without a count")
+
+    assert bridge(page, "isDesktopMainWindowVisible") == {"ok": True}
+    assert bridge(page, "focusDesktopMainWindow") == {"ok": True}
+    # A fresh profile: the start-up turned launch at log-in on and remembered it.
+    autostart = Path(os.environ["XDG_CONFIG_HOME"]) / "autostart" / "com.norvale.desktop.desktop"
+    h.wait_for(autostart.exists, what="the autostart entry written at start-up")
+    assert bridge(page, "getDesktopAutostartPreference") == {"ok": True}
+    h.screenshot("ui-bridge-badge")
+
+
+def service_answers(origin: str) -> bool:
+    try:
+        with urllib.request.urlopen(f"{origin}/api/app/init-config", timeout=2) as response:
+            return response.status == 200
+    except (urllib.error.URLError, OSError):
+        return False
+
+
+@pytest.fixture
+def reference_service(tmp_path):
+    """The service the embedded UI calls: a running reference service on its
+    address is used as it is (it has the demo account); otherwise one is started."""
+    if service_answers(API_ORIGIN):
+        yield API_ORIGIN
+        return
+    process = subprocess.Popen(
+        ["node", str(SERVICE_SCRIPT), "--port", "8787", "--data", str(tmp_path / "service"), "--seed", "demo"],
+        stdout=subprocess.PIPE, stderr=open(h.ARTEFACTS / "service.log", "ab"), text=True,
+        env={**os.environ, "NORVALE_QUIET": "1"})
+    try:
+        h.wait_for(lambda: service_answers(API_ORIGIN), timeout=60, what="the reference service on 8787")
+        yield API_ORIGIN
+    finally:
+        process.terminate()
+        process.wait(timeout=15)
+
+
+def demo_session(origin: str) -> str:
+    request = urllib.request.Request(f"{origin}/api/auth/login", data=json.dumps(DEMO).encode(),
+                                     headers={"content-type": "application/json"}, method="POST")
+    with urllib.request.urlopen(request, timeout=10) as response:
+        data = json.load(response)["data"]
+    user = data["user"]
+    return json.dumps({"token": data["access_token"], "user": {
+        "id": str(user.get("id") or user.get("_id")), "email": user["email"], "username": user["username"],
+        "timeZone": user.get("timeZone", "Asia/Shanghai"), "locale": user.get("locale", "en")}})
+
+
+def secure_copy(page):
+    return page.invoke("plugin:secure_storage|get", {"key": "norvale_auth"}).get("ok")
+
+
+def test_the_session_survives_clearing_local_storage_through_the_secure_copy(page, reference_service):
+    page_ready(page)
+    record = demo_session(reference_service)
+    page.run("localStorage.setItem('norvale_auth', arguments[0]); location.assign('/app/home');", record)
+    # The start-up copies a valid local record into the secure storage.
+    h.wait_for(lambda: secure_copy(page) == record, what="the secure copy of the session")
+
+    page.run("localStorage.clear(); location.assign('/app/home');")
+    h.wait_for(lambda: page.run("return localStorage.getItem('norvale_auth')") == record, timeout=20,
+               what="the session restored into local storage")
+    # Signed in again without a sign-in: the guard lets the frame through.
+    h.wait_for(lambda: page.run("return location.pathname").startswith("/app/"), what="a screen of the frame")
+    assert page.run("return location.pathname") != "/login"
+    h.screenshot("ui-bridge-session-restored")
+
+    # Signing out removes the secure copy too.
+    page.run("localStorage.clear();")
+    assert page.invoke("plugin:secure_storage|remove", {"key": "norvale_auth"}) == {"ok": None}
+    assert secure_copy(page) is None
+
+
+@pytest.fixture
+def default_browser(fresh_profile):
+    """A stand-in for the desktop's default browser: records every address it is asked to open."""
+    opened = fresh_profile / "opened.txt"
+    opened.touch()
+    apps = Path(os.environ["XDG_DATA_HOME"]) / "applications"
+    apps.mkdir(parents=True, exist_ok=True)
+    recorder = fresh_profile / "record-url.sh"
+    recorder.write_text(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{opened}"\n')
+    recorder.chmod(0o755)
+    (apps / "e2e-browser.desktop").write_text(
+        "[Desktop Entry]\nType=Application\nName=e2e browser\n"
+        f"Exec={recorder} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
+    (Path(os.environ["XDG_CONFIG_HOME"]) / "mimeapps.list").write_text(
+        "[Default Applications]\nx-scheme-handler/http=e2e-browser.desktop\n"
+        "x-scheme-handler/https=e2e-browser.desktop\n")
+    return opened
+
+
+def test_web_and_report_links_open_outside_the_window(default_browser, page):
+    page_ready(page)
+    h.wait_for(lambda: page.run("return !!document.getElementById('root').firstChild"), what="the app to render")
+    page.run("""
+      for (const [id, href] of [['e2e-report', '/r/e2e-report'], ['e2e-web', ' https://example.org/e2e ']]) {
+        const a = document.createElement('a');
+        a.id = id; a.href = href; a.textContent = id;
+        a.style.cssText = 'position:fixed;top:' + (id === 'e2e-web' ? 40 : 10) + 'px;left:10px;z-index:99999';
+        document.body.appendChild(a);
+      }
+    """)
+    before = page.run("return location.href")
+    from selenium.webdriver.common.by import By
+    page.driver.find_element(By.ID, "e2e-report").click()
+    page.driver.find_element(By.ID, "e2e-web").click()
+
+    expected = [f"{PUBLIC_SITE_ORIGIN}/r/e2e-report", "https://example.org/e2e"]
+    h.wait_for(lambda: sorted(default_browser.read_text().split()) == sorted(expected),
+               what=f"the default browser to be asked for {expected}")
+    # The window stays on the application page.
+    assert page.run("return location.href") == before
