@@ -22,15 +22,17 @@ convert -size 512x512 xc:gray50 -seed 11 +noise Random -virtual-pixel tile -blur
   \( -size 512x512 xc:'#f3ead8' \) -compose multiply -composite \
   -quality 70 "$out/paper.webp"
 
-# Wood rail: long vertical grain (noise stretched along the height), slow
-# growth-ring bands, repeated vertically without a seam.
+# Wood rail: long vertical grain (noise stretched along the height) with slow
+# growth-ring bands. The lower half is the upper half mirrored, so the picture
+# repeats vertically without a seam.
 ramp '#1c120b' '#5a3b22' wood.png
-convert -size 48x40 xc:gray50 -seed 21 +noise Random -virtual-pixel tile -blur 0x1 -colorspace gray \
-  -filter Gaussian -resize 256x1024! -auto-level \
-  \( -size 6x16 xc:gray50 -seed 22 +noise Random -virtual-pixel tile -blur 0x1.5 -colorspace gray \
-     -filter Gaussian -resize 256x1024! -auto-level \) -compose blend -define compose:args=55 -composite \
-  \( -size 256x1024 xc:gray50 -seed 23 +noise Random -virtual-pixel tile -motion-blur 0x14+90 -colorspace gray -auto-level \) \
+convert -size 48x20 xc:gray50 -seed 21 +noise Random -virtual-pixel tile -blur 0x1 -colorspace gray \
+  -filter Gaussian -resize 256x512! -auto-level \
+  \( -size 6x8 xc:gray50 -seed 22 +noise Random -virtual-pixel tile -blur 0x1.5 -colorspace gray \
+     -filter Gaussian -resize 256x512! -auto-level \) -compose blend -define compose:args=55 -composite \
+  \( -size 256x512 xc:gray50 -seed 23 +noise Random -virtual-pixel tile -motion-blur 0x14+90 -colorspace gray -auto-level \) \
   -compose blend -define compose:args=80 -composite -sigmoidal-contrast 3x50% \
+  \( +clone -flip \) -append \
   wood.png -clut -quality 68 "$out/wood-nav.webp"
 
 # Leather: pebbled grain lit from the top left, mottled, for the saddle
