@@ -1,4 +1,5 @@
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -302,6 +303,24 @@ describe('impersonation and Google sign-in', () => {
     const forbidden = await t.api('POST', '/users/me/password', { token: data.access_token, body: { oldPassword: a.password, newPassword: 'another1' } });
     assert.equal(forbidden.status, 403);
     assert.throws(() => impersonate(t.service.app, 'nobody@example.org'), /no user/);
+  });
+
+  it('makes exchange codes with the admin command while the service runs', async () => {
+    const a = await registerUser(t);
+    const admin = (user: string) =>
+      spawnSync(process.execPath, ['--import', 'tsx', path.join(import.meta.dirname, '..', 'admin.ts'), 'impersonate', '--user', user, '--data', t.dataDir, '--base-url', t.url], {
+        encoding: 'utf8',
+      });
+    const run = admin(a.email);
+    assert.equal(run.status, 0, run.stderr);
+    const code = /^code: (\S+)$/m.exec(run.stdout)?.[1];
+    assert.ok(code);
+    assert.match(run.stdout, new RegExp(`^url: ${t.url}/impersonate#code=`, 'm'));
+    const exchanged = await t.api('POST', '/auth/impersonate/exchange', { body: { code } });
+    assert.equal((exchanged.body.data as SignIn).user.id, a.user.id);
+    const unknown = admin('nobody@example.org');
+    assert.equal(unknown.status, 1);
+    assert.match(unknown.stderr, /no user/);
   });
 
   it('refuses Google sign-in clearly when no client ID is configured', async () => {
