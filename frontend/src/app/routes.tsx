@@ -4,6 +4,7 @@ import { ImpersonationScreen } from './ImpersonationScreen';
 import { LegacyTimelineRedirect, MonitorRedirect } from './LegacyTimelineRedirect';
 import { CommunityPage, PasswordResetScreen, PrivacyPage, RegisterScreen, SignInScreen, TermsPage } from '@/account';
 import { AppFrame } from '@/frame';
+import { DevelopmentsTab, MonitorIntelLayout, MonitorOverview, MonitorWorkspaceLayout } from '@/monitors';
 
 const toHome = <Navigate to="/app/home" replace />;
 
@@ -54,7 +55,21 @@ export const routeTable: RouteObject[] = [
       { path: 'home', element: null },
       { path: 'monitors/new', element: <Navigate to="/app/monitors/manage" replace /> },
       { path: 'monitors/:id/timeline', element: <LegacyTimelineRedirect /> },
-      { path: 'monitors/:id', element: <MonitorRedirect /> },
+      {
+        // One layout keeps the monitor list beside the overview and the tabs of an opened monitor.
+        element: <MonitorWorkspaceLayout />,
+        children: [
+          { path: 'monitors', element: <MonitorOverview /> },
+          {
+            path: 'monitors/:id',
+            element: <MonitorIntelLayout />,
+            children: [
+              { index: true, element: <MonitorRedirect /> },
+              { path: 'developments', element: <DevelopmentsTab /> },
+            ],
+          },
+        ],
+      },
       { path: 'sources', element: <Navigate to="/app/monitors" replace /> },
       { path: 'community', element: <CommunityPage /> },
       // Inside the frame, so that the session guard keeps the address asked for as the return path.

@@ -1,0 +1,309 @@
+import { spawn, type ChildProcess } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import type { Page, Route } from '@playwright/test';
+import { expect, test as base } from './fixtures';
+
+// The built bundle calls the service at its default build setting; these tests
+// hand those calls to a fresh seeded reference service of their own.
+const BUILT_IN_API_ORIGIN = 'http://127.0.0.1:8787';
+const SERVICE_DIR = fileURLToPath(new URL('../../service/', import.meta.url));
+const DEMO = { account: 'demo@norvale.local', password: 'norvale-demo' };
+// Creation steps are short so that following a new monitor takes seconds.
+const CREATE_STEP_MS = 600;
+
+interface ServiceHandle {
+  url: string;
+  token: string;
+  session: string;
+  monitors: Array<{ id: string; title: string }>;
+}
+
+async function startService(dataDir: string): Promise<{ url: string; child: ChildProcess }> {
+  const child = spawn(
+    process.execPath,
+    [
+      join(SERVICE_DIR, 'scripts/start-test-server.mjs'),
+      ...['--port', '0', '--data', dataDir, '--seed', 'demo', '--create-step-ms', String(CREATE_STEP_MS)],
+    ],
+    { env: { ...process.env, NORVALE_QUIET: '1' }, stdio: ['ignore', 'pipe', 'inherit'] },
+  );
+  const url = await new Promise<string>((resolve, reject) => {
+    let out = '';
+    const timer = setTimeout(() => reject(new Error(`reference service did not start: ${out}`)), 60_000);
+    child.stdout!.on('data', (chunk: Buffer) => {
+      out += chunk.toString();
+      const match = /NORVALE_SERVICE_URL=(\S+)/.exec(out);
+      if (match) {
+        clearTimeout(timer);
+        resolve(match[1]!);
+      }
+    });
+    child.on('exit', (code) => reject(new Error(`reference service exited with ${code}: ${out}`)));
+  });
+  return { url, child };
+}
+
+async function call<T>(service: { url: string; token?: string }, method: string, path: string, body?: unknown): Promise<T> {
+  const response = await fetch(`${service.url}/api${path}`, {
+    method,
+    headers: {
+      'content-type': 'application/json',
+      ...(service.token ? { authorization: `Bearer ${service.token}` } : {}),
+    },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const payload = (await response.json()) as { code: number; data: T; message?: string };
+  if (payload.code !== 200) throw new Error(`${method} ${path} failed: ${payload.message}`);
+  return payload.data;
+}
+
+async function forwardToService(page: Page, serviceUrl: string): Promise<void> {
+  await page.route(`${BUILT_IN_API_ORIGIN}/api/**`, async (route: Route) => {
+    const request = route.request();
+    const cors = {
+      'access-control-allow-origin': request.headers()['origin'] ?? '*',
+      'access-control-allow-headers': 'authorization, content-type, accept-language, x-lang, x-time-zone',
+      'access-control-allow-methods': 'GET, POST, PUT, PATCH, DELETE',
+    };
+    if (request.method() === 'OPTIONS') return route.fulfill({ status: 204, headers: cors });
+    const headers = { ...request.headers() };
+    delete headers['origin'];
+    try {
+      const response = await route.fetch({ url: request.url().replace(BUILT_IN_API_ORIGIN, serviceUrl), headers });
+      await route.fulfill({ response, headers: { ...response.headers(), ...cors } });
+    } catch (error) {
+      // A page that closed meanwhile no longer wants the answer.
+      if (!page.isClosed()) throw error;
+    }
+  });
+}
+
+const test = base.extend<{ signedIn: Page }, { service: ServiceHandle }>({
+  service: [
+    // eslint-disable-next-line no-empty-pattern -- Playwright reads the fixture list from the pattern
+    async ({}, use) => {
+      const dataDir = mkdtempSync(join(tmpdir(), 'norvale-monitors-e2e-'));
+      const { url, child } = await startService(dataDir);
+      try {
+        const login = await call<{ access_token: string; user: Record<string, unknown> }>({ url }, 'POST', '/auth/login', DEMO);
+        const user = login.user;
+        const session = JSON.stringify({
+          token: login.access_token,
+          user: {
+            id: String(user.id ?? user._id),
+            email: user.email,
+            username: user.username,
+            timeZone: user.timeZone,
+            locale: 'en',
+          },
+        });
+        const monitors = await call<Array<{ id: string; title: string }>>(
+          { url, token: login.access_token },
+          'GET',
+          '/monitors?recentHours=168',
+        );
+        await use({ url, token: login.access_token, session, monitors });
+      } finally {
+        child.kill('SIGTERM');
+        rmSync(dataDir, { recursive: true, force: true });
+      }
+    },
+    { scope: 'worker' },
+  ],
+  signedIn: async ({ page, service }, use) => {
+    await forwardToService(page, service.url);
+    await page.addInitScript(
+      ([record]) => {
+        if (!sessionStorage.getItem('seeded')) {
+          localStorage.setItem('norvale_auth', record!);
+          localStorage.setItem('norvale_web_locale', 'en');
+          sessionStorage.setItem('seeded', '1');
+        }
+      },
+      [service.session],
+    );
+    const problems: string[] = [];
+    page.on('pageerror', (error) => problems.push(error.message));
+    await use(page);
+    // Polls may still be on their way when a test ends.
+    await page.unrouteAll({ behavior: 'ignoreErrors' });
+    expect(problems, 'page errors').toEqual([]);
+  },
+});
+
+const idOf = (service: ServiceHandle, title: string) => {
+  const found = service.monitors.find((m) => m.title === title);
+  if (!found) throw new Error(`demo monitor missing: ${title}`);
+  return found.id;
+};
+
+test.describe('monitor workspace on a wide window', () => {
+  test.use({ viewport: { width: 1440, height: 900 } });
+
+  test('opens a monitor from the list and reads its overview with the weekly brief', async ({
+    signedIn: page,
+    shot,
+    checkA11y,
+  }) => {
+    await page.goto('/app/monitors');
+    const topics = page.getByRole('complementary', { name: 'Topics' });
+    await expect(topics.getByRole('button', { name: /AI chip export controls/ })).toBeVisible();
+    // Official subscriptions carry their badge.
+    await expect(topics.getByRole('button', { name: /Central bank rate decisions/ })).toContainText('Featured');
+    await topics.getByRole('button', { name: /AI chip export controls/ }).click();
+    await expect(page).toHaveURL(/\/app\/monitors\?monitor=[0-9a-f]+$/);
+    await expect(page.getByRole('heading', { level: 1, name: 'AI chip export controls' })).toBeVisible();
+    await expect(topics.getByRole('button', { name: /AI chip export controls/ })).toHaveAttribute('aria-current', 'true');
+
+    const brief = page.getByTestId('weekly-brief');
+    await expect(brief.locator('strong').first()).toBeVisible();
+    const briefText = await brief.innerText();
+    expect(briefText).not.toMatch(/\[\[|\*\*|T\d{2}:\d{2}:\d{2}/);
+    await expect(page.getByText('Rolling 168h (~7d)')).toBeVisible();
+    await expect(page.getByText('Monitor entities / keywords')).toBeVisible();
+    await expect(page.getByText('Licensing rules, enforcement and industry responses', { exact: false })).toBeVisible();
+    await expect(page.getByRole('region', { name: 'Developments' }).locator('[data-development-id]').first()).toBeVisible();
+    await shot('monitors-overview');
+    await checkA11y(page, { include: '[data-area="monitors"]' });
+
+    // A development opens in the list's own drawer.
+    await page.getByRole('region', { name: 'Developments' }).locator('[data-development-id] button').first().click();
+    await expect(page.getByRole('dialog')).toBeVisible();
+    await page.keyboard.press('Escape');
+    await expect(page.getByRole('dialog')).toBeHidden();
+  });
+
+  test('switches to the Developments tab, pages through it and opens a development in the drawer', async ({
+    signedIn: page,
+    service,
+    shot,
+    checkA11y,
+  }) => {
+    const id = idOf(service, 'AI chip export controls');
+    await page.goto(`/app/monitors?monitor=${id}`);
+    await page.getByRole('navigation', { name: 'Intelligence sections' }).getByRole('link', { name: 'Developments' }).click();
+    await expect(page).toHaveURL(new RegExp(`/app/monitors/${id}/developments$`));
+    await expect(page.getByRole('group', { name: 'Intelligence tools' }).getByRole('button', { name: 'Developments' })).toHaveAttribute(
+      'aria-pressed',
+      'true',
+    );
+    await expect(page.getByText(/^Sources · \d+$/)).toBeVisible();
+    const rows = page.getByTestId('developments-scroll').locator('[data-development-id]');
+    await expect(rows.first()).toBeVisible();
+    const firstPageIds = await rows.evaluateAll((els) => els.map((el) => el.getAttribute('data-development-id')));
+    expect(firstPageIds).toHaveLength(30);
+
+    await expect(page.getByText('Page 1 / 2')).toBeVisible();
+    await page.getByRole('button', { name: 'Next', exact: true }).click();
+    await expect(page.getByText('Page 2 / 2')).toBeVisible();
+    await expect.poll(async () => rows.evaluateAll((els) => els.map((el) => el.getAttribute('data-development-id')))).not.toEqual(firstPageIds);
+    await expect(page.getByRole('button', { name: 'Next', exact: true })).toBeDisabled();
+    await page.getByRole('button', { name: 'Previous', exact: true }).click();
+    await expect(page.getByText('Page 1 / 2')).toBeVisible();
+
+    // Chronicle order: a different sort, back on page 1.
+    const chronicle = page.waitForResponse(
+      (response) => /\/developments\?/.test(response.url()) && !response.url().includes('sort='),
+    );
+    await page.getByRole('button', { name: 'Chronicle' }).click();
+    await chronicle;
+    // Let the answer reach the screen before a row is picked.
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    await expect(page.getByRole('button', { name: 'Chronicle' })).toHaveAttribute('aria-pressed', 'true');
+
+    // A development that was updated after it started carries material updates.
+    const updated = rows.filter({ hasText: /Updated / });
+    const first = (await updated.count()) > 0 ? updated.first() : rows.first();
+    const title = (await first.locator('button .font-serif').first().innerText()).trim();
+    await first.locator('button').click();
+    const drawer = page.getByRole('dialog', { name: title });
+    await expect(drawer).toBeVisible();
+    await expect(drawer.getByRole('heading', { name: 'Sources' })).toBeVisible();
+    await expect(drawer.locator('[id^="development-evidence-"]').first()).toContainText('#1');
+    await shot('monitors-drawer');
+    await checkA11y(page, { include: '[role="dialog"]' });
+    await drawer.getByRole('button', { name: 'Close' }).click();
+    await expect(drawer).toBeHidden();
+
+    await page.getByRole('link', { name: /Back/ }).click();
+    await expect(page).toHaveURL(new RegExp(`/app/monitors\\?monitor=${id}$`));
+  });
+
+  test('switches monitors with the next and previous commands', async ({ signedIn: page, service }) => {
+    const id = idOf(service, 'EU AI Act implementation');
+    await page.goto(`/app/monitors?monitor=${id}`);
+    await expect(page.getByRole('heading', { level: 1, name: 'EU AI Act implementation' })).toBeVisible();
+    const topics = page.getByRole('complementary', { name: 'Topics' });
+    const titles = await topics.locator('li button').evaluateAll((els) =>
+      els.map((el) => el.querySelector('.truncate')?.textContent ?? ''),
+    );
+    const at = titles.indexOf('EU AI Act implementation');
+    expect(at).toBeGreaterThanOrEqual(0);
+    const next = titles[(at + 1) % titles.length]!;
+    const prev = titles[(at - 1 + titles.length) % titles.length]!;
+
+    await page.locator('body').click();
+    await page.keyboard.press('Control+ArrowDown');
+    await expect(page.getByRole('heading', { level: 1, name: next })).toBeVisible();
+    await page.keyboard.press('Control+ArrowUp');
+    await page.keyboard.press('Alt+ArrowUp');
+    await expect(page.getByRole('heading', { level: 1, name: prev })).toBeVisible();
+
+    // The same two commands are in the frame's palette; the first of them is "next".
+    await page.keyboard.press('Control+k');
+    const palette = page.getByRole('dialog', { name: 'Command palette' });
+    await expect(palette).toBeVisible();
+    await palette.getByRole('combobox').fill('monitor');
+    await expect(palette.getByRole('option', { name: /Monitor list/ })).toHaveCount(2);
+    await page.keyboard.press('Enter');
+    await expect(palette).toBeHidden();
+    await expect(page.getByRole('heading', { level: 1, name: 'EU AI Act implementation' })).toBeVisible();
+  });
+
+  test('follows a monitor still being created until it is ready', async ({ signedIn: page, service }) => {
+    const created = await call<{ id: string }>(service, 'POST', '/monitors', { topic: 'Solid-state battery supply chain' });
+    await page.goto(`/app/monitors?monitor=${created.id}`);
+    // A step label of the creation notice shows while the service works.
+    await expect(page.getByRole('status').filter({ hasText: /Understanding|Generating|Matching|Building|Saving|Batch/ })).toBeVisible();
+    // …and the full overview follows without a reload.
+    await expect(page.getByText(/^Last updated /)).toBeVisible({ timeout: 20_000 });
+    await expect(page.getByRole('heading', { level: 2, name: 'Weekly brief' })).toBeVisible();
+    const status = await call<{ createStatus: string }>(service, 'GET', `/monitors/${created.id}/create-status`);
+    expect(status.createStatus).toBe('ready');
+  });
+
+  test('an unknown monitor id says so and the workspace stays usable', async ({ signedIn: page }) => {
+    await page.goto('/app/monitors?monitor=000000000000000000000000');
+    await expect(page.getByRole('alert')).toContainText('Invalid monitor ID');
+    await page.getByRole('complementary', { name: 'Topics' }).getByRole('button', { name: /EU AI Act implementation/ }).click();
+    await expect(page.getByRole('heading', { level: 1, name: 'EU AI Act implementation' })).toBeVisible();
+  });
+});
+
+test.describe('monitor workspace on a narrow window', () => {
+  test.use({ viewport: { width: 600, height: 900 } });
+
+  test('uses the switcher instead of the topic list', async ({ signedIn: page, service }) => {
+    const id = idOf(service, 'AI chip export controls');
+    await page.goto(`/app/monitors?monitor=${id}`);
+    await expect(page.getByRole('heading', { level: 1, name: 'AI chip export controls' })).toBeVisible();
+    await expect(page.getByRole('complementary', { name: 'Topics' })).toHaveCount(0);
+    const trigger = page.getByRole('button', { name: /AI chip export controls/, expanded: false });
+    await trigger.click();
+    const list = page.getByRole('listbox', { name: 'Monitor list' });
+    await expect(list).toBeVisible();
+    await expect(page.getByRole('link', { name: /All monitors \(\d+\)/ })).toBeVisible();
+    await list.getByRole('option', { name: /EU AI Act implementation/ }).click();
+    await expect(list).toBeHidden();
+    await expect(page.getByRole('heading', { level: 1, name: 'EU AI Act implementation' })).toBeVisible();
+    // The brief is cut to its first paragraph until expanded.
+    const toggle = page.getByRole('button', { name: 'Show more' });
+    if (await toggle.isVisible()) {
+      await toggle.click();
+      await expect(page.getByRole('button', { name: 'Collapse' })).toBeVisible();
+    }
+  });
+});

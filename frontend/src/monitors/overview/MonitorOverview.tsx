@@ -1,0 +1,575 @@
+import { Clock, Tag } from 'lucide-react';
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { Link, useSearchParams } from 'react-router-dom';
+import { buttonClasses, cn, focusRing } from '@/kit';
+import { formatRelativeShort, translate, useTranslation } from '@/i18n';
+import {
+  createErrorMessageKey,
+  decisionsPath,
+  developmentsPath,
+  evidencePath,
+  getCreateStatus,
+  getMonitorIntelligence,
+  isBaselineCatchingUp,
+  isBriefIncomplete,
+  isMonitorInitializing,
+  keepStable,
+  listDevelopments,
+  listGateDecisions,
+  listMonitors,
+  type DevelopmentRecord,
+  type DevelopmentSort,
+  type MonitorIntelligence,
+  type MonitorRecord,
+} from '@/monitors/model';
+import {
+  availableIntelTabs,
+  baselineEmptyState,
+  CatchingUpNote,
+  errorText,
+  lastMonitorId,
+  NarrativeList,
+  PagePanel,
+  rememberMonitorId,
+  shownMonitors,
+  SortToggle,
+  useMonitorWorkspace,
+  useViewerTz,
+  useWideLayout,
+} from '@/monitors/workspace';
+import { briefWindowLabel, keyChanges, lastUpdatedTime, topKeywords } from './brief';
+import { BriefParagraph, ChangeTypeBanner, CreationHints, InitializingNotice } from './parts';
+
+export const INTELLIGENCE_QUERY = '?recentHours=168&briefProfile=weekly_rolling';
+export const CREATION_POLL_MS = 1_200;
+export const INTELLIGENCE_POLL_MS = 10_000;
+export const INITIAL_RUN_MS = 180_000;
+export const BRIEF_REFRESH_FAST_MS = 15_000;
+export const BRIEF_REFRESH_SLOW_MS = 60_000;
+const OVERVIEW_DEVELOPMENTS = 50;
+
+/** Failed monitors out, newest first. */
+function visibleMonitors(rows: MonitorRecord[] | undefined): MonitorRecord[] {
+  return shownMonitors(rows).sort((a, b) => (Date.parse(b.createdAt) || 0) - (Date.parse(a.createdAt) || 0));
+}
+
+export function MonitorOverview() {
+  const { t } = useTranslation();
+  const { rows, listLoading, listError } = useMonitorWorkspace();
+  const [searchParams, setSearchParams] = useSearchParams();
+  const queryId = searchParams.get('monitor');
+  const visible = useMemo(() => visibleMonitors(rows), [rows]);
+
+  useEffect(() => {
+    if (queryId !== null || visible.length === 0) return;
+    const remembered = lastMonitorId();
+    const pick = visible.find((m) => m.id === remembered) ?? visible[0]!;
+    setSearchParams(
+      (previous) => {
+        const next = new URLSearchParams(previous);
+        next.set('monitor', pick.id);
+        return next;
+      },
+      { replace: true },
+    );
+  }, [queryId, visible, setSearchParams]);
+
+  useEffect(() => {
+    if (queryId) rememberMonitorId(queryId);
+  }, [queryId]);
+
+  if (listLoading && rows === undefined) {
+    return <p className="flex h-full items-center justify-center text-sm text-vale-muted">{t('common.loading')}</p>;
+  }
+  if (!queryId) {
+    if (visible.length > 0) return null;
+    return <EmptyOverview error={listError} invalid={false} />;
+  }
+  return <OverviewBody key={queryId} id={queryId} />;
+}
+
+function EmptyOverview({ error, invalid }: { error: string; invalid: boolean }) {
+  const { t } = useTranslation();
+  return (
+    <div className="flex h-full flex-col items-center justify-center gap-3 p-8 text-center">
+      {error ? (
+        <p role="alert" className="text-sm text-vale-danger">
+          {error}
+        </p>
+      ) : null}
+      <p className="font-serif text-lg text-vale-text">{t(invalid ? 'monitors.invalidId' : 'home.noMonitors')}</p>
+      <p className="max-w-sm text-sm text-vale-muted">{t('monitors.emptyOverviewDesc')}</p>
+      <Link to="/app/monitors/manage" className={buttonClasses('primary', 'md')}>
+        {t('monitors.openManage')}
+      </Link>
+    </div>
+  );
+}
+
+type PageError = { text: string; kind: 'creation' | 'invalid' | 'detail' } | null;
+
+function OverviewBody({ id }: { id: string }) {
+  const { t } = useTranslation();
+  const { rows, setRows, listError } = useMonitorWorkspace();
+  const viewerTz = useViewerTz();
+  const wide = useWideLayout();
+  const row = rows?.find((r) => r.id === id);
+  const [intelligence, setIntelligence] = useState<MonitorIntelligence | undefined>(undefined);
+  const [pageError, setPageError] = useState<PageError>(null);
+  const [running, setRunning] = useState(true);
+  const [developments, setDevelopments] = useState<DevelopmentRecord[] | undefined>(undefined);
+  const [total, setTotal] = useState(0);
+  const [sort, setSort] = useState<DevelopmentSort>('updated');
+  const [gateCount, setGateCount] = useState<number | undefined>(undefined);
+  const [briefExpanded, setBriefExpanded] = useState(false);
+  const rowsRef = useRef(rows);
+  useEffect(() => {
+    rowsRef.current = rows;
+  });
+
+  // The initial run: follows creation, then the first intelligence, for at most three minutes.
+  useEffect(() => {
+    let abandoned = false;
+    let timer: number | undefined;
+    const wait = (ms: number) =>
+      new Promise<void>((resolve) => {
+        timer = window.setTimeout(resolve, ms);
+      });
+    const deadline = Date.now() + INITIAL_RUN_MS;
+    const creationFailed = (code: unknown) => setPageError({ text: translate(createErrorMessageKey(code)), kind: 'creation' });
+    const findRow = () => rowsRef.current?.find((r) => r.id === id);
+    let lastReady: boolean | undefined;
+
+    const run = async () => {
+      while (!abandoned && Date.now() < deadline) {
+        let current = findRow();
+        const wasProcessing = current?.createStatus === 'processing';
+        if (wasProcessing) {
+          try {
+            const status = await getCreateStatus(id);
+            if (abandoned) return;
+            if (status.createStatus === 'failed') {
+              creationFailed(status.createError);
+              return;
+            }
+            setRows((previous) =>
+              previous?.map((r) => (r.id === id ? { ...r, createStatus: status.createStatus, createStep: status.createStep } : r)),
+            );
+            if (status.createStatus === 'processing') {
+              await wait(CREATION_POLL_MS);
+              continue;
+            }
+          } catch {
+            if (abandoned) return;
+            await wait(CREATION_POLL_MS);
+            continue;
+          }
+        }
+        if (!current || wasProcessing) {
+          let list: MonitorRecord[];
+          try {
+            list = await listMonitors(168);
+          } catch {
+            return;
+          }
+          if (abandoned) return;
+          const kept = keepStable(rowsRef.current, list);
+          rowsRef.current = kept;
+          setRows(kept);
+          current = kept.find((r) => r.id === id);
+          if (current?.createStatus === 'processing') {
+            await wait(CREATION_POLL_MS);
+            continue;
+          }
+        }
+        if (current?.createStatus === 'failed') {
+          try {
+            const status = await getCreateStatus(id);
+            if (abandoned) return;
+            creationFailed(status.createError);
+          } catch {
+            if (!abandoned) creationFailed(undefined);
+          }
+          return;
+        }
+        if (!current) {
+          try {
+            const status = await getCreateStatus(id);
+            if (abandoned) return;
+            if (status.createStatus === 'failed') {
+              creationFailed(status.createError);
+              return;
+            }
+            if (status.createStatus === 'processing') {
+              await wait(CREATION_POLL_MS);
+              continue;
+            }
+          } catch {
+            if (!abandoned) setPageError({ text: translate('monitors.invalidId'), kind: 'invalid' });
+            return;
+          }
+        }
+        try {
+          const answer = await getMonitorIntelligence(id, INTELLIGENCE_QUERY);
+          if (abandoned) return;
+          if (answer?.monitorId === id) {
+            setIntelligence((previous) => keepStable(previous, answer));
+            lastReady = answer.intelligenceReady;
+            if (!isMonitorInitializing(current?.createStatus, answer.intelligenceReady)) return;
+          }
+        } catch (error) {
+          if (abandoned) return;
+          if (current?.createStatus === 'ready' && lastReady !== false) {
+            setPageError({ text: errorText(error, 'monitors.loadDetailFailed'), kind: 'detail' });
+            setIntelligence(undefined);
+            return;
+          }
+        }
+        await wait(INTELLIGENCE_POLL_MS);
+      }
+    };
+    void run().finally(() => {
+      if (!abandoned) setRunning(false);
+    });
+    return () => {
+      abandoned = true;
+      window.clearTimeout(timer);
+    };
+  }, [id, setRows]);
+
+  const catchingUp = isBaselineCatchingUp(row?.baselineStatus);
+  const briefIncomplete = isBriefIncomplete(intelligence);
+  const initializing = isMonitorInitializing(row?.createStatus, intelligence?.intelligenceReady);
+  const processing = row?.createStatus === 'processing';
+  const intelligenceFor = intelligence?.monitorId;
+  const settled = pageError?.kind === 'creation' || pageError?.kind === 'invalid';
+  const gateShown = availableIntelTabs.includes('decisions');
+
+  // Periodic refresh once the run has ended; failures are silent.
+  useEffect(() => {
+    if (running || settled) return;
+    let alive = true;
+    const timer = window.setInterval(
+      async () => {
+        try {
+          const answer = await getMonitorIntelligence(id, INTELLIGENCE_QUERY);
+          if (alive && answer?.monitorId === id) {
+            setIntelligence((previous) => keepStable(previous, answer));
+            setPageError((previous) => (previous?.kind === 'detail' ? null : previous));
+          }
+        } catch {
+          // Silent by design: the next tick tries again.
+        }
+        if (!catchingUp) return;
+        try {
+          const answer = await listDevelopments(id, {
+            recentHours: 2160,
+            pageSize: OVERVIEW_DEVELOPMENTS,
+            ...(sort === 'updated' ? { sort: 'updated' as const } : {}),
+          });
+          if (!alive) return;
+          setDevelopments((previous) => keepStable(previous, answer.items));
+          setTotal(answer.total);
+        } catch {
+          // Silent by design.
+        }
+      },
+      briefIncomplete || catchingUp ? BRIEF_REFRESH_FAST_MS : BRIEF_REFRESH_SLOW_MS,
+    );
+    return () => {
+      alive = false;
+      window.clearInterval(timer);
+    };
+  }, [id, running, settled, briefIncomplete, catchingUp, sort]);
+
+  useEffect(() => {
+    if (!intelligenceFor || initializing) return;
+    let alive = true;
+    listDevelopments(id, {
+      recentHours: 2160,
+      pageSize: OVERVIEW_DEVELOPMENTS,
+      ...(sort === 'updated' ? { sort: 'updated' as const } : {}),
+    }).then(
+      (answer) => {
+        if (!alive) return;
+        setDevelopments((previous) => keepStable(previous, answer.items));
+        setTotal(answer.total);
+      },
+      () => {
+        if (alive) setDevelopments((previous) => previous ?? []);
+      },
+    );
+    if (gateShown) {
+      listGateDecisions(id, { recentHours: 24, page: 1, pageSize: 1 }).then(
+        (answer) => alive && setGateCount(answer.total),
+        () => {},
+      );
+    }
+    return () => {
+      alive = false;
+    };
+  }, [id, initializing, intelligenceFor, sort, gateShown]);
+
+  const changes = useMemo(() => keyChanges(developments), [developments]);
+  const chips = useMemo(() => topKeywords(row?.entities, row?.keywords), [row?.entities, row?.keywords]);
+  const errorLine = listError || pageError?.text || '';
+
+  if (!row) {
+    if (running && !pageError) {
+      return <p className="flex h-full items-center justify-center text-sm text-vale-muted">{t('common.loading')}</p>;
+    }
+    if (visibleMonitors(rows).length === 0) return <EmptyOverview error={errorLine} invalid />;
+    return (
+      <div className="flex flex-col items-start gap-2 p-6">
+        <p role="alert" className="text-sm text-vale-danger">
+          {pageError?.kind === 'creation' ? pageError.text : t('monitors.invalidId')}
+        </p>
+        <Link to="/app/monitors/manage" className={cn('text-sm font-semibold text-vale-accent hover:underline', focusRing)}>
+          {t('monitors.openManage')}
+        </Link>
+      </div>
+    );
+  }
+
+  const description = row.description?.trim() ?? '';
+  const updatedAt = lastUpdatedTime(intelligence, developments?.[0], row);
+  const coverageEmpty =
+    intelligence !== undefined &&
+    developments !== undefined &&
+    developments.length === 0 &&
+    !briefIncomplete &&
+    intelligence.weeklyBrief.length === 0 &&
+    !catchingUp;
+  const windowLabel = briefWindowLabel(intelligence?.briefMeta);
+  const paragraphs = intelligence?.weeklyBrief ?? [];
+  const meta = intelligence?.briefMeta;
+  const briefCollapsible = !wide && !briefIncomplete && paragraphs.length > 0;
+  const collapsed = briefCollapsible && !briefExpanded;
+
+  const keywordSection =
+    chips.length > 0 ? (
+      <section className="mt-3">
+        <h2 className="mb-1.5 flex items-center gap-1.5 text-xs font-semibold text-vale-muted">
+          <Tag size={13} aria-hidden="true" />
+          {t('monitors.topKeywords')}
+        </h2>
+        <ul className="flex flex-wrap gap-1.5">
+          {chips.map((chip) => (
+            <li
+              key={`${chip.kind}:${chip.text}`}
+              title={chip.text}
+              className={cn(
+                'max-w-[12rem] truncate rounded-full px-2.5 py-0.5 text-xs',
+                chip.kind === 'entity'
+                  ? 'bg-vale-accent/15 text-vale-text'
+                  : 'border border-vale-border/40 text-vale-muted',
+              )}
+              data-kind={chip.kind}
+            >
+              {chip.text}
+            </li>
+          ))}
+        </ul>
+      </section>
+    ) : null;
+
+  let content;
+  if (!intelligence && processing) {
+    content = (
+      <>
+        <InitializingNotice createStep={row.createStep} createStatus={row.createStatus} />
+        <CreationHints hints={row.createHints} />
+      </>
+    );
+  } else if (!intelligence) {
+    content = <OverviewPlaceholder description={description} />;
+  } else {
+    content = (
+      <>
+        {processing ? <InitializingNotice createStep={row.createStep} createStatus={row.createStatus} /> : null}
+        <CreationHints hints={row.createHints} />
+        <p className="flex items-center gap-1.5 text-xs text-vale-muted">
+          <Clock size={13} aria-hidden="true" />
+          {t('monitors.lastUpdated', { time: formatRelativeShort(updatedAt, viewerTz) })}
+        </p>
+        <nav
+          aria-label={t('monitors.overviewMetaNav')}
+          className="mt-2 flex items-center gap-4 overflow-x-auto text-sm whitespace-nowrap"
+        >
+          <Link to={developmentsPath(id)} className={cn('font-semibold text-vale-accent hover:underline', focusRing)}>
+            {t('monitors.developments.tab')}
+          </Link>
+          {gateShown ? (
+            <span>
+              <Link to={decisionsPath(id)} className={cn('font-semibold text-vale-accent hover:underline', focusRing)}>
+                {t('monitors.gateDecisions.tab')}
+              </Link>
+              {gateCount !== undefined && gateCount > 0 ? (
+                <span className="ml-1 text-xs text-vale-muted">{t('monitors.gateDecisions.entryCount24h', { count: gateCount })}</span>
+              ) : null}
+            </span>
+          ) : null}
+          {availableIntelTabs.includes('evidence') && intelligence.intelligenceReady === true ? (
+            <span>
+              <Link to={evidencePath(id)} className={cn('font-semibold text-vale-accent hover:underline', focusRing)}>
+                {t('monitors.evidenceLibrary')}
+              </Link>
+              <span className="ml-1 text-xs text-vale-muted">· {row.sourceIds?.length ?? 0}</span>
+            </span>
+          ) : null}
+        </nav>
+        {description ? <p className="mt-3 text-sm leading-relaxed text-vale-text/85">{description}</p> : null}
+        {keywordSection}
+        {coverageEmpty ? (
+          <div className="mx-auto mt-10 max-w-md rounded-md border border-vale-border/25 bg-vale-surface/70 p-6 text-center">
+            <p className="font-serif text-base font-semibold text-vale-text">{t('monitors.coverageEmpty.title')}</p>
+            <p className="mt-2 text-sm text-vale-muted">{t('monitors.coverageEmpty.body')}</p>
+          </div>
+        ) : (
+          <div className="mt-5 flex min-h-0 flex-1 flex-col gap-6 xl:flex-row xl:gap-0">
+            <section aria-labelledby="overview-developments" className="flex min-h-0 flex-col xl:flex-1 xl:pr-6">
+              <header className="mb-3 flex flex-wrap items-center gap-x-3 gap-y-1">
+                <h2 id="overview-developments" className="font-serif text-base font-semibold text-vale-text">
+                  {t('monitors.developments.tab')}
+                </h2>
+                <span className="text-xs text-vale-muted">{t('monitors.narrativeWindow30d')}</span>
+                <span className="ml-auto flex items-center gap-3">
+                  {developments && developments.length > 0 ? <SortToggle value={sort} onChange={setSort} /> : null}
+                  <Link to={developmentsPath(id)} className={cn('text-xs font-semibold text-vale-accent hover:underline', focusRing)}>
+                    {t('monitors.viewAllDevelopments')}
+                  </Link>
+                </span>
+              </header>
+              <div className="min-h-0 flex-1 overflow-y-auto pr-1" tabIndex={0}>
+                {developments === undefined ? (
+                  <RowsPlaceholder />
+                ) : developments.length === 0 ? (
+                  <>
+                    <p className="py-6 text-sm text-vale-muted">{t(baselineEmptyState(row.baselineStatus).title)}</p>
+                    {catchingUp ? <CatchingUpNote /> : null}
+                  </>
+                ) : (
+                  <>
+                    {catchingUp ? <CatchingUpNote /> : null}
+                    <NarrativeList
+                      developments={developments}
+                      monitorId={id}
+                      monitorTitle={row.title}
+                      viewerTz={viewerTz}
+                      sort={sort}
+                      truncatedTotal={total > developments.length ? total : undefined}
+                    />
+                  </>
+                )}
+              </div>
+            </section>
+            <section
+              aria-labelledby="overview-brief"
+              className="flex min-h-0 flex-col xl:flex-1 xl:border-l xl:border-dashed xl:border-vale-border/40 xl:pl-6"
+            >
+              <header className="mb-3 flex flex-wrap items-center gap-x-3 gap-y-1">
+                <h2 id="overview-brief" className="font-serif text-base font-semibold text-vale-text">
+                  {t('monitors.weeklyBrief')}
+                </h2>
+                <span className="text-xs text-vale-muted">{t(windowLabel.key, windowLabel.params)}</span>
+                {briefCollapsible ? (
+                  <button
+                    type="button"
+                    aria-expanded={briefExpanded}
+                    onClick={() => setBriefExpanded((v) => !v)}
+                    className={cn('ml-auto text-xs font-semibold text-vale-accent hover:underline', focusRing)}
+                  >
+                    {t(briefExpanded ? 'common.collapse' : 'common.expandFull')}
+                  </button>
+                ) : null}
+              </header>
+              <div
+                className={cn('min-h-0 flex-1', !collapsed && 'overflow-y-auto pr-1')}
+                data-testid="weekly-brief"
+                // Keyboard users scroll the brief too.
+                tabIndex={collapsed ? undefined : 0}
+              >
+                {catchingUp ? <CatchingUpNote brief /> : null}
+                {briefIncomplete ? (
+                  <p className="text-sm text-vale-muted italic">{t('monitors.briefComputing')}</p>
+                ) : (
+                  <>
+                    {meta?.changeType ? (
+                      <ChangeTypeBanner changeType={meta.changeType} changes={changes.length > 0 ? changes : (meta.keyChanges ?? [])} />
+                    ) : null}
+                    {collapsed ? (
+                      paragraphs[0] !== undefined ? (
+                        <BriefParagraph text={paragraphs[0]} className="line-clamp-3" />
+                      ) : null
+                    ) : (
+                      <div className="flex flex-col gap-3">
+                        {paragraphs.map((paragraph, index) => (
+                          <BriefParagraph key={index} text={paragraph} />
+                        ))}
+                      </div>
+                    )}
+                  </>
+                )}
+              </div>
+            </section>
+          </div>
+        )}
+      </>
+    );
+  }
+
+  return (
+    <div className="flex h-full min-h-0 flex-col">
+      {errorLine ? (
+        <p role="alert" className="px-6 pt-3 text-sm text-vale-danger">
+          {errorLine}
+        </p>
+      ) : null}
+      <PagePanel title={row.title}>
+        <div className="flex min-h-0 flex-1 flex-col">{content}</div>
+      </PagePanel>
+    </div>
+  );
+}
+
+function RowsPlaceholder() {
+  return (
+    <div aria-hidden="true" className="flex flex-col gap-4">
+      {[0, 1, 2].map((n) => (
+        <div key={n} className="flex animate-pulse flex-col gap-2">
+          <div className="h-4 w-2/3 rounded bg-vale-border/25" />
+          <div className="h-3 w-full rounded bg-vale-border/15" />
+        </div>
+      ))}
+    </div>
+  );
+}
+
+function OverviewPlaceholder({ description }: { description: string }) {
+  const { t } = useTranslation();
+  return (
+    <div aria-busy="true">
+      <div className="h-3 w-40 animate-pulse rounded bg-vale-border/25" />
+      <div className="mt-3 flex gap-4 text-sm text-vale-muted">
+        <span>{t('monitors.developments.tab')}</span>
+        {availableIntelTabs.includes('decisions') ? <span>{t('monitors.gateDecisions.tab')}</span> : null}
+        {availableIntelTabs.includes('evidence') ? <span>{t('monitors.evidenceLibrary')}</span> : null}
+      </div>
+      {description ? <p className="mt-3 text-sm text-vale-text/85">{description}</p> : null}
+      <div className="mt-5 flex flex-col gap-6 xl:flex-row">
+        <div className="xl:flex-1">
+          <p className="mb-3 font-serif text-base font-semibold text-vale-text">{t('monitors.developments.tab')}</p>
+          <RowsPlaceholder />
+        </div>
+        <div className="xl:flex-1">
+          <p className="mb-3 font-serif text-base font-semibold text-vale-text">{t('monitors.weeklyBrief')}</p>
+          <div className="flex animate-pulse flex-col gap-2">
+            {[0, 1, 2, 3].map((n) => (
+              <div key={n} className="h-3 w-full rounded bg-vale-border/15" />
+            ))}
+          </div>
+        </div>
+      </div>
+    </div>
+  );
+}

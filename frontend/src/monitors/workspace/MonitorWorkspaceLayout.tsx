@@ -1,0 +1,102 @@
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import { Outlet, useLocation, useNavigate, useSearchParams } from 'react-router-dom';
+import { ApiError } from '@/api';
+import { translate } from '@/i18n';
+import { keepStable, listMonitors, monitorOverviewPath, type MonitorRecord } from '@/monitors/model';
+import { WorkspaceContext, type WorkspaceContextValue } from './context';
+import { useViewerTz, useWideLayout } from './hooks';
+import { MonitorSwitcher } from './MonitorSwitcher';
+import { routeMonitorId, shownMonitors } from './selection';
+import { TopicList } from './TopicList';
+
+export const LIST_REFRESH_MS = 60_000;
+const LIST_HOURS = 168;
+
+export function errorText(error: unknown, fallback: Parameters<typeof translate>[0] = 'common.loadFailed'): string {
+  return error instanceof ApiError && error.message ? error.message : translate(fallback);
+}
+
+/** Keeps the user's monitors beside the overview and the tab pages of one monitor. */
+export function MonitorWorkspaceLayout() {
+  const [rows, setRows] = useState<MonitorRecord[] | undefined>(undefined);
+  const [listLoading, setListLoading] = useState(true);
+  const [listError, setListError] = useState('');
+  const location = useLocation();
+  const navigate = useNavigate();
+  const [searchParams, setSearchParams] = useSearchParams();
+  const wide = useWideLayout();
+  const viewerTz = useViewerTz();
+
+  useEffect(() => {
+    let alive = true;
+    let first = true;
+    const load = async () => {
+      try {
+        const answer = await listMonitors(LIST_HOURS);
+        if (!alive) return;
+        setRows((previous) => keepStable(previous, answer));
+        setListError('');
+      } catch (error) {
+        if (!alive || !first) return;
+        setListError(errorText(error));
+        setRows((previous) => previous ?? []);
+      } finally {
+        if (alive && first) setListLoading(false);
+        first = false;
+      }
+    };
+    void load();
+    const timer = window.setInterval(() => void load(), LIST_REFRESH_MS);
+    return () => {
+      alive = false;
+      window.clearInterval(timer);
+    };
+  }, []);
+
+  const routeId = routeMonitorId(location.pathname);
+  const currentId = routeId ?? searchParams.get('monitor');
+  const shown = useMemo(() => shownMonitors(rows), [rows]);
+
+  const onSelect = useCallback(
+    (id: string) => {
+      if (routeId !== null) {
+        navigate(monitorOverviewPath(id));
+        return;
+      }
+      setSearchParams(
+        (previous) => {
+          const next = new URLSearchParams(previous);
+          next.set('monitor', id);
+          return next;
+        },
+        { replace: true },
+      );
+    },
+    [routeId, navigate, setSearchParams],
+  );
+
+  const context = useMemo<WorkspaceContextValue>(
+    () => ({ rows, setRows, listLoading, listError }),
+    [rows, listLoading, listError],
+  );
+
+  return (
+    <WorkspaceContext.Provider value={context}>
+      <div className="flex h-full min-h-0 w-full" data-area="monitors">
+        {wide ? (
+          <TopicList monitors={shown} currentId={currentId} onSelect={onSelect} loading={listLoading} viewerTz={viewerTz} />
+        ) : null}
+        <div className="flex min-h-0 min-w-0 flex-1 flex-col">
+          {!wide && shown.length > 0 ? (
+            <div className="px-4 pt-3">
+              <MonitorSwitcher monitors={shown} currentId={currentId} onSelect={onSelect} viewerTz={viewerTz} />
+            </div>
+          ) : null}
+          <div className="min-h-0 flex-1">
+            <Outlet />
+          </div>
+        </div>
+      </div>
+    </WorkspaceContext.Provider>
+  );
+}

@@ -1,0 +1,21 @@
+export { MonitorWorkspaceLayout, errorText, LIST_REFRESH_MS } from './MonitorWorkspaceLayout';
+export { MonitorIntelLayout, notReadyKey } from './MonitorIntelLayout';
+export { DevelopmentsTab } from './DevelopmentsTab';
+export { NarrativeList, developmentBadge, type NarrativeListProps } from './NarrativeList';
+export { DevelopmentDrawer, type DevelopmentDrawerProps } from './DevelopmentDrawer';
+export { PagePanel, type PagePanelProps } from './PagePanel';
+export { ListPager, type ListPagerProps } from './ListPager';
+export { TopicSpine, spineCharacter, type TopicSpineProps } from './TopicSpine';
+export { SortToggle } from './SortToggle';
+export { baselineEmptyState, CatchingUpNote } from './BaselineNotes';
+export {
+  useMonitorIntel,
+  useMonitorWorkspace,
+  type MonitorIntelValue,
+  type WorkspaceContextValue,
+  type DecisionFilterBar,
+} from './context';
+export { useViewerTz, useWideLayout } from './hooks';
+export { availableIntelTabs, type IntelTab } from './tabs';
+export { rememberMonitorId, lastMonitorId } from './frameLink';
+export { shownMonitors } from './selection';
