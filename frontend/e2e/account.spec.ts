@@ -147,7 +147,7 @@ test.describe('signing in', () => {
   test.describe('on a mainland device', () => {
     test.use({ timezoneId: 'Asia/Shanghai' });
 
-    test('a text-message code signs in a new number', async ({ page, live, checkA11y }) => {
+    test('a text-message code signs in a new number', async ({ page, live, checkA11y, shot }) => {
       await page.goto('/login');
       await expect(page.getByText('Sign in with a mobile code. New numbers create an account.')).toBeVisible();
       const nav = page.getByRole('navigation', { name: 'Sign-in method' });
@@ -160,6 +160,7 @@ test.describe('signing in', () => {
       await expect(number).toHaveValue(phone);
       await page.getByRole('button', { name: 'Send code' }).click();
       await expect(page.getByText('Code sent. Valid for 5 minutes.', { exact: false })).toBeVisible();
+      await shot('account-sign-in-phone');
       await page.getByLabel('6-digit code').fill(latestCode(live, phone));
       await page.getByRole('button', { name: 'Sign in', exact: true }).click();
       await expect(page.getByRole('navigation', { name: 'Primary navigation' })).toBeVisible();

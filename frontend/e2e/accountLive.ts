@@ -53,8 +53,13 @@ async function forwardToService(page: Page, serviceUrl: string): Promise<void> {
     if (request.method() === 'OPTIONS') return route.fulfill({ status: 204, headers: cors });
     const headers = { ...request.headers() };
     delete headers['origin'];
-    const response = await route.fetch({ url: request.url().replace(BUILT_IN_API_ORIGIN, serviceUrl), headers });
-    return route.fulfill({ response, headers: { ...response.headers(), ...cors } });
+    try {
+      const response = await route.fetch({ url: request.url().replace(BUILT_IN_API_ORIGIN, serviceUrl), headers });
+      await route.fulfill({ response, headers: { ...response.headers(), ...cors } });
+    } catch (error) {
+      // A request still under way when the test ends has nobody left to answer.
+      if (!page.isClosed()) throw error;
+    }
   });
 }
 

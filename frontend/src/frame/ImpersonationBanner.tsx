@@ -1,3 +1,4 @@
+import { useId } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { cn, focusRing } from '@/kit';
 import { useTranslation } from '@/i18n';
@@ -12,6 +13,7 @@ export function ImpersonationBanner() {
   const navigate = useNavigate();
   const impersonation = useSession((state) => state.impersonation);
   const email = useSession((state) => state.user?.email);
+  const textId = useId();
   if (!impersonation || !email) return null;
   const exit = () => {
     sessionStore.getState().clear();
@@ -19,10 +21,12 @@ export function ImpersonationBanner() {
   };
   return (
     <div
+      role="region"
+      aria-labelledby={textId}
       className="flex items-center gap-3 bg-vale-warn/15 px-4 py-1.5 text-xs text-[#6e4b12]"
       data-testid="impersonation-banner"
     >
-      <p className="min-w-0 flex-1 truncate" title={t('impersonation.banner', { email })}>
+      <p id={textId} className="min-w-0 flex-1 truncate" title={t('impersonation.banner', { email })}>
         {t('impersonation.banner', { email })}
       </p>
       <button
