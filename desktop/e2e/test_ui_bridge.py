@@ -107,6 +107,7 @@ def reference_service(tmp_path):
     if service_answers(API_ORIGIN):
         yield API_ORIGIN
         return
+    h.ARTEFACTS.mkdir(parents=True, exist_ok=True)
     process = subprocess.Popen(
         ["node", str(SERVICE_SCRIPT), "--port", "8787", "--data", str(tmp_path / "service"), "--seed", "demo"],
         stdout=subprocess.PIPE, stderr=open(h.ARTEFACTS / "service.log", "ab"), text=True,
@@ -134,7 +135,15 @@ def secure_copy(page):
     return page.invoke("plugin:secure_storage|get", {"key": "norvale_auth"}).get("ok")
 
 
-def test_the_session_survives_clearing_local_storage_through_the_secure_copy(page, reference_service):
+@pytest.fixture
+def forget_secure_copy(page):
+    """The keyring outlives the test's profile; later tests start signed out."""
+    yield
+    page.invoke("plugin:secure_storage|remove", {"key": "norvale_auth"})
+
+
+def test_the_session_survives_clearing_local_storage_through_the_secure_copy(page, reference_service,
+                                                                             forget_secure_copy):
     page_ready(page)
     record = demo_session(reference_service)
     page.run("localStorage.setItem('norvale_auth', arguments[0]); location.assign('/app/home');", record)
@@ -153,6 +162,28 @@ def test_the_session_survives_clearing_local_storage_through_the_secure_copy(pag
     page.run("localStorage.clear();")
     assert page.invoke("plugin:secure_storage|remove", {"key": "norvale_auth"}) == {"ok": None}
     assert secure_copy(page) is None
+
+
+def test_a_session_left_in_the_old_store_file_moves_into_the_secure_storage(reference_service, fresh_profile):
+    record = demo_session(reference_service)
+    data_dir = Path(os.environ["XDG_DATA_HOME"]) / "com.norvale.desktop"
+    data_dir.mkdir(parents=True, exist_ok=True)
+    legacy = data_dir / "norvale-auth.dat"
+    legacy.write_text(json.dumps({"norvale_auth": record, "other": 1}))
+
+    page = h.PageSession()
+    try:
+        page_ready(page)
+        # Signed in at the first start: the restore found the value in the old file.
+        h.wait_for(lambda: page.run("return localStorage.getItem('norvale_auth')") == record, timeout=20,
+                   what="the session from the old store file")
+        assert secure_copy(page) == record
+        h.wait_for(lambda: "norvale_auth" not in json.loads(legacy.read_text()), what="the old file to let go of it")
+        assert json.loads(legacy.read_text()) == {"other": 1}
+    finally:
+        # The keyring outlives the test's profile; later tests start signed out.
+        page.invoke("plugin:secure_storage|remove", {"key": "norvale_auth"})
+        page.close()
 
 
 @pytest.fixture
