@@ -8,10 +8,9 @@ import { DevelopmentsTab, MonitorIntelLayout, MonitorOverview, MonitorWorkspaceL
 
 const toHome = <Navigate to="/app/home" replace />;
 
-// Three addresses must exist as routes even before their screens do: the
-// session guard's target, the picker the gate may choose and the catch-all's
-// target. Without them the catch-all and the guards would send each other
-// round in circles.
+// The picker the gate may choose and the catch-all's target (/app/home) are
+// routes even while they show nothing of their own: without them the catch-all
+// and the guards would send each other round in circles.
 export const routeTable: RouteObject[] = [
   {
     path: '/login',
