@@ -286,7 +286,7 @@ test.describe('monitor workspace on a wide window', () => {
 test.describe('monitor workspace on a narrow window', () => {
   test.use({ viewport: { width: 600, height: 900 } });
 
-  test('uses the switcher instead of the topic list', async ({ signedIn: page, service }) => {
+  test('uses the switcher instead of the topic list', async ({ signedIn: page, service, shot }) => {
     const id = idOf(service, 'AI chip export controls');
     await page.goto(`/app/monitors?monitor=${id}`);
     await expect(page.getByRole('heading', { level: 1, name: 'AI chip export controls' })).toBeVisible();
@@ -299,6 +299,8 @@ test.describe('monitor workspace on a narrow window', () => {
     await list.getByRole('option', { name: /EU AI Act implementation/ }).click();
     await expect(list).toBeHidden();
     await expect(page.getByRole('heading', { level: 1, name: 'EU AI Act implementation' })).toBeVisible();
+    await expect(page.locator('[aria-labelledby="overview-developments"] [data-development-id]').first()).toBeVisible();
+    await shot('monitors-narrow');
     // The brief is cut to its first paragraph until expanded.
     const toggle = page.getByRole('button', { name: 'Show more' });
     if (await toggle.isVisible()) {

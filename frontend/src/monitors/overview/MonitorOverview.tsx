@@ -79,7 +79,7 @@ export function MonitorOverview() {
   }, [queryId]);
 
   if (listLoading && rows === undefined) {
-    return <p className="flex h-full items-center justify-center text-sm text-vale-muted">{t('common.loading')}</p>;
+    return <p className="flex flex-1 items-center justify-center p-8 text-sm text-vale-muted">{t('common.loading')}</p>;
   }
   if (!queryId) {
     if (visible.length > 0) return null;
@@ -91,7 +91,7 @@ export function MonitorOverview() {
 function EmptyOverview({ error, invalid }: { error: string; invalid: boolean }) {
   const { t } = useTranslation();
   return (
-    <div className="flex h-full flex-col items-center justify-center gap-3 p-8 text-center">
+    <div className="flex flex-1 flex-col items-center justify-center gap-3 p-8 text-center">
       {error ? (
         <p role="alert" className="text-sm text-vale-danger">
           {error}
@@ -316,7 +316,7 @@ function OverviewBody({ id }: { id: string }) {
 
   if (!row) {
     if (running && !pageError) {
-      return <p className="flex h-full items-center justify-center text-sm text-vale-muted">{t('common.loading')}</p>;
+      return <p className="flex flex-1 items-center justify-center p-8 text-sm text-vale-muted">{t('common.loading')}</p>;
     }
     if (visibleMonitors(rows).length === 0) return <EmptyOverview error={errorLine} invalid />;
     return (
@@ -426,8 +426,8 @@ function OverviewBody({ id }: { id: string }) {
             <p className="mt-2 text-sm text-vale-muted">{t('monitors.coverageEmpty.body')}</p>
           </div>
         ) : (
-          <div className="mt-5 flex min-h-0 flex-1 flex-col gap-6 xl:flex-row xl:gap-0">
-            <section aria-labelledby="overview-developments" className="flex min-h-0 flex-col xl:flex-1 xl:pr-6">
+          <div className="mt-5 flex flex-col gap-6 xl:min-h-0 xl:flex-1 xl:flex-row xl:gap-0">
+            <section aria-labelledby="overview-developments" className="flex flex-col xl:min-h-0 xl:flex-1 xl:pr-6">
               <header className="mb-3 flex flex-wrap items-center gap-x-3 gap-y-1">
                 <h2 id="overview-developments" className="font-serif text-base font-semibold text-vale-text">
                   {t('monitors.developments.tab')}
@@ -440,7 +440,7 @@ function OverviewBody({ id }: { id: string }) {
                   </Link>
                 </span>
               </header>
-              <div className="min-h-0 flex-1 overflow-y-auto pr-1" tabIndex={0}>
+              <div className="pr-1 xl:min-h-0 xl:flex-1 xl:overflow-y-auto" tabIndex={0}>
                 {developments === undefined ? (
                   <RowsPlaceholder />
                 ) : developments.length === 0 ? (
@@ -465,7 +465,7 @@ function OverviewBody({ id }: { id: string }) {
             </section>
             <section
               aria-labelledby="overview-brief"
-              className="flex min-h-0 flex-col xl:flex-1 xl:border-l xl:border-dashed xl:border-vale-border/40 xl:pl-6"
+              className="flex flex-col xl:min-h-0 xl:flex-1 xl:border-l xl:border-dashed xl:border-vale-border/40 xl:pl-6"
             >
               <header className="mb-3 flex flex-wrap items-center gap-x-3 gap-y-1">
                 <h2 id="overview-brief" className="font-serif text-base font-semibold text-vale-text">
@@ -484,7 +484,7 @@ function OverviewBody({ id }: { id: string }) {
                 ) : null}
               </header>
               <div
-                className={cn('min-h-0 flex-1', !collapsed && 'overflow-y-auto pr-1')}
+                className={cn(!collapsed && 'pr-1 xl:min-h-0 xl:flex-1 xl:overflow-y-auto')}
                 data-testid="weekly-brief"
                 // Keyboard users scroll the brief too.
                 tabIndex={collapsed ? undefined : 0}
@@ -519,14 +519,14 @@ function OverviewBody({ id }: { id: string }) {
   }
 
   return (
-    <div className="flex h-full min-h-0 flex-col">
+    <div className="flex flex-1 flex-col xl:min-h-0">
       {errorLine ? (
         <p role="alert" className="px-6 pt-3 text-sm text-vale-danger">
           {errorLine}
         </p>
       ) : null}
-      <PagePanel title={row.title}>
-        <div className="flex min-h-0 flex-1 flex-col">{content}</div>
+      <PagePanel title={row.title} className="flex-1 xl:min-h-0">
+        <div className="flex flex-1 flex-col xl:min-h-0">{content}</div>
       </PagePanel>
     </div>
   );

@@ -171,13 +171,13 @@ function DevelopmentsTabBody() {
   }
 
   return (
-    <div className="flex min-h-0 flex-1 flex-col">
+    <div className="flex flex-1 flex-col md:min-h-0">
       {error ? (
         <p role="alert" className="mb-2 text-sm text-vale-danger">
           {error}
         </p>
       ) : null}
-      <div className="min-h-0 flex-1 overflow-y-auto pr-1" data-testid="developments-scroll">
+      <div className="flex-1 pr-1 md:min-h-0 md:overflow-y-auto" data-testid="developments-scroll">
         {body}
       </div>
       {!notReady && !error ? (

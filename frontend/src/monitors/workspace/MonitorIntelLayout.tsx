@@ -118,13 +118,13 @@ export function MonitorIntelLayout({ tabs = availableIntelTabs }: { tabs?: reado
 
   return (
     <MonitorIntelContext.Provider value={value}>
-      <div className="flex h-full min-h-0 flex-col">
+      <div className="flex flex-1 flex-col md:min-h-0">
         {current.error ? (
           <p role="alert" className="px-6 pt-3 text-sm text-vale-danger">
             {current.error}
           </p>
         ) : null}
-        <PagePanel title={title}>
+        <PagePanel title={title} className="flex-1 md:min-h-0">
           <div className="flex flex-wrap items-end gap-x-4 gap-y-2">
             <Link
               to={monitorOverviewPath(id)}
@@ -164,7 +164,7 @@ export function MonitorIntelLayout({ tabs = availableIntelTabs }: { tabs?: reado
             </p>
           ) : null}
           {description ? <p className="mt-1 text-sm text-vale-text/80">{description}</p> : null}
-          <div className="mt-3 flex min-h-0 flex-1 flex-col">
+          <div className="mt-3 flex flex-1 flex-col md:min-h-0">
             <Outlet />
           </div>
         </PagePanel>

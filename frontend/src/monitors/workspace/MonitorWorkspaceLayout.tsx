@@ -82,17 +82,18 @@ export function MonitorWorkspaceLayout() {
 
   return (
     <WorkspaceContext.Provider value={context}>
-      <div className="flex h-full min-h-0 w-full" data-area="monitors">
+      <div className="flex min-h-full w-full md:h-full md:min-h-0" data-area="monitors">
         {wide ? (
           <TopicList monitors={shown} currentId={currentId} onSelect={onSelect} loading={listLoading} viewerTz={viewerTz} />
         ) : null}
-        <div className="flex min-h-0 min-w-0 flex-1 flex-col">
+        <div className="flex min-w-0 flex-1 flex-col md:min-h-0">
           {!wide && shown.length > 0 ? (
             <div className="px-4 pt-3">
               <MonitorSwitcher monitors={shown} currentId={currentId} onSelect={onSelect} viewerTz={viewerTz} />
             </div>
           ) : null}
-          <div className="min-h-0 flex-1">
+          {/* Wide windows keep the list in place and scroll the content beside it. */}
+          <div className="flex flex-1 flex-col md:min-h-0 md:overflow-y-auto">
             <Outlet />
           </div>
         </div>

@@ -9,10 +9,10 @@ export interface PagePanelProps {
   className?: string;
 }
 
-/** The paper page body of the monitor and notification screens. */
+/** The paper page body of the monitor and notification screens; callers that scroll inside it fix its height. */
 export function PagePanel({ title, headerRight, children, className }: PagePanelProps) {
   return (
-    <section className={cn('tex-paper flex h-full min-h-0 flex-col px-6 py-5 sm:px-8 sm:py-6', className)}>
+    <section className={cn('tex-paper flex min-h-full flex-col px-6 py-5 sm:px-8 sm:py-6', className)}>
       {title !== undefined ? (
         <header className="mb-3 flex items-center gap-3">
           <div className="flex min-w-0 flex-1 items-center gap-2">

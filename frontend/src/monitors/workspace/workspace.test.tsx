@@ -22,6 +22,7 @@ const { NarrativeList, developmentBadge } = await import('./NarrativeList');
 const { DevelopmentDrawer } = await import('./DevelopmentDrawer');
 const { TopicSpine } = await import('./TopicSpine');
 const { stepMonitor } = await import('./selection');
+const { placeSwitcher } = await import('./MonitorSwitcher');
 
 function monitor(id: string, fields: Partial<MonitorRecord> = {}): MonitorRecord {
   return {
@@ -133,6 +134,19 @@ describe('stepping and spines', () => {
   ])('title %j bears %s', (title, glyph) => {
     const { container } = render(<TopicSpine title={title} intensity="idle" />);
     expect(container.textContent).toBe(glyph);
+  });
+});
+
+describe('switcher placement', () => {
+  const viewport = { width: 600, height: 800 };
+  it.each([
+    ['below a trigger near the top, as wide as it within 280..360', { left: 20, top: 40, bottom: 80, width: 500 }, { left: 20, width: 360, side: 'below', offset: 86, maxHeight: 320 }],
+    ['moved left to keep 12 px from the right edge', { left: 400, top: 40, bottom: 80, width: 100 }, { left: 308, width: 280, side: 'below' }],
+    ['never closer than 12 px to the left edge', { left: 2, top: 40, bottom: 80, width: 100 }, { left: 12 }],
+    ['above when under 180 px remain below and more is above', { left: 20, top: 650, bottom: 690, width: 300 }, { side: 'above', offset: 156, maxHeight: 320 }],
+    ['below, limited to the space there, when above is no larger', { left: 20, top: 100, bottom: 700, width: 300 }, { side: 'below', maxHeight: 94 }],
+  ] as const)('%s', (_name, rect, expected) => {
+    expect(placeSwitcher(rect, viewport)).toMatchObject(expected);
   });
 });
 
