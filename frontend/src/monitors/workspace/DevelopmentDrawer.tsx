@@ -55,7 +55,7 @@ export function DevelopmentDrawer({
     <Drawer
       open={open}
       onClose={onClose}
-      panelClassName="sm:max-w-[32rem]"
+      panelClassName="sm:max-w-[32rem] md:max-w-[32rem]"
       title={development?.title || t('monitors.developmentDetailTitle')}
       description={
         line?.primaryName

@@ -1,13 +1,15 @@
 import { useEffect, useMemo, useState } from 'react';
 import { Link, Outlet, useLocation, useNavigate, useParams } from 'react-router-dom';
+import { ApiError } from '@/api';
 import { SegmentedControl, Select, cn, focusRing } from '@/kit';
-import { useTranslation, type TranslationKey } from '@/i18n';
+import { translate, useTranslation, type TranslationKey } from '@/i18n';
 import {
   decisionsPath,
   developmentsPath,
   evidencePath,
   getMonitor,
   isBaselineCatchingUp,
+  keepStable,
   monitorOverviewPath,
   type MonitorRecord,
 } from '@/monitors/model';
@@ -67,7 +69,13 @@ export function MonitorIntelLayout({ tabs = availableIntelTabs }: { tabs?: reado
     let alive = true;
     getMonitor(id).then(
       (record) => alive && setLoaded({ id, monitor: record, error: '' }),
-      (error: unknown) => alive && setLoaded({ id, error: errorText(error) }),
+      (error: unknown) =>
+        alive &&
+        setLoaded({
+          id,
+          // The service answers 404 for a monitor that does not exist or is not the user's.
+          error: error instanceof ApiError && error.status === 404 ? translate('monitors.invalidId') : errorText(error),
+        }),
     );
     return () => {
       alive = false;
@@ -81,7 +89,10 @@ export function MonitorIntelLayout({ tabs = availableIntelTabs }: { tabs?: reado
     const timer = window.setInterval(() => {
       getMonitor(id).then(
         (record) => {
-          if (alive) setLoaded((previous) => (previous.id === id ? { id, monitor: record, error: '' } : previous));
+          if (!alive) return;
+          setLoaded((previous) =>
+            previous.id === id ? { id, monitor: keepStable(previous.monitor, record), error: '' } : previous,
+          );
         },
         () => {},
       );

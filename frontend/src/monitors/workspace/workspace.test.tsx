@@ -160,6 +160,18 @@ describe('MonitorIntelLayout and the Developments tab', () => {
     expect(api.listDevelopments).not.toHaveBeenCalled();
   });
 
+  it('names an unknown monitor, titles the panel "—" and keeps the tab waiting', async () => {
+    const { ApiError } = await import('@/api');
+    api.getMonitor.mockRejectedValue(new ApiError('Monitor not found: zzz', 404));
+    renderWorkspace('/app/monitors/zzz/developments');
+    expect(await screen.findByRole('alert')).toHaveTextContent('Invalid monitor ID');
+    expect(screen.getByRole('heading', { level: 1 })).toHaveTextContent('—');
+    expect(screen.getByText('Loading…')).toBeInTheDocument();
+    // The workspace list stays usable.
+    fireEvent.click(await screen.findByRole('button', { name: /Monitor def/ }));
+    expect(where()).toBe('/app/monitors?monitor=def');
+  });
+
   it('puts the alert development first and highlighted and grows the total', async () => {
     api.listDevelopments.mockResolvedValue({
       items: Array.from({ length: 30 }, (_, i) => development(`d${i}`)),
