@@ -258,7 +258,7 @@ test.describe('monitor workspace on a wide window', () => {
     await expect(palette).toBeVisible();
     await palette.getByRole('combobox').fill('monitor');
     await expect(palette.getByRole('option', { name: /Monitor list/ })).toHaveCount(2);
-    await page.keyboard.press('Enter');
+    await palette.getByRole('option', { name: /Monitor list/ }).first().click();
     await expect(palette).toBeHidden();
     await expect(page.getByRole('heading', { level: 1, name: 'EU AI Act implementation' })).toBeVisible();
   });

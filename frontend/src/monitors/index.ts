@@ -1,18 +1,46 @@
 // The monitors area's public surface: the model shared by every monitor screen,
-// the workspace with its developments timeline, and the overview.
+// the pieces other screens embed, and the route screens of the workspace.
+import { createElement, lazy, Suspense, type ComponentType } from 'react';
+
 export * from '@/monitors/model';
 export {
-  MonitorWorkspaceLayout,
-  MonitorIntelLayout,
-  DevelopmentsTab,
   NarrativeList,
   DevelopmentDrawer,
   PagePanel,
   ListPager,
   TopicSpine,
+  SortToggle,
   useMonitorIntel,
   useMonitorWorkspace,
+  useViewerTz,
   type MonitorIntelValue,
   type DecisionFilterBar,
+  type NarrativeListProps,
+  type DevelopmentDrawerProps,
 } from '@/monitors/workspace';
-export { MonitorOverview } from '@/monitors/overview';
+
+type Screens = typeof import('@/monitors/screens');
+
+// The route screens come in their own chunk on the first visit to the workspace,
+// which keeps them out of the start-up download; each waits in its own boundary.
+function onDemand<K extends keyof Screens>(name: K): ComponentType {
+  const Screen = lazy(() => import('@/monitors/screens').then((screens) => ({ default: screens[name] as ComponentType })));
+  function OnDemandScreen() {
+    return createElement(Suspense, { fallback: null }, createElement(Screen));
+  }
+  OnDemandScreen.displayName = `OnDemand(${String(name)})`;
+  return OnDemandScreen;
+}
+
+export const MonitorWorkspaceLayout = onDemand('MonitorWorkspaceLayout');
+export const MonitorIntelLayout = onDemand('MonitorIntelLayout');
+export const DevelopmentsTab = onDemand('DevelopmentsTab');
+export const MonitorOverview = onDemand('MonitorOverview');
+
+/**
+ * The official-monitor picker, met once by a new user; fetched only when the
+ * route is entered, so it stays out of the start-up download.
+ */
+export function loadOfficialOnboardingPage() {
+  return import('@/monitors/official').then((official) => ({ default: official.OfficialOnboardingPage }));
+}

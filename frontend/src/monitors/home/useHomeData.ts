@@ -1,0 +1,74 @@
+import { useEffect, useState } from 'react';
+import { ApiError } from '@/api';
+import { translate } from '@/i18n';
+import {
+  getGateTape,
+  getHomeFeed,
+  getMetricsSummary,
+  keepStable,
+  listMonitors,
+  type GateTapeItem,
+  type HomeFeed,
+  type MetricsSummary,
+  type MonitorRecord,
+} from '@/monitors/model';
+
+/** Everything on the page covers the last day. */
+export const HOME_WINDOW_HOURS = 24;
+export const TAPE_REFRESH_MS = 20_000;
+
+export interface HomeData {
+  monitors: MonitorRecord[] | null;
+  summary: MetricsSummary | null;
+  feed: HomeFeed | null;
+  tape: GateTapeItem[];
+  error: string;
+}
+
+const EMPTY: HomeData = { monitors: null, summary: null, feed: null, tape: [], error: '' };
+
+function messageOf(error: unknown): string {
+  return error instanceof ApiError && error.message.trim() !== '' ? error.message : translate('common.loadFailed');
+}
+
+/**
+ * Loads the page's four answers on entry and the gate tape again every 20 s.
+ * Answers that arrive after the page was left are dropped, and the refresh
+ * stops with it.
+ */
+export function useHomeData(): HomeData {
+  const [data, setData] = useState<HomeData>(EMPTY);
+
+  useEffect(() => {
+    let active = true;
+    const update = (change: (current: HomeData) => HomeData) => {
+      if (active) setData(change);
+    };
+
+    // The summary and the tape only decorate the board; the page stands without them.
+    getMetricsSummary(HOME_WINDOW_HOURS).then(
+      (summary) => update((current) => ({ ...current, summary })),
+      () => update((current) => ({ ...current, summary: null })),
+    );
+    const loadTape = () =>
+      getGateTape().then(
+        (tape) => update((current) => ({ ...current, tape: keepStable(current.tape, tape) })),
+        // A failed refresh keeps the tape already shown.
+        () => undefined,
+      );
+    void loadTape();
+
+    Promise.all([listMonitors(HOME_WINDOW_HOURS), getHomeFeed(HOME_WINDOW_HOURS)]).then(
+      ([monitors, feed]) => update((current) => ({ ...current, monitors, feed, error: '' })),
+      (error: unknown) => update((current) => ({ ...current, monitors: null, feed: null, error: messageOf(error) })),
+    );
+
+    const timer = window.setInterval(() => void loadTape(), TAPE_REFRESH_MS);
+    return () => {
+      active = false;
+      window.clearInterval(timer);
+    };
+  }, []);
+
+  return data;
+}

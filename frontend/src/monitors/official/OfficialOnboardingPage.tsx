@@ -1,0 +1,210 @@
+import { useEffect, useRef, useState } from 'react';
+import { Navigate, useNavigate } from 'react-router-dom';
+import { Check, Loader2 } from 'lucide-react';
+import { useTranslation } from '@/i18n';
+import { Button, cn, focusRing, noticeStore, TransientNotice } from '@/kit';
+import { listOfficialMonitors, type OfficialMonitorEntry } from '@/monitors/model';
+import { useSession } from '@/session';
+import { requestNotificationPermission, skipOnboarding, subscribeEach } from './actions';
+import {
+  canShuffle,
+  initialSelection,
+  OFFICIAL_WINDOW_SIZE,
+  officialWindow,
+  selectedInOrder,
+  toggleSelection,
+} from './selection';
+
+const LEAVE_PATH = '/app/monitors';
+const HOME_PATH = '/app/home';
+
+/**
+ * The one-time picker of official monitors for a new user without monitors,
+ * drawn over the whole window outside the frame.
+ */
+export function OfficialOnboardingPage() {
+  const token = useSession((s) => s.token);
+  if (!token) return <Navigate to="/login" replace />;
+  return <OnboardingPicker token={token} />;
+}
+
+function OnboardingPicker({ token }: { token: string }) {
+  const { t } = useTranslation();
+  const navigate = useNavigate();
+  const [entries, setEntries] = useState<OfficialMonitorEntry[]>([]);
+  const [offset, setOffset] = useState(0);
+  const [selected, setSelected] = useState<Set<string>>(() => new Set());
+  const [loading, setLoading] = useState(true);
+  const [busy, setBusy] = useState(false);
+  const busyRef = useRef(false);
+  const mounted = useRef(true);
+
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+
+  useEffect(() => {
+    let current = true;
+    setLoading(true);
+    listOfficialMonitors()
+      .then((list) => {
+        if (!current) return;
+        if (list.length === 0) {
+          void navigate(LEAVE_PATH, { replace: true });
+          return;
+        }
+        setEntries(list);
+        setOffset(0);
+        setSelected(initialSelection(list));
+        setLoading(false);
+      })
+      .catch(() => {
+        // With nothing to choose from the picker has no purpose; the user
+        // goes on to the monitors without a message.
+        if (!current) return;
+        setEntries([]);
+        void navigate(LEAVE_PATH, { replace: true });
+      });
+    return () => {
+      current = false;
+    };
+  }, [token, navigate]);
+
+  const shown = officialWindow(entries, offset);
+  const count = selected.size;
+
+  function startBusy(): boolean {
+    if (busyRef.current) return false;
+    busyRef.current = true;
+    setBusy(true);
+    return true;
+  }
+
+  function endBusy() {
+    busyRef.current = false;
+    if (mounted.current) setBusy(false);
+  }
+
+  async function onContinue() {
+    const ids = selectedInOrder(entries, selected);
+    if (ids.length === 0 || !startBusy()) return;
+    const { succeeded, lastError } = await subscribeEach(ids);
+    if (!mounted.current) return;
+    if (succeeded.length === 0) {
+      noticeStore.getState().error(lastError || t('monitors.official.subscribeFailed'));
+      endBusy();
+      return;
+    }
+    requestNotificationPermission();
+    endBusy();
+    void navigate(HOME_PATH, { replace: true });
+  }
+
+  async function onSkip() {
+    if (!startBusy()) return;
+    await skipOnboarding();
+    endBusy();
+    if (mounted.current) void navigate(LEAVE_PATH, { replace: true });
+  }
+
+  return (
+    <div className="tex-linen flex h-dvh flex-col text-vale-text">
+      <main className="mx-auto flex min-h-0 w-full max-w-xl flex-1 flex-col px-5 pt-10 md:pt-16">
+        <header className="shrink-0">
+          <h1 className="font-serif text-3xl font-semibold tracking-wide">{t('monitors.official.onboardingTitle')}</h1>
+          <p className="mt-2 font-serif text-base text-vale-muted">{t('monitors.official.onboardingSubtitle')}</p>
+        </header>
+        {loading ? (
+          <div className="flex flex-1 items-center justify-center" role="status" aria-busy="true">
+            <Loader2 className="h-7 w-7 animate-spin text-vale-muted" aria-hidden="true" />
+            <span className="sr-only">{t('common.loading')}</span>
+          </div>
+        ) : (
+          <div className="mt-8 min-h-0 flex-1 overflow-y-auto pb-4">
+            <ul className="flex flex-col gap-2" aria-label={t('monitors.official.onboardingTitle')}>
+              {shown.map((entry) => {
+                const on = selected.has(entry.id);
+                return (
+                  <li key={entry.id}>
+                    <button
+                      type="button"
+                      aria-pressed={on}
+                      onClick={() => setSelected((prev) => toggleSelection(prev, entry.id))}
+                      className={cn(
+                        'flex w-full items-center gap-3 rounded-md border px-4 py-3 text-left transition',
+                        focusRing,
+                        on
+                          ? 'border-vale-accent/45 bg-vale-surface shadow-sm'
+                          : 'border-vale-border/25 bg-vale-surface/50 hover:bg-vale-surface/80',
+                      )}
+                    >
+                      <span
+                        aria-hidden="true"
+                        className={cn(
+                          'flex h-5 w-5 shrink-0 items-center justify-center rounded-full border transition',
+                          on ? 'tex-leather border-transparent text-vale-on-accent' : 'border-vale-border/55',
+                        )}
+                      >
+                        {on ? <Check className="h-3.5 w-3.5" strokeWidth={3} /> : null}
+                      </span>
+                      <span
+                        className={cn(
+                          'min-w-0 flex-1 truncate text-[15px]',
+                          on ? 'font-semibold text-vale-text' : 'text-vale-muted',
+                        )}
+                        title={entry.title}
+                      >
+                        {entry.title}
+                      </span>
+                    </button>
+                  </li>
+                );
+              })}
+            </ul>
+            {canShuffle(entries.length) ? (
+              <div className="mt-5 flex justify-center">
+                <Button
+                  variant="link"
+                  className="text-xs tracking-[0.3em] text-vale-muted"
+                  onClick={() => setOffset((prev) => prev + OFFICIAL_WINDOW_SIZE)}
+                >
+                  {t('monitors.official.onboardingShuffle')}
+                </Button>
+              </div>
+            ) : null}
+          </div>
+        )}
+        <footer className="shrink-0 border-t border-vale-border/25 pt-4 pb-8">
+          <div className="mb-3 flex items-center justify-between text-sm">
+            <span className="text-vale-muted" aria-live="polite">
+              {t('monitors.official.onboardingSelected', { count })}
+            </span>
+            <Button
+              variant="link"
+              className="text-xs font-medium text-vale-muted hover:text-vale-text"
+              disabled={busy}
+              onClick={() => void onSkip()}
+            >
+              {t('monitors.official.onboardingSkip')}
+            </Button>
+          </div>
+          <Button
+            variant="primary"
+            size="lg"
+            className="w-full"
+            disabled={busy || count === 0}
+            aria-busy={busy}
+            onClick={() => void onContinue()}
+          >
+            {busy ? <Loader2 className="h-4 w-4 animate-spin" aria-hidden="true" /> : null}
+            {t('monitors.official.onboardingContinue')}
+          </Button>
+        </footer>
+      </main>
+      <TransientNotice />
+    </div>
+  );
+}
