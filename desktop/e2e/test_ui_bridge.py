@@ -92,6 +92,36 @@ def test_the_bridge_answers_inside_the_shell_device_info_and_badge(watcher, page
     h.screenshot("ui-bridge-badge")
 
 
+def test_launch_at_log_in_is_on_for_a_fresh_profile_and_stays_off_once_turned_off(fresh_profile):
+    autostart = Path(os.environ["XDG_CONFIG_HOME"]) / "autostart" / "com.norvale.desktop.desktop"
+    store = Path(os.environ["XDG_DATA_HOME"]) / "com.norvale.desktop" / "norvale-desktop.dat"
+    first = h.PageSession()
+    try:
+        load_bridge(first)
+        h.wait_for(autostart.exists, what="the autostart entry written at start-up")
+        h.wait_for(lambda: store.exists() and json.loads(store.read_text()).get("autostart.enabled") is True,
+                   what="the remembered preference")
+        assert bridge(first, "setDesktopAutostartPreference", False) == {"ok": True}
+        assert not autostart.exists()
+        assert json.loads(store.read_text())["autostart.enabled"] is False
+    finally:
+        first.close()
+    h.wait_for(lambda: not h.all_windows(), what="the first shell to end")
+
+    # A login item that came back from elsewhere: the next start-up follows the stored wish and removes it.
+    autostart.parent.mkdir(parents=True, exist_ok=True)
+    autostart.write_text("[Desktop Entry]\nType=Application\nName=Norvale\nExec=/bin/true --autostart\n")
+    again = h.PageSession()
+    try:
+        page_ready(again)
+        h.wait_for(lambda: not autostart.exists(), what="the start-up to turn the login item off")
+        load_bridge(again)
+        assert bridge(again, "getDesktopAutostartPreference") == {"ok": False}
+        assert bridge(again, "isDesktopAutostartEnabled") == {"ok": False}
+    finally:
+        again.close()
+
+
 def service_answers(origin: str) -> bool:
     try:
         with urllib.request.urlopen(f"{origin}/api/app/init-config", timeout=2) as response:
