@@ -52,7 +52,7 @@ result<std::filesystem::path> app_data_dir() {
                                config::identifier);
 }
 
-LinuxServices::LinuxServices(LinuxShell& shell) : shell_(shell) {}
+LinuxServices::LinuxServices(Platform& platform) : platform_(platform) {}
 
 LinuxServices::~LinuxServices() {
     *alive_ = false;
@@ -157,7 +157,7 @@ CommandRuntime::CommandRuntime(LinuxShell& shell)
       context_{shell, shell.state(), services_, stores_, default_trusted_origins()} {
     shell.state().read_or_create_device_id = [] { return read_or_create_device_id(app_config_dir()); };
     if (shell.web_view() != nullptr && shell.web_context() != nullptr) {
-        services_.attach_web_notifications(shell.web_view(), shell.web_context());
+        services_.attach_web_notifications(shell.web_view(), shell.web_context(), config::app_start_url);
     }
     shell.set_command_dispatcher([this](std::string_view name, std::string_view args_json, const BridgeCaller& caller,
                                         std::function<void(result<std::string>)> reply) {

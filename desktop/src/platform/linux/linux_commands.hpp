@@ -21,7 +21,8 @@ namespace norvale {
 
 class LinuxServices final : public DesktopServices {
 public:
-    explicit LinuxServices(LinuxShell& shell);
+    // `platform` delivers the shell events the services raise.
+    explicit LinuxServices(Platform& platform);
     ~LinuxServices() override;
 
     void probe_notification_server(int timeout_ms, std::function<void(NotificationServerProbe)> done) override;
@@ -41,7 +42,8 @@ public:
     // The page's web `Notification` API: permission follows the notification
     // server; posted notifications go to it, and a click on one emits
     // `desktop-notification-activated` with its tag.
-    void attach_web_notifications(WebKitWebView* view, WebKitWebContext* context);
+    // `app_uri` is a URI of the app's origin, whose permission is set.
+    void attach_web_notifications(WebKitWebView* view, WebKitWebContext* context, std::string app_uri);
 
     // Hands an image on the clipboard over to the clipboard manager so that
     // it outlives the process. Idempotent.
@@ -52,11 +54,14 @@ private:
     static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
     static gboolean on_show_notification(WebKitWebView* view, WebKitNotification* web, gpointer self);
     static void on_initialize_permissions(WebKitWebContext* context, gpointer self);
+    static gboolean on_query_permission_state(WebKitWebView* view, WebKitPermissionStateQuery* query, gpointer self);
     void tell_web_context(WebKitWebContext* context) const;
+    static NotificationServerProbe probe_notification_server_now(int timeout_ms);
     result<NotifyNotification*> show_native(const std::string& title, const std::string& body, bool resident);
     void forget(NotifyNotification* n);
 
-    LinuxShell& shell_;
+    Platform& platform_;
+    std::string app_uri_;
     bool notify_ready_ = false;
     bool clipboard_owned_ = false;
     std::optional<gboolean> initial_prefer_dark_;

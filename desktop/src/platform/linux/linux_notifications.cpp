@@ -16,6 +16,8 @@ namespace {
 
 constexpr const char* notifications_name = "org.freedesktop.Notifications";
 constexpr const char* notifications_path = "/org/freedesktop/Notifications";
+// How long start-up may wait for the notification server's first answer.
+constexpr int initial_probe_timeout_ms = 1000;
 
 struct ProbeCall {
     std::function<void(NotificationServerProbe)> done;
@@ -40,6 +42,26 @@ std::string json_text(const nlohmann::json& value) {
 }
 
 }  // namespace
+
+NotificationServerProbe LinuxServices::probe_notification_server_now(int timeout_ms) {
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (bus == nullptr) {
+        g_clear_error(&error);
+        return NotificationServerProbe::absent;
+    }
+    GVariant* reply = g_dbus_connection_call_sync(bus, notifications_name, notifications_path, notifications_name,
+                                                  "GetServerInformation", nullptr, G_VARIANT_TYPE("(ssss)"),
+                                                  G_DBUS_CALL_FLAGS_NONE, timeout_ms, nullptr, &error);
+    g_object_unref(bus);
+    if (reply != nullptr) {
+        g_variant_unref(reply);
+        return NotificationServerProbe::answered;
+    }
+    const bool timed_out = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
+    g_clear_error(&error);
+    return timed_out ? NotificationServerProbe::timed_out : NotificationServerProbe::absent;
+}
 
 void LinuxServices::probe_notification_server(int timeout_ms, std::function<void(NotificationServerProbe)> done) {
     GError* error = nullptr;
@@ -103,7 +125,7 @@ void LinuxServices::on_action(NotifyNotification* n, char* /*action*/, gpointer 
     if (it == services->posted_.end() || it->second.activation_event.empty()) {
         return;
     }
-    services->shell_.emit_event_impl(it->second.activation_event, it->second.payload_json);
+    services->platform_.emit_event_impl(it->second.activation_event, it->second.payload_json);
 }
 
 void LinuxServices::forget(NotifyNotification* n) {
@@ -120,7 +142,7 @@ void LinuxServices::forget(NotifyNotification* n) {
 }
 
 void LinuxServices::tell_web_context(WebKitWebContext* context) const {
-    WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(config::app_start_url);
+    WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(app_uri_.c_str());
     GList* origins = g_list_append(nullptr, origin);
     webkit_web_context_initialize_notification_permissions(context, web_permission_granted_ ? origins : nullptr,
                                                            web_permission_granted_ ? nullptr : origins);
@@ -156,6 +178,32 @@ gboolean LinuxServices::on_permission_request(WebKitWebView* /*view*/, WebKitPer
     return TRUE;
 }
 
+gboolean LinuxServices::on_query_permission_state(WebKitWebView* /*view*/, WebKitPermissionStateQuery* query,
+                                                  gpointer self) {
+    const char* name = webkit_permission_state_query_get_name(query);
+    if (name == nullptr || std::string_view(name) != "notifications") {
+        return FALSE;
+    }
+    // The page's `Notification.permission`: "granted" when a server answers,
+    // "denied" when there is none (which the engine shows as "default" until
+    // the page asks), "default" when the server does not answer in time.
+    auto* services = static_cast<LinuxServices*>(self);
+    webkit_permission_state_query_ref(query);
+    std::weak_ptr<bool> alive = services->alive_;
+    services->probe_notification_server(
+        notification_state_timeout_ms, [services, alive, query](NotificationServerProbe probe) {
+            if (!alive.expired()) {
+                services->web_permission_granted_ = probe == NotificationServerProbe::answered;
+            }
+            webkit_permission_state_query_finish(
+                query, probe == NotificationServerProbe::answered ? WEBKIT_PERMISSION_STATE_GRANTED
+                       : probe == NotificationServerProbe::absent ? WEBKIT_PERMISSION_STATE_DENIED
+                                                                  : WEBKIT_PERMISSION_STATE_PROMPT);
+            webkit_permission_state_query_unref(query);
+        });
+    return TRUE;
+}
+
 gboolean LinuxServices::on_show_notification(WebKitWebView* /*view*/, WebKitNotification* web, gpointer self) {
     auto* services = static_cast<LinuxServices*>(self);
     const char* title = webkit_notification_get_title(web);
@@ -181,20 +229,18 @@ gboolean LinuxServices::on_show_notification(WebKitWebView* /*view*/, WebKitNoti
     return TRUE;
 }
 
-void LinuxServices::attach_web_notifications(WebKitWebView* view, WebKitWebContext* context) {
-    // The page learns its permission when its web process starts; tell it
-    // what the notification server says as soon as we know.
-    std::weak_ptr<bool> alive = alive_;
-    g_object_ref(context);
-    probe_notification_server(notification_state_timeout_ms, [this, alive, context](NotificationServerProbe probe) {
-        if (!alive.expired()) {
-            web_permission_granted_ = probe == NotificationServerProbe::answered;
-            tell_web_context(context);
-        }
-        g_object_unref(context);
-    });
+void LinuxServices::attach_web_notifications(WebKitWebView* view, WebKitWebContext* context, std::string app_uri) {
+    app_uri_ = std::move(app_uri);
+    // The engine fixes a page's notification permission when its web
+    // process starts, so the answer must be known before the first load:
+    // ask once, briefly, now (a missing server answers at once; only a hung
+    // one costs the wait).
+    web_permission_granted_ =
+        probe_notification_server_now(initial_probe_timeout_ms) == NotificationServerProbe::answered;
+    tell_web_context(context);
     g_signal_connect(context, "initialize-notification-permissions", G_CALLBACK(on_initialize_permissions), this);
     g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), this);
+    g_signal_connect(view, "query-permission-state", G_CALLBACK(on_query_permission_state), this);
     g_signal_connect(view, "show-notification", G_CALLBACK(on_show_notification), this);
 }
 
