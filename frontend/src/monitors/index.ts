@@ -44,3 +44,4 @@ export const MonitorOverview = onDemand('MonitorOverview');
 export function loadOfficialOnboardingPage() {
   return import('@/monitors/official').then((official) => ({ default: official.OfficialOnboardingPage }));
 }
+export { HomeBriefPage } from '@/monitors/home';

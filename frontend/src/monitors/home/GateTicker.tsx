@@ -38,6 +38,8 @@ export function GateTicker({ tape, timeZone }: { tape: readonly GateTapeItem[]; 
               <li
                 key={`${entry.item.id}:${current ? 'current' : 'faded'}`}
                 data-current={current ? 'true' : undefined}
+                // The faded rows only preview the neighbours that the ticker reaches in turn.
+                aria-hidden={current ? undefined : true}
                 className={cn(
                   'relative flex h-8 min-w-0 items-center gap-2 rounded-sm pl-3 pr-1',
                   current ? 'bg-vale-surface-high/25' : 'opacity-[0.42]',
@@ -47,7 +49,7 @@ export function GateTicker({ tape, timeZone }: { tape: readonly GateTapeItem[]; 
                 <span
                   className={cn(
                     'shrink-0 rounded-sm px-1.5 py-0.5 text-[10px] font-semibold leading-none',
-                    wake ? 'tex-leather-dark text-vale-gold' : 'border border-vale-border/30 bg-vale-surface text-vale-muted',
+                    wake ? 'tex-leather-dark text-vale-gold' : 'border border-vale-border/35 bg-vale-surface text-vale-text',
                   )}
                 >
                   {t(wake ? 'home.gatePush' : 'home.gateDrop')}

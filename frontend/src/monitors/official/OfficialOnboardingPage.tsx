@@ -25,10 +25,11 @@ const HOME_PATH = '/app/home';
 export function OfficialOnboardingPage() {
   const token = useSession((s) => s.token);
   if (!token) return <Navigate to="/login" replace />;
-  return <OnboardingPicker token={token} />;
+  // Another account's session starts the picker afresh.
+  return <OnboardingPicker key={token} />;
 }
 
-function OnboardingPicker({ token }: { token: string }) {
+function OnboardingPicker() {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const [entries, setEntries] = useState<OfficialMonitorEntry[]>([]);
@@ -48,7 +49,6 @@ function OnboardingPicker({ token }: { token: string }) {
 
   useEffect(() => {
     let current = true;
-    setLoading(true);
     listOfficialMonitors()
       .then((list) => {
         if (!current) return;
@@ -71,7 +71,7 @@ function OnboardingPicker({ token }: { token: string }) {
     return () => {
       current = false;
     };
-  }, [token, navigate]);
+  }, [navigate]);
 
   const shown = officialWindow(entries, offset);
   const count = selected.size;

@@ -57,7 +57,8 @@ export function MonitorOverview() {
   const { t } = useTranslation();
   const { rows, listLoading, listError } = useMonitorWorkspace();
   const [searchParams, setSearchParams] = useSearchParams();
-  const queryId = searchParams.get('monitor');
+  // An empty field names no monitor.
+  const queryId = searchParams.get('monitor') || null;
   const visible = useMemo(() => visibleMonitors(rows), [rows]);
 
   useEffect(() => {

@@ -96,6 +96,12 @@ describe('choosing the monitor', () => {
     await waitFor(() => expect(workspaceLayoutStore.getState().lastMonitorId).toBe('new'));
   });
 
+  it('treats an empty monitor field as absent', async () => {
+    renderOverview('/app/monitors?monitor=');
+    expect(await screen.findByRole('heading', { name: 'Monitor new', level: 1 })).toBeInTheDocument();
+    expect(where()).toBe('/app/monitors?monitor=new');
+  });
+
   it('says the id is invalid when the service does not know it', async () => {
     const { ApiError } = await import('@/api');
     api.getCreateStatus.mockRejectedValue(new ApiError('Monitor not found: zzz', 404));
