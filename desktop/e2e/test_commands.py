@@ -416,3 +416,49 @@ def test_notifications_without_a_server(page):
     assert page.invoke("request_desktop_notification_permission") == {
         "error": "UNUserNotificationCenter unavailable in dev build; use WebView fallback"}
     assert page.invoke("plugin:notification|request_permission") == {"ok": "default"}
+
+
+# --- the URL opener's way out, and process control -------------------------
+
+
+@pytest.fixture
+def fake_browser(fresh_profile):
+    """The session's default handler for https and mailto: a script that
+    records what it was asked to open."""
+    record = fresh_profile / "opened.txt"
+    apps = Path(os.environ["XDG_DATA_HOME"]) / "applications"
+    apps.mkdir(parents=True)
+    script = fresh_profile / "fake-browser.sh"
+    script.write_text(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{record}"\n')
+    script.chmod(0o755)
+    (apps / "fake-browser.desktop").write_text(
+        "[Desktop Entry]\nType=Application\nName=Fake browser\n"
+        f"Exec={script} %u\nMimeType=x-scheme-handler/https;x-scheme-handler/mailto;\n")
+    (Path(os.environ["XDG_CONFIG_HOME"]) / "mimeapps.list").write_text(
+        "[Default Applications]\nx-scheme-handler/https=fake-browser.desktop\n"
+        "x-scheme-handler/mailto=fake-browser.desktop\n")
+    return record
+
+
+def test_opener_hands_allowed_urls_to_the_default_handler(fake_browser, page):
+    ready(page)
+    assert page.invoke("plugin:opener|open_url", {"url": "https://example.com/r/topic?lang=en"}) == {"ok": None}
+    assert page.invoke("plugin:opener|open_url", {"url": "mailto:someone@example.com"}) == {"ok": None}
+    assert "error" in page.invoke("plugin:opener|open_url", {"url": "file:///etc/passwd"})
+    h.wait_for(lambda: fake_browser.exists() and len(fake_browser.read_text().splitlines()) == 2,
+               what="the handler to run twice")
+    assert sorted(fake_browser.read_text().splitlines()) == ["https://example.com/r/topic?lang=en",
+                                                            "mailto:someone@example.com"]
+
+
+def test_process_exit_ends_the_shell(page):
+    ready(page)
+    wid = h.wait_for(h.visible_windows, what="the window")[0]
+    pid = int(subprocess.run(["xdotool", "getwindowpid", str(wid)], capture_output=True, text=True).stdout)
+    assert "error" in page.invoke("plugin:process|exit", {"code": "3"})
+    assert Path(f"/proc/{pid}").exists()
+    # Called a moment later, so that WebDriver's own call has its answer first.
+    page.run("setTimeout(() => window.__NORVALE__.invoke('plugin:process|exit', { code: 0 }), 300); return 1")
+    h.wait_for(lambda: not Path(f"/proc/{pid}").exists() or "zombie" in Path(f"/proc/{pid}/status").read_text()
+               .lower(), what="the shell to end")
+    h.wait_for(lambda: not h.all_windows(), what="its windows to go")
