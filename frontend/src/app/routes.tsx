@@ -1,16 +1,24 @@
+import { lazy, Suspense } from 'react';
 import { Navigate, useRoutes, type RouteObject } from 'react-router-dom';
 import { GuestOnly, OnboardingGate, RequireSession } from './guards';
 import { ImpersonationScreen } from './ImpersonationScreen';
 import { LegacyTimelineRedirect, MonitorRedirect } from './LegacyTimelineRedirect';
 import { CommunityPage, PasswordResetScreen, PrivacyPage, RegisterScreen, SignInScreen, TermsPage } from '@/account';
 import { AppFrame } from '@/frame';
-import { DevelopmentsTab, MonitorIntelLayout, MonitorOverview, MonitorWorkspaceLayout } from '@/monitors';
+import {
+  DevelopmentsTab,
+  loadOfficialOnboardingPage,
+  MonitorIntelLayout,
+  MonitorOverview,
+  MonitorWorkspaceLayout,
+} from '@/monitors';
 
 const toHome = <Navigate to="/app/home" replace />;
+const OfficialOnboardingPage = lazy(loadOfficialOnboardingPage);
 
-// The picker the gate may choose and the catch-all's target (/app/home) are
-// routes even while they show nothing of their own: without them the catch-all
-// and the guards would send each other round in circles.
+// The catch-all's target (/app/home) is a route even while it shows nothing of
+// its own: without it the catch-all and the guards would send each other round
+// in circles.
 export const routeTable: RouteObject[] = [
   {
     path: '/login',
@@ -39,7 +47,16 @@ export const routeTable: RouteObject[] = [
   { path: '/impersonate', element: <ImpersonationScreen /> },
   { path: '/legal/terms', element: <TermsPage /> },
   { path: '/legal/privacy', element: <PrivacyPage /> },
-  { path: '/app/official-onboarding', element: <RequireSession>{null}</RequireSession> },
+  {
+    path: '/app/official-onboarding',
+    element: (
+      <RequireSession>
+        <Suspense fallback={<div className="tex-linen fixed inset-0" />}>
+          <OfficialOnboardingPage />
+        </Suspense>
+      </RequireSession>
+    ),
+  },
   {
     path: '/app',
     element: (
