@@ -7,6 +7,7 @@ import { CommunityPage, PasswordResetScreen, PrivacyPage, RegisterScreen, SignIn
 import { AppFrame } from '@/frame';
 import {
   DevelopmentsTab,
+  HomeBriefPage,
   loadOfficialOnboardingPage,
   MonitorIntelLayout,
   MonitorOverview,
@@ -68,7 +69,7 @@ export const routeTable: RouteObject[] = [
     ),
     children: [
       { index: true, element: toHome },
-      { path: 'home', element: null },
+      { path: 'home', element: <HomeBriefPage /> },
       { path: 'monitors/new', element: <Navigate to="/app/monitors/manage" replace /> },
       { path: 'monitors/:id/timeline', element: <LegacyTimelineRedirect /> },
       {

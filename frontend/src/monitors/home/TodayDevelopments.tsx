@@ -1,7 +1,7 @@
 import { ClipboardList } from 'lucide-react';
 import { useMemo } from 'react';
 import { Link } from 'react-router-dom';
-import { MISSING_TIME, useTranslation } from '@/i18n';
+import { useTranslation } from '@/i18n';
 import { Avatar, cn, focusRing } from '@/kit';
 import { groupByDay, monitorOverviewPath, zonedClock, type HomeFeedEntry } from '@/monitors/model';
 import { entryTime, feedSourceLine } from './derive';
@@ -13,6 +13,8 @@ interface Props {
   todayCount: number;
   timeZone: string;
 }
+
+const NO_TIME = '--';
 
 function Placeholders() {
   return (
@@ -80,7 +82,7 @@ function FeedRow({ item, timeZone, last }: { item: HomeFeedEntry; timeZone: stri
   const source = feedSourceLine(item);
   return (
     <li className="relative grid grid-cols-[3rem_1rem_minmax(0,1fr)]" data-feed-item-id={item.id}>
-      <span className="pt-3 text-right font-mono text-xs tabular-nums text-vale-muted">{zonedClock(entryTime(item), timeZone) ?? MISSING_TIME}</span>
+      <span className="pt-3 text-right font-mono text-xs tabular-nums text-vale-muted">{zonedClock(entryTime(item), timeZone) ?? NO_TIME}</span>
       <span className="relative flex justify-center" aria-hidden="true">
         <span className={cn('absolute top-0 w-px border-l border-dashed border-vale-border/40', last ? 'h-4' : 'bottom-0')} />
         <span className="relative mt-3.5 size-2 rounded-full border-2 border-vale-accent bg-vale-surface" />

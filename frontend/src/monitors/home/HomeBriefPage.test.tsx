@@ -1,0 +1,151 @@
+import { act, render, screen, within } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { MemoryRouter } from 'react-router-dom';
+import { ApiError } from '@/api';
+import type { GateTapeItem, HomeFeed, MonitorRecord } from '@/monitors/model';
+
+const api = vi.hoisted(() => ({
+  listMonitors: vi.fn(),
+  getMetricsSummary: vi.fn(),
+  getHomeFeed: vi.fn(),
+  getGateTape: vi.fn(),
+}));
+vi.mock('@/monitors/model', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('@/monitors/model')>()),
+  ...api,
+}));
+
+const { HomeBriefPage } = await import('./HomeBriefPage');
+
+function monitor(id: string, fields: Partial<MonitorRecord> = {}): MonitorRecord {
+  return {
+    id,
+    title: `Monitor ${id}`,
+    createStatus: 'ready',
+    createStep: 'done',
+    createdAt: '2026-01-01T00:00:00Z',
+    updatedAt: '2026-01-01T00:00:00Z',
+    sourceIds: ['s1'],
+    ...fields,
+  };
+}
+
+const tapeItem = (id: string, action = 'drop'): GateTapeItem => ({
+  id,
+  itemTitle: `Headline ${id}`,
+  action,
+  monitorId: 'm1',
+  createdAt: new Date().toISOString(),
+});
+
+const feed = (): HomeFeed => ({
+  todayCount: 2,
+  items: [
+    { id: 'd1', monitorId: 'm1', monitorTitle: 'Monitor m1', title: 'First development', timelineAt: new Date().toISOString() },
+    { id: 'd2', monitorId: 'm2', monitorTitle: 'Monitor m2', title: 'Undated development' },
+  ],
+});
+
+function renderPage() {
+  return render(
+    <MemoryRouter>
+      <HomeBriefPage />
+    </MemoryRouter>,
+  );
+}
+
+const counter = (label: string) => screen.getByText(label, { exact: true }).parentElement!.querySelector('dd')!;
+const currentRow = () => screen.getByTestId('gate-ticker').querySelector('[data-current]')!.textContent;
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  api.listMonitors.mockResolvedValue([monitor('m1'), monitor('m2', { createStatus: 'failed' }), monitor('m3')]);
+  api.getMetricsSummary.mockResolvedValue({ gateStats: { total: 1234, drop: 1200 } });
+  api.getHomeFeed.mockResolvedValue(feed());
+  api.getGateTape.mockResolvedValue([tapeItem('a', 'wake'), tapeItem('b'), tapeItem('c')]);
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.clearAllMocks();
+});
+
+const settle = () => act(() => vi.advanceTimersByTimeAsync(0));
+
+describe('HomeBriefPage', () => {
+  it('loads the last 24 hours and shows the board and the developments of the day', async () => {
+    renderPage();
+    await settle();
+    expect(api.listMonitors).toHaveBeenCalledWith(24);
+    expect(api.getHomeFeed).toHaveBeenCalledWith(24);
+    expect(api.getMetricsSummary).toHaveBeenCalledWith(24);
+    expect(counter('Monitors')).toHaveTextContent('2');
+    expect(counter('Judged today')).toHaveTextContent((1234).toLocaleString());
+    expect(counter('Filtered')).toHaveTextContent((1200).toLocaleString());
+    const developments = screen.getByRole('region', { name: '2 clues today' });
+    expect(within(developments).getByRole('region', { name: 'Today' })).toHaveTextContent('First development');
+    // An entry without a time sits in a group without a label and shows "--".
+    const undated = within(developments).getByText('Undated development').closest('li')!;
+    expect(undated).toHaveTextContent('--');
+    expect(undated).toHaveTextContent('Source unavailable');
+    expect(within(undated).getByRole('link')).toHaveAttribute('href', '/app/monitors?monitor=m2');
+  });
+
+  it('shows 0 judged and 0 filtered when the summary fails, and the rest of the page', async () => {
+    api.getMetricsSummary.mockRejectedValue(new ApiError('summary down', 500));
+    renderPage();
+    await settle();
+    expect(counter('Judged today')).toHaveTextContent('0');
+    expect(counter('Filtered')).toHaveTextContent('0');
+    expect(screen.getByText('First development')).toBeInTheDocument();
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
+
+  it('prompts for Watchdesk without monitors even when the feed has items', async () => {
+    api.listMonitors.mockResolvedValue([monitor('gone', { createStatus: 'failed' })]);
+    renderPage();
+    await settle();
+    expect(screen.getByText('You have no monitors yet. Create or subscribe in Watchdesk.')).toBeInTheDocument();
+    expect(screen.getByRole('link', { name: 'Go to Watchdesk' })).toHaveAttribute('href', '/app/monitors/manage');
+    expect(screen.queryByText('First development')).toBeNull();
+    expect(screen.queryByTestId('home-side')).toBeNull();
+  });
+
+  it.each([
+    ['its message', new ApiError('Feed unavailable', 503), 'Feed unavailable'],
+    ['"Load failed" without one', new Error(''), 'Load failed'],
+  ])('shows a failed home feed as %s and keeps the placeholders', async (_name, error, text) => {
+    api.getHomeFeed.mockRejectedValue(error);
+    renderPage();
+    await settle();
+    expect(screen.getByRole('alert')).toHaveTextContent(text);
+    expect(screen.getByTestId('home-placeholders')).toBeInTheDocument();
+    expect(screen.queryByText('You have no monitors yet. Create or subscribe in Watchdesk.')).toBeNull();
+  });
+
+  it('steps the ticker every 3.8 s and re-reads the tape every 20 s until the page is left', async () => {
+    const view = renderPage();
+    await settle();
+    expect(currentRow()).toContain('Headline a');
+    expect(currentRow()).toContain('Push');
+    await act(() => vi.advanceTimersByTimeAsync(3800));
+    expect(currentRow()).toContain('Headline b');
+    await act(() => vi.advanceTimersByTimeAsync(3800 * 2));
+    expect(currentRow()).toContain('Headline a');
+
+    // A failed refresh keeps the tape on screen; a good one replaces it.
+    api.getGateTape.mockRejectedValueOnce(new ApiError('tape down', 500));
+    await act(() => vi.advanceTimersByTimeAsync(20_000 - 3800 * 3));
+    expect(api.getGateTape).toHaveBeenCalledTimes(2);
+    expect(screen.getByTestId('gate-ticker')).toHaveTextContent('Headline');
+    api.getGateTape.mockResolvedValue([]);
+    await act(() => vi.advanceTimersByTimeAsync(20_000));
+    expect(api.getGateTape).toHaveBeenCalledTimes(3);
+    expect(screen.getByTestId('gate-ticker')).toHaveTextContent('Listening');
+
+    view.unmount();
+    expect(vi.getTimerCount()).toBe(0);
+    await act(() => vi.advanceTimersByTimeAsync(60_000));
+    expect(api.getGateTape).toHaveBeenCalledTimes(3);
+  });
+});
