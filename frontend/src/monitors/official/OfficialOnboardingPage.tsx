@@ -112,7 +112,7 @@ function OnboardingPicker() {
 
   return (
     <div className="tex-linen flex h-dvh flex-col text-vale-text">
-      <main className="mx-auto flex min-h-0 w-full max-w-xl flex-1 flex-col px-5 pt-10 md:pt-16">
+      <main className="mx-auto flex min-h-0 w-full max-w-xl flex-1 flex-col px-5 pt-8 md:pt-12">
         <header className="shrink-0">
           <h1 className="font-serif text-3xl font-semibold tracking-wide">{t('monitors.official.onboardingTitle')}</h1>
           <p className="mt-2 font-serif text-base text-vale-muted">{t('monitors.official.onboardingSubtitle')}</p>
@@ -123,8 +123,8 @@ function OnboardingPicker() {
             <span className="sr-only">{t('common.loading')}</span>
           </div>
         ) : (
-          <div className="mt-8 min-h-0 flex-1 overflow-y-auto pb-4">
-            <ul className="flex flex-col gap-2" aria-label={t('monitors.official.onboardingTitle')}>
+          <div className="mt-6 min-h-0 flex-1 overflow-y-auto pb-3">
+            <ul className="flex flex-col gap-1.5" aria-label={t('monitors.official.onboardingTitle')}>
               {shown.map((entry) => {
                 const on = selected.has(entry.id);
                 return (
@@ -134,7 +134,7 @@ function OnboardingPicker() {
                       aria-pressed={on}
                       onClick={() => setSelected((prev) => toggleSelection(prev, entry.id))}
                       className={cn(
-                        'flex w-full items-center gap-3 rounded-md border px-4 py-3 text-left transition',
+                        'flex w-full items-center gap-3 rounded-md border px-4 py-2.5 text-left transition',
                         focusRing,
                         on
                           ? 'border-vale-accent/45 bg-vale-surface shadow-sm'
@@ -165,10 +165,10 @@ function OnboardingPicker() {
               })}
             </ul>
             {canShuffle(entries.length) ? (
-              <div className="mt-5 flex justify-center">
+              <div className="mt-3 flex justify-center">
                 <Button
                   variant="link"
-                  className="text-xs tracking-[0.3em] text-vale-muted"
+                  className="text-xs tracking-[0.2em] text-vale-muted"
                   onClick={() => setOffset((prev) => prev + OFFICIAL_WINDOW_SIZE)}
                 >
                   {t('monitors.official.onboardingShuffle')}
@@ -177,14 +177,14 @@ function OnboardingPicker() {
             ) : null}
           </div>
         )}
-        <footer className="shrink-0 border-t border-vale-border/25 pt-4 pb-8">
+        <footer className="shrink-0 border-t border-vale-border/25 pt-4 pb-6">
           <div className="mb-3 flex items-center justify-between text-sm">
             <span className="text-vale-muted" aria-live="polite">
               {t('monitors.official.onboardingSelected', { count })}
             </span>
             <Button
               variant="link"
-              className="text-xs font-medium text-vale-muted hover:text-vale-text"
+              className="text-sm font-medium text-vale-muted hover:text-vale-text"
               disabled={busy}
               onClick={() => void onSkip()}
             >

@@ -1,0 +1,169 @@
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import type { Page, Route } from '@playwright/test';
+import { callService, createAccount, type Account, type LiveService } from './accountLive';
+import { expect, test as base } from './fixtures';
+
+// The built bundle calls the service at its default build setting; these tests
+// hand those calls to a fresh reference service with the demo data, whose
+// official catalogue is what a new account is offered.
+const BUILT_IN_API_ORIGIN = 'http://127.0.0.1:8787';
+const SERVICE_DIR = fileURLToPath(new URL('../../service/', import.meta.url));
+
+async function forwardToService(page: Page, serviceUrl: string): Promise<void> {
+  await page.route(`${BUILT_IN_API_ORIGIN}/api/**`, async (route: Route) => {
+    const request = route.request();
+    const cors = {
+      'access-control-allow-origin': request.headers()['origin'] ?? '*',
+      'access-control-allow-headers': 'authorization, content-type, accept-language, x-lang, x-time-zone',
+      'access-control-allow-methods': 'GET, POST, PUT, PATCH, DELETE',
+    };
+    if (request.method() === 'OPTIONS') return route.fulfill({ status: 204, headers: cors });
+    const headers = { ...request.headers() };
+    delete headers['origin'];
+    try {
+      const response = await route.fetch({ url: request.url().replace(BUILT_IN_API_ORIGIN, serviceUrl), headers });
+      await route.fulfill({ response, headers: { ...response.headers(), ...cors } });
+    } catch (error) {
+      // A request still under way when the test ends has nobody left to answer.
+      if (!page.isClosed()) throw error;
+    }
+  });
+}
+
+const test = base.extend<{ live: LiveService }, { seededService: LiveService }>({
+  seededService: [
+    // eslint-disable-next-line no-empty-pattern -- Playwright reads the fixture list from the pattern
+    async ({}, use) => {
+      const dataDir = mkdtempSync(join(tmpdir(), 'norvale-official-e2e-'));
+      const child = spawn(
+        process.execPath,
+        [join(SERVICE_DIR, 'scripts/start-test-server.mjs'), '--port', '0', '--data', dataDir, '--seed', 'demo'],
+        { env: { ...process.env, NORVALE_QUIET: '1' }, stdio: ['ignore', 'pipe', 'inherit'] },
+      );
+      const url = await new Promise<string>((resolve, reject) => {
+        let out = '';
+        const timer = setTimeout(() => reject(new Error(`reference service did not start: ${out}`)), 60_000);
+        child.stdout!.on('data', (chunk: Buffer) => {
+          out += chunk.toString();
+          const match = /NORVALE_SERVICE_URL=(\S+)/.exec(out);
+          if (match) {
+            clearTimeout(timer);
+            resolve(match[1]!);
+          }
+        });
+        child.on('exit', (code) => reject(new Error(`reference service exited with ${code}: ${out}`)));
+      });
+      await use({ url, dataDir });
+      child.kill('SIGTERM');
+      rmSync(dataDir, { recursive: true, force: true });
+    },
+    { scope: 'worker', timeout: 90_000 },
+  ],
+  live: async ({ page, seededService }, use) => {
+    await forwardToService(page, seededService.url);
+    await use(seededService);
+  },
+});
+
+async function signIn(page: Page, account: Account): Promise<void> {
+  await page.goto('/login');
+  await page.getByLabel('Email').fill(account.email);
+  await page.getByLabel('Password').fill(account.password);
+  await page.getByRole('button', { name: 'Sign in', exact: true }).click();
+}
+
+const frameNav = (page: Page) => page.getByRole('navigation', { name: 'Primary navigation' });
+
+interface CatalogueEntry {
+  id: string;
+  title: string;
+  subscribed: boolean;
+}
+
+test.describe('official-monitor onboarding', () => {
+  test('a new user lands on the picker, subscribes to one topic and arrives in the frame', async ({
+    page,
+    live,
+    shot,
+    checkA11y,
+  }) => {
+    const account = await createAccount(live, 'picker');
+    const catalogue = await callService<CatalogueEntry[]>(live, '/monitors/official', undefined, account.token);
+    expect(catalogue.length).toBeGreaterThan(8);
+
+    await signIn(page, account);
+    await expect(page).toHaveURL(/\/app\/official-onboarding$/);
+    await expect(page.getByRole('heading', { name: 'Listen to these first' })).toBeVisible();
+    const first = page.getByRole('button', { name: catalogue[0]!.title, exact: true });
+    const second = page.getByRole('button', { name: catalogue[1]!.title, exact: true });
+    await expect(first).toHaveAttribute('aria-pressed', 'true');
+    await expect(second).toHaveAttribute('aria-pressed', 'true');
+    await expect(page.getByText('Selected 2')).toBeVisible();
+    await expect(frameNav(page)).toHaveCount(0);
+
+    await checkA11y();
+    await shot('official-onboarding', { fullPage: false });
+
+    // The next set shows the rest of the catalogue; the earlier choices stay.
+    await page.getByRole('button', { name: 'Show another set' }).click();
+    await expect(page.getByRole('button', { name: catalogue[8]!.title, exact: true })).toBeVisible();
+    await expect(page.getByText('Selected 2')).toBeVisible();
+    await page.getByRole('button', { name: 'Show another set' }).click();
+
+    await second.click();
+    await expect(second).toHaveAttribute('aria-pressed', 'false');
+    await expect(page.getByText('Selected 1')).toBeVisible();
+    await page.getByRole('button', { name: 'Continue to Home' }).click();
+
+    await expect(page).toHaveURL(/\/app\/home$/);
+    await expect(frameNav(page)).toBeVisible();
+    const after = await callService<CatalogueEntry[]>(live, '/monitors/official', undefined, account.token);
+    expect(after.filter((entry) => entry.subscribed).map((entry) => entry.id)).toEqual([catalogue[0]!.id]);
+    const mine = await callService<Array<{ id: string; isOfficial?: boolean }>>(
+      live,
+      '/monitors',
+      undefined,
+      account.token,
+    );
+    expect(mine.map((monitor) => [monitor.id, monitor.isOfficial])).toEqual([[catalogue[0]!.id, true]]);
+  });
+
+  test('a user who skips arrives in the frame and is not asked again', async ({ page, live, browser }) => {
+    const account = await createAccount(live, 'skipper');
+    await signIn(page, account);
+    await expect(page.getByRole('heading', { name: 'Listen to these first' })).toBeVisible();
+    await page.getByRole('button', { name: 'Skip' }).click();
+
+    await expect(page).toHaveURL(/\/app\/monitors$/);
+    await expect(frameNav(page)).toBeVisible();
+    const userId = String(account.user.id ?? account.user._id);
+    expect(await page.evaluate((id) => localStorage.getItem(`norvale_official_onboarding_skipped:${id}`), userId)).toBe(
+      '1',
+    );
+    const me = await callService<{ officialOnboardingSkipped?: boolean }>(live, '/users/me', undefined, account.token);
+    expect(me.officialOnboardingSkipped).toBe(true);
+    const catalogue = await callService<CatalogueEntry[]>(live, '/monitors/official', undefined, account.token);
+    expect(catalogue.some((entry) => entry.subscribed)).toBe(false);
+
+    // A fresh start of the app in this browser enters the frame directly.
+    await page.goto('/app/home');
+    await expect(frameNav(page)).toBeVisible();
+    await expect(page).toHaveURL(/\/app\/home$/);
+
+    // So does a sign-in elsewhere, where only the service remembers the skip.
+    const elsewhere = await browser.newContext();
+    const other = await elsewhere.newPage();
+    await forwardToService(other, live.url);
+    await signIn(other, account);
+    await expect(frameNav(other)).toBeVisible();
+    await expect(other).toHaveURL(/\/app\/monitors$/);
+    expect(await other.evaluate((id) => localStorage.getItem(`norvale_official_onboarding_skipped:${id}`), userId)).toBe(
+      '1',
+    );
+    await elsewhere.close();
+  });
+});
