@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -48,7 +50,24 @@ bool write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
+unsigned file_creation_mask() {
+    // umask() can only be read by setting it, which races with other
+    // threads creating files; the kernel reports it in the status file.
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0) {
+            try {
+                return static_cast<unsigned>(std::stoul(line.substr(6), nullptr, 8)) & 0777U;
+            } catch (const std::exception&) {
+                break;
+            }
+        }
+    }
+    return 022U;
+}
+
+result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes, FileAccess access) {
     const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     std::string tmpl = (dir / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
     std::vector<char> name(tmpl.begin(), tmpl.end());
@@ -64,8 +83,11 @@ result<void> write_file_atomically(const std::filesystem::path& path, std::strin
         ::unlink(tmp_path.c_str());
         return fail(describe(path, error_number));
     };
-    // mkstemp makes the file private (0600); a settings or image file of the
-    // user's is ordinarily readable by the user only as well, so keep that.
+    // mkstemp makes the file private (0600), right for the application's own
+    // files; a document the user saves gets the mode any new file would get.
+    if (access == FileAccess::shared && ::fchmod(fd, static_cast<mode_t>(0666U & ~file_creation_mask())) != 0) {
+        return abandon(errno);
+    }
     if (!write_all(fd, bytes)) {
         return abandon(errno);
     }

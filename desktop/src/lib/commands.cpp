@@ -295,7 +295,7 @@ void cmd_save_share_png(CommandContext& ctx, const json& args, const Reply& repl
                         *c,
                         [bytes, path = *path]() -> result<std::string> {
                             const std::string_view view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-                            if (auto written = write_file_atomically(path, view); !written) {
+                            if (auto written = write_file_atomically(path, view, FileAccess::shared); !written) {
                                 return fail("write png failed: " + written.error());
                             }
                             return bool_json(true);

@@ -1,6 +1,7 @@
 #include "commands.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -409,7 +410,12 @@ TEST_F(Commands, SaveWritesTheDecodedBytesOrNothing) {
     EXPECT_FALSE(fs::exists(target));
 
     services_.save_path = target.string();
+    const mode_t old_mask = ::umask(027);
     EXPECT_EQ(*call("save_share_png", args), "true");
+    ::umask(old_mask);
+    // A document of the user's, not a private file: the mask decides.
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     std::ifstream in(target, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
