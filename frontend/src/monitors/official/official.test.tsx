@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
 import { ApiError } from '@/api';
@@ -25,6 +25,8 @@ vi.mock('@/monitors/model', async (importOriginal) => ({
 const { officialWindow, canShuffle, initialSelection, toggleSelection } = await import('./selection');
 const { skipOnboarding, subscribeEach } = await import('./actions');
 const { OfficialOnboardingPage } = await import('./OfficialOnboardingPage');
+const { OfficialCatalog } = await import('./OfficialCatalog');
+const { useOfficialCatalog } = await import('./useOfficialCatalog');
 
 function entry(n: number): OfficialMonitorEntry {
   return {
@@ -219,5 +221,80 @@ describe('OfficialOnboardingPage', () => {
     arrange();
     renderPicker();
     await waitFor(() => expect(screen.getByTestId('where')).toHaveTextContent('/app/monitors'));
+  });
+});
+
+function CatalogHarness({ setError, reloadMonitors }: { setError: (m: string | null) => void; reloadMonitors: () => void }) {
+  const catalog = useOfficialCatalog({ setError, reloadMonitors });
+  return (
+    <MemoryRouter>
+      <OfficialCatalog
+        entries={catalog.shown}
+        loading={catalog.loading}
+        inFlightId={catalog.inFlightId}
+        onSubscribe={(id) => void catalog.subscribeToOfficial(id)}
+        canShuffle={catalog.canShuffle}
+        onShuffle={catalog.shuffle}
+        total={catalog.entries.length}
+      />
+    </MemoryRouter>
+  );
+}
+
+describe('OfficialCatalog with its subscribe handler', () => {
+  beforeEach(() => {
+    for (const fn of Object.values(api)) fn.mockReset();
+  });
+
+  const rowOf = (title: string) => screen.getByText(title).closest('li')!;
+
+  it('blocks every Subscribe while one is in flight, then shows Open and reloads the monitor list', async () => {
+    api.listOfficialMonitors.mockResolvedValue(entries(3));
+    let answer!: (value: { subscribedAt: string; muted: boolean }) => void;
+    api.subscribeOfficialMonitor.mockReturnValue(new Promise((resolve) => (answer = resolve)));
+    const setError = vi.fn();
+    const reloadMonitors = vi.fn();
+    render(<CatalogHarness setError={setError} reloadMonitors={reloadMonitors} />);
+    await screen.findByText('Topic 1');
+    expect(screen.queryByRole('button', { name: 'Show another set' })).toBeNull();
+
+    fireEvent.click(within(rowOf('Topic 1')).getByRole('button', { name: 'Subscribe' }));
+    expect(within(rowOf('Topic 1')).getByRole('button', { name: 'Loading…' })).toBeInTheDocument();
+    fireEvent.click(within(rowOf('Topic 2')).getByRole('button', { name: 'Subscribe' }));
+    fireEvent.click(within(rowOf('Topic 1')).getByRole('button', { name: 'Loading…' }));
+    expect(api.subscribeOfficialMonitor.mock.calls).toEqual([['m1']]);
+    expect(setError).toHaveBeenCalledWith(null);
+
+    await act(async () => answer({ subscribedAt: '2026-12-16T08:00:00Z', muted: true }));
+    expect(within(rowOf('Topic 1')).getByRole('link', { name: 'Open' })).toHaveAttribute('href', '/app/monitors?monitor=m1');
+    expect(rowOf('Topic 1')).toHaveTextContent('Subscribed · 24h 0 · 3 Sources');
+    expect(reloadMonitors).toHaveBeenCalledTimes(1);
+    expect(within(rowOf('Topic 2')).getByRole('button', { name: 'Subscribe' })).toBeEnabled();
+  });
+
+  it.each([
+    ['its message', new ApiError('Official monitor not found: m2', 404), 'Official monitor not found: m2'],
+    ['the fixed text without one', new Error(''), 'Failed to subscribe'],
+  ])('shows a failed subscription on the error line with %s; the entry stays offered', async (_, failure, text) => {
+    api.listOfficialMonitors.mockResolvedValue(entries(2));
+    api.subscribeOfficialMonitor.mockRejectedValue(failure);
+    const setError = vi.fn();
+    const reloadMonitors = vi.fn();
+    render(<CatalogHarness setError={setError} reloadMonitors={reloadMonitors} />);
+    await screen.findByText('Topic 2');
+    fireEvent.click(within(rowOf('Topic 2')).getByRole('button', { name: 'Subscribe' }));
+    await waitFor(() => expect(setError).toHaveBeenLastCalledWith(text));
+    expect(within(rowOf('Topic 2')).getByRole('button', { name: 'Subscribe' })).toBeEnabled();
+    expect(reloadMonitors).not.toHaveBeenCalled();
+  });
+
+  it('shows placeholders while loading and nothing once the catalogue is empty or failed', async () => {
+    let fail!: (error: Error) => void;
+    api.listOfficialMonitors.mockReturnValue(new Promise((_, reject) => (fail = reject)));
+    const { container } = render(<CatalogHarness setError={vi.fn()} reloadMonitors={vi.fn()} />);
+    expect(screen.getByRole('heading', { name: 'Hot topics' })).toBeInTheDocument();
+    expect(container.querySelectorAll('li')).toHaveLength(8);
+    await act(async () => fail(new ApiError('down', 503)));
+    expect(container).toBeEmptyDOMElement();
   });
 });
