@@ -24,7 +24,7 @@ function Counter({ value, label, loading }: { value: number; label: string; load
 export function HomeBriefPage() {
   const { t } = useTranslation();
   const timeZone = resolveTimeZone(useSession((state) => state.user?.timeZone));
-  const { monitors, summary, feed, tape, error } = useHomeData();
+  const { monitors, summary, feed, tape, failure } = useHomeData();
 
   const visible = useMemo(() => (monitors ? visibleMonitors(monitors) : null), [monitors]);
   const heat = useMemo(() => (visible ? heatRows(visible) : []), [visible]);
@@ -36,19 +36,25 @@ export function HomeBriefPage() {
   const side = heat.length > 0 || matrix.length > 0;
 
   return (
-    <div data-area="home" className="mx-auto flex w-full max-w-6xl flex-col px-4 py-4 md:px-6 md:py-6">
-      {error ? (
+    <div data-area="home" className="mx-auto flex w-full max-w-6xl flex-col px-4 py-4 md:px-6 md:py-6 lg:h-full">
+      {failure !== null ? (
         <p role="alert" className="mb-2 self-start rounded-sm bg-vale-danger/10 px-2 py-1 text-xs text-vale-danger">
-          {error}
+          {failure || t('common.loadFailed')}
         </p>
       ) : null}
-      {/* The clock shares the heading's row; on wide windows that row's second cell tops the side column. */}
-      <div className={cn('grid grid-cols-[minmax(0,1fr)_auto] gap-x-6 gap-y-4', side && 'lg:grid-cols-[minmax(0,1fr)_18rem]')}>
+      {/* The clock shares the heading's row; on wide windows that row's second cell tops the side column,
+          and the developments scroll within the window under a board that stays in view. */}
+      <div
+        className={cn(
+          'grid grid-cols-[minmax(0,1fr)_auto] gap-x-6 gap-y-4 lg:min-h-0 lg:flex-1 lg:grid-rows-[auto_minmax(0,1fr)]',
+          side && 'lg:grid-cols-[minmax(0,1fr)_18rem]',
+        )}
+      >
         <h1 className="self-center font-serif text-xl font-semibold leading-snug text-vale-text md:text-2xl">{t('home.briefTitle')}</h1>
         <LiveClock timeZone={timeZone} className="self-center lg:items-start" />
 
-        <div className={cn('col-span-2 flex min-w-0 flex-col gap-5', side && 'lg:col-span-1')}>
-          <section aria-labelledby="home-board" className="terminal-panel px-4 pb-3 pt-3.5">
+        <div className={cn('col-span-2 flex min-w-0 flex-col gap-5 lg:min-h-0', side && 'lg:col-span-1')}>
+          <section aria-labelledby="home-board" className="terminal-panel shrink-0 px-4 pb-3 pt-3.5">
             <h2 id="home-board" className="mb-2 font-serif text-xs font-semibold uppercase tracking-[0.16em] text-vale-muted">
               {t('home.todayBoard')}
             </h2>
@@ -72,7 +78,7 @@ export function HomeBriefPage() {
         </div>
 
         {side ? (
-          <aside className="hidden min-w-0 flex-col gap-4 lg:flex" data-testid="home-side">
+          <aside className="hidden min-w-0 flex-col gap-4 lg:flex lg:min-h-0 lg:overflow-y-auto" data-testid="home-side">
             {heat.length > 0 ? <HeatSection rows={heat} /> : null}
             {matrix.length > 0 ? <MatrixSection monitors={matrix} /> : null}
           </aside>

@@ -65,12 +65,12 @@ export function TodayDevelopments({ loading, hasMonitors, items, todayCount, tim
     );
 
   return (
-    <section aria-labelledby="home-developments" className="flex min-h-0 flex-col">
+    <section aria-labelledby="home-developments" className="flex min-h-0 flex-1 flex-col">
       <h2 id="home-developments" className="mb-3 flex items-center gap-2 font-serif text-base font-semibold text-vale-text">
         <ClipboardList size={17} aria-hidden="true" className="text-vale-accent" />
         {t('home.todayCluesCount', { count: loading ? 0 : todayCount })}
       </h2>
-      <div className="min-h-0 flex-1 overflow-y-auto" data-testid="home-developments">
+      <div className="-mx-1 min-h-0 flex-1 overflow-y-auto px-1" data-testid="home-developments">
         {body}
       </div>
     </section>

@@ -1,6 +1,5 @@
 import { useEffect, useState } from 'react';
 import { ApiError } from '@/api';
-import { translate } from '@/i18n';
 import {
   getGateTape,
   getHomeFeed,
@@ -22,13 +21,14 @@ export interface HomeData {
   summary: MetricsSummary | null;
   feed: HomeFeed | null;
   tape: GateTapeItem[];
-  error: string;
+  /** Null unless the first load failed; empty when the failure carried no message of its own. */
+  failure: string | null;
 }
 
-const EMPTY: HomeData = { monitors: null, summary: null, feed: null, tape: [], error: '' };
+const EMPTY: HomeData = { monitors: null, summary: null, feed: null, tape: [], failure: null };
 
 function messageOf(error: unknown): string {
-  return error instanceof ApiError && error.message.trim() !== '' ? error.message : translate('common.loadFailed');
+  return error instanceof ApiError ? error.message.trim() : '';
 }
 
 /**
@@ -59,8 +59,8 @@ export function useHomeData(): HomeData {
     void loadTape();
 
     Promise.all([listMonitors(HOME_WINDOW_HOURS), getHomeFeed(HOME_WINDOW_HOURS)]).then(
-      ([monitors, feed]) => update((current) => ({ ...current, monitors, feed, error: '' })),
-      (error: unknown) => update((current) => ({ ...current, monitors: null, feed: null, error: messageOf(error) })),
+      ([monitors, feed]) => update((current) => ({ ...current, monitors, feed, failure: null })),
+      (error: unknown) => update((current) => ({ ...current, monitors: null, feed: null, failure: messageOf(error) })),
     );
 
     const timer = window.setInterval(() => void loadTape(), TAPE_REFRESH_MS);
