@@ -153,8 +153,11 @@ def reference_service(tmp_path):
 def demo_session(origin: str) -> str:
     request = urllib.request.Request(f"{origin}/api/auth/login", data=json.dumps(DEMO).encode(),
                                      headers={"content-type": "application/json"}, method="POST")
-    with urllib.request.urlopen(request, timeout=10) as response:
-        data = json.load(response)["data"]
+    try:
+        with urllib.request.urlopen(request, timeout=10) as response:
+            data = json.load(response)["data"]
+    except urllib.error.HTTPError as error:
+        pytest.fail(f"the service at {origin} refused the demo sign-in: {error.code} {error.read()[:200]!r}")
     user = data["user"]
     return json.dumps({"token": data["access_token"], "user": {
         "id": str(user.get("id") or user.get("_id")), "email": user["email"], "username": user["username"],
