@@ -148,4 +148,18 @@ describe('HomeBriefPage', () => {
     await act(() => vi.advanceTimersByTimeAsync(60_000));
     expect(api.getGateTape).toHaveBeenCalledTimes(3);
   });
+
+  it('keeps the newer tape when an older refresh answers after it', async () => {
+    let answerSlow!: (items: GateTapeItem[]) => void;
+    api.getGateTape
+      .mockResolvedValueOnce([tapeItem('first')])
+      .mockReturnValueOnce(new Promise((resolve) => (answerSlow = resolve)))
+      .mockResolvedValueOnce([tapeItem('newest')]);
+    renderPage();
+    await settle();
+    await act(() => vi.advanceTimersByTimeAsync(40_000));
+    expect(currentRow()).toContain('Headline newest');
+    await act(async () => answerSlow([tapeItem('stale')]));
+    expect(currentRow()).toContain('Headline newest');
+  });
 });

@@ -50,12 +50,18 @@ export function useHomeData(): HomeData {
       (summary) => update((current) => ({ ...current, summary })),
       () => update((current) => ({ ...current, summary: null })),
     );
-    const loadTape = () =>
-      getGateTape().then(
-        (tape) => update((current) => ({ ...current, tape: keepStable(current.tape, tape) })),
+    // A slow tape answer that a later request overtook would put an older tape back.
+    let tapeRequest = 0;
+    const loadTape = () => {
+      const request = ++tapeRequest;
+      return getGateTape().then(
+        (tape) => {
+          if (request === tapeRequest) update((current) => ({ ...current, tape: keepStable(current.tape, tape) }));
+        },
         // A failed refresh keeps the tape already shown.
         () => undefined,
       );
+    };
     void loadTape();
 
     Promise.all([listMonitors(HOME_WINDOW_HOURS), getHomeFeed(HOME_WINDOW_HOURS)]).then(
