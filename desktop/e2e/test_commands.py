@@ -287,6 +287,12 @@ def test_copy_puts_an_image_of_the_cards_size_on_the_clipboard(page):
         assert page.invoke("copy_share_png_to_clipboard", {"dataUrl": url}) == {"error": error}
     not_an_image = page.invoke("copy_share_png_to_clipboard", {"dataUrl": data_url(b"hello", "image/jpeg")})
     assert not_an_image["error"].startswith("decode png failed: "), not_an_image
+    # A tiny file that declares a gigantic picture is refused, not allocated.
+    small = png_bytes(2, 2)
+    giant = small[:16] + struct.pack(">II", 60000, 60000) + small[24:29]
+    giant = giant[:29] + struct.pack(">I", zlib.crc32(giant[12:29]) & 0xFFFFFFFF) + small[33:]
+    assert page.invoke("copy_share_png_to_clipboard", {"dataUrl": data_url(giant)}) == {
+        "error": "decode png failed: image of 60000 x 60000 pixels exceeds the limit of 67108864 pixels"}
     assert clipboard_image_size() == "123x45"
 
 

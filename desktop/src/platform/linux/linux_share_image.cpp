@@ -3,8 +3,13 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <memory>
 
+#include "atomic_file.hpp"
 #include "linux_commands.hpp"
 
 namespace norvale {
@@ -35,20 +40,41 @@ void on_save_response(GtkNativeDialog* native, gint response, gpointer data) {
     save->done(std::move(path));
 }
 
-struct SizeCheck {
-    bool too_large = false;
+// The picture's declared size, read from its header alone: a tiny file can
+// declare an enormous picture, and the decoder would allocate (and fill) it
+// before anyone could refuse. GdkPixbuf reads headers only from files, so
+// the bytes go to an anonymous in-memory file first.
+result<void> declared_size_within_limit(const std::vector<std::uint8_t>& image_bytes) {
+    const int fd = memfd_create("norvale-share-image", MFD_CLOEXEC);
+    if (fd < 0) {
+        return fail("decode png failed: cannot stage the image: " + errno_text(errno));
+    }
+    std::size_t done = 0;
+    while (done < image_bytes.size()) {
+        const ssize_t n = ::write(fd, image_bytes.data() + done, image_bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const int error_number = errno;
+            ::close(fd);
+            return fail("decode png failed: cannot stage the image: " + errno_text(error_number));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
     gint width = 0;
     gint height = 0;
-};
-
-void on_size_prepared(GdkPixbufLoader* loader, gint width, gint height, gpointer data) {
-    auto* check = static_cast<SizeCheck*>(data);
-    check->width = width;
-    check->height = height;
-    if (gint64{width} * gint64{height} > max_clipboard_image_pixels) {
-        check->too_large = true;
-        gdk_pixbuf_loader_set_size(loader, 1, 1);  // decode into a token buffer, then refuse
+    const GdkPixbufFormat* format = gdk_pixbuf_get_file_info(path.c_str(), &width, &height);
+    ::close(fd);
+    if (format == nullptr) {
+        return fail(std::string("decode png failed: unrecognised image format"));
     }
+    if (width <= 0 || height <= 0 || gint64{width} * gint64{height} > max_clipboard_image_pixels) {
+        return fail("decode png failed: image of " + std::to_string(width) + " x " + std::to_string(height) +
+                    " pixels exceeds the limit of " + std::to_string(max_clipboard_image_pixels) + " pixels");
+    }
+    return success();
 }
 
 }  // namespace
@@ -71,9 +97,10 @@ void LinuxServices::choose_save_path(const std::string& title, const std::string
 }
 
 result<void> LinuxServices::set_clipboard_image(const std::vector<std::uint8_t>& image_bytes) {
+    if (auto size = declared_size_within_limit(image_bytes); !size) {
+        return fail(size.error());
+    }
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    SizeCheck size;
-    g_signal_connect(loader, "size-prepared", G_CALLBACK(on_size_prepared), &size);
     GError* error = nullptr;
     const bool written = gdk_pixbuf_loader_write(loader, image_bytes.data(), image_bytes.size(), &error) != FALSE;
     const bool closed = gdk_pixbuf_loader_close(loader, written ? &error : nullptr) != FALSE;
@@ -82,11 +109,6 @@ result<void> LinuxServices::set_clipboard_image(const std::vector<std::uint8_t>&
         g_clear_error(&error);
         g_object_unref(loader);
         return fail("decode png failed: " + text);
-    }
-    if (size.too_large) {
-        g_object_unref(loader);
-        return fail("decode png failed: image of " + std::to_string(size.width) + " x " + std::to_string(size.height) +
-                    " pixels exceeds the limit of " + std::to_string(max_clipboard_image_pixels) + " pixels");
     }
     GdkPixbuf* decoded = gdk_pixbuf_loader_get_pixbuf(loader);
     if (decoded == nullptr) {
