@@ -17,9 +17,6 @@ import {
 const toHome = <Navigate to="/app/home" replace />;
 const OfficialOnboardingPage = lazy(loadOfficialOnboardingPage);
 
-// The catch-all's target (/app/home) is a route even while it shows nothing of
-// its own: without it the catch-all and the guards would send each other round
-// in circles.
 export const routeTable: RouteObject[] = [
   {
     path: '/login',
