@@ -22,11 +22,22 @@ export {
 type Screens = typeof import('@/monitors/screens');
 
 // The route screens come in their own chunk on the first visit to the workspace,
-// which keeps them out of the start-up download; each waits in its own boundary.
+// which keeps them out of the start-up download. Once the chunk is in, the screens
+// render directly: a suspending screen would hold every later tab switch back by
+// the renderer's reveal throttle.
+let loaded: Screens | null = null;
+let loading: Promise<Screens> | null = null;
+
+function loadScreens(): Promise<Screens> {
+  loading ??= import('@/monitors/screens').then((screens) => (loaded = screens));
+  return loading;
+}
+
 function onDemand<K extends keyof Screens>(name: K): ComponentType {
-  const Screen = lazy(() => import('@/monitors/screens').then((screens) => ({ default: screens[name] as ComponentType })));
+  const Lazy = lazy(() => loadScreens().then((screens) => ({ default: screens[name] as ComponentType })));
   function OnDemandScreen() {
-    return createElement(Suspense, { fallback: null }, createElement(Screen));
+    if (loaded) return createElement(loaded[name] as ComponentType);
+    return createElement(Suspense, { fallback: null }, createElement(Lazy));
   }
   OnDemandScreen.displayName = `OnDemand(${String(name)})`;
   return OnDemandScreen;
