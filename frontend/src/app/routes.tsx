@@ -9,6 +9,7 @@ import {
   DevelopmentsTab,
   HomeBriefPage,
   loadOfficialOnboardingPage,
+  loadWatchdeskPage,
   MonitorIntelLayout,
   MonitorOverview,
   MonitorWorkspaceLayout,
@@ -16,6 +17,7 @@ import {
 
 const toHome = <Navigate to="/app/home" replace />;
 const OfficialOnboardingPage = lazy(loadOfficialOnboardingPage);
+const WatchdeskPage = lazy(loadWatchdeskPage);
 
 export const routeTable: RouteObject[] = [
   {
@@ -69,6 +71,14 @@ export const routeTable: RouteObject[] = [
       { path: 'home', element: <HomeBriefPage /> },
       { path: 'monitors/new', element: <Navigate to="/app/monitors/manage" replace /> },
       { path: 'monitors/:id/timeline', element: <LegacyTimelineRedirect /> },
+      {
+        path: 'monitors/manage',
+        element: (
+          <Suspense fallback={null}>
+            <WatchdeskPage />
+          </Suspense>
+        ),
+      },
       {
         // One layout keeps the monitor list beside the overview and the tabs of an opened monitor.
         element: <MonitorWorkspaceLayout />,

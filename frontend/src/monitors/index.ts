@@ -56,3 +56,4 @@ export function loadOfficialOnboardingPage() {
   return import('@/monitors/official').then((official) => ({ default: official.OfficialOnboardingPage }));
 }
 export { HomeBriefPage } from '@/monitors/home';
+export const loadWatchdeskPage = () => import('@/monitors/watchdesk').then((watchdesk) => ({ default: watchdesk.WatchdeskPage }));

@@ -1,0 +1,190 @@
+import { Loader2 } from 'lucide-react';
+import { useId, useMemo, useSyncExternalStore } from 'react';
+import { Link } from 'react-router-dom';
+import { formatRelativeShort, useTranslation } from '@/i18n';
+import { Button, cn, focusRing } from '@/kit';
+import { monitorOverviewPath, monitorState, type MonitorRecord } from '@/monitors/model';
+import { OfficialCatalog, type OfficialCatalogVariant } from '@/monitors/official';
+import { PagePanel, useViewerTz } from '@/monitors/workspace';
+import { rowActivity, rowChip, sourceCount, watchdeskRows } from './rows';
+import { useWatchdesk, type WatchdeskState } from './useWatchdesk';
+
+const WIDE_QUERY = '(min-width: 1024px)';
+
+function subscribeWide(onChange: () => void): () => void {
+  if (typeof window === 'undefined' || typeof window.matchMedia !== 'function') return () => {};
+  const list = window.matchMedia(WIDE_QUERY);
+  list.addEventListener('change', onChange);
+  return () => list.removeEventListener('change', onChange);
+}
+
+function readWide(): boolean {
+  if (typeof window === 'undefined' || typeof window.matchMedia !== 'function') return true;
+  return window.matchMedia(WIDE_QUERY).matches;
+}
+
+/** From 1024 px the catalogue gets a column of its own; below, it follows the rows. */
+function useTwoColumns(): boolean {
+  return useSyncExternalStore(subscribeWide, readWide, () => true);
+}
+
+function Chip({ monitor }: { monitor: MonitorRecord }) {
+  const { t } = useTranslation();
+  const chip = rowChip(monitor);
+  return (
+    <span
+      className={cn(
+        'inline-flex min-w-9 max-w-full justify-center truncate rounded-sm px-1.5 py-0.5 text-[11px] font-semibold tabular-nums',
+        chip.kind === 'official' && 'bg-vale-gold/25 text-vale-text',
+        chip.kind === 'fresh' && 'bg-vale-accent/10 text-vale-accent',
+        chip.kind === 'sources' && 'bg-vale-surface-high/60 text-vale-muted',
+      )}
+    >
+      {chip.kind === 'official' ? t('monitors.official.badge') : chip.kind === 'fresh' ? `+${chip.count}` : chip.count}
+    </span>
+  );
+}
+
+function MonitorRow({
+  monitor,
+  busy,
+  viewerTz,
+  onRemove,
+}: {
+  monitor: MonitorRecord;
+  busy: boolean;
+  viewerTz: string;
+  onRemove: (monitor: MonitorRecord) => void;
+}) {
+  const { t } = useTranslation();
+  const titleId = useId();
+  const official = monitor.isOfficial === true;
+  const activity = rowActivity(monitor);
+  return (
+    <li className="flex gap-3 py-3" data-monitor-id={monitor.id} data-state={monitorState(monitor)}>
+      <div className="w-[4.5rem] shrink-0 pt-0.5">
+        <Chip monitor={monitor} />
+      </div>
+      <div className="min-w-0 flex-1">
+        <div className="flex items-start gap-3">
+          <Link
+            id={titleId}
+            to={monitorOverviewPath(monitor.id)}
+            title={monitor.title}
+            className={cn('min-w-0 flex-1 truncate text-sm font-medium text-vale-text hover:underline', focusRing)}
+          >
+            {monitor.title}
+          </Link>
+          <div className="flex shrink-0 items-center gap-3">
+            {monitorState(monitor) === 'creating' ? (
+              <span className="inline-flex items-center gap-1.5 text-xs text-vale-muted">
+                <Loader2 size={12} aria-hidden="true" className="animate-spin" />
+                {t('monitors.baseline.pending')}
+              </span>
+            ) : null}
+            <Button
+              variant="dangerGhost"
+              disabled={busy}
+              aria-describedby={titleId}
+              aria-busy={busy || undefined}
+              onClick={() => onRemove(monitor)}
+              className="inline-flex items-center gap-1"
+            >
+              {busy ? <Loader2 size={12} aria-hidden="true" className="animate-spin" /> : null}
+              {busy ? t('common.deleting') : official ? t('monitors.official.unsubscribe') : t('common.delete')}
+            </Button>
+          </div>
+        </div>
+        <p className="mt-0.5 text-xs text-vale-muted tabular-nums">
+          {sourceCount(monitor)} {t('monitors.col.sources')}
+          {activity ? ` · ${formatRelativeShort(activity, viewerTz)}` : null}
+        </p>
+      </div>
+    </li>
+  );
+}
+
+function Catalog({ state, variant }: { state: WatchdeskState['catalog']; variant: OfficialCatalogVariant }) {
+  return (
+    <OfficialCatalog
+      entries={state.shown}
+      loading={state.loading}
+      inFlightId={state.inFlightId}
+      onSubscribe={(id) => void state.subscribeToOfficial(id)}
+      onShuffle={state.shuffle}
+      canShuffle={state.canShuffle}
+      total={state.entries.length}
+      variant={variant}
+    />
+  );
+}
+
+/** Where the user's monitors, own and subscribed, are listed and removed, beside the official catalogue. */
+export function WatchdeskPage() {
+  const { t } = useTranslation();
+  const viewerTz = useViewerTz();
+  const twoColumns = useTwoColumns();
+  const { monitors, loading, error, inFlightId, catalog, remove } = useWatchdesk();
+  const rows = useMemo(() => (monitors ? watchdeskRows(monitors) : []), [monitors]);
+  const withCatalog = catalog.loading || catalog.entries.length > 0;
+
+  let listBody;
+  if (loading && monitors === undefined) {
+    listBody = <p className="py-6 text-sm text-vale-muted">{t('common.loading')}</p>;
+  } else if (rows.length === 0) {
+    listBody = <p className="py-6 text-sm text-vale-muted">{t('monitors.emptyManage')}</p>;
+  } else {
+    listBody = (
+      <ul className="flex flex-col divide-y divide-vale-border/20">
+        {rows.map((monitor) => (
+          <MonitorRow
+            key={monitor.id}
+            monitor={monitor}
+            busy={inFlightId === monitor.id}
+            viewerTz={viewerTz}
+            onRemove={(row) => void remove(row)}
+          />
+        ))}
+      </ul>
+    );
+  }
+
+  return (
+    <div
+      data-area="watchdesk"
+      className={cn(
+        'mx-auto flex w-full flex-col gap-3 px-4 py-4 md:px-6 md:py-6 lg:h-full',
+        withCatalog ? 'max-w-6xl' : 'max-w-3xl',
+      )}
+    >
+      {error ? (
+        <p role="alert" className="self-start rounded-sm bg-vale-danger/10 px-2 py-1 text-xs text-vale-danger">
+          {error}
+        </p>
+      ) : null}
+      <div
+        className={cn(
+          'grid grid-cols-1 gap-5 lg:min-h-0 lg:flex-1',
+          withCatalog && 'lg:grid-cols-[minmax(0,1fr)_21rem]',
+        )}
+      >
+        <PagePanel title={t('monitors.manage')} className="min-h-0 rounded-md shadow-sm lg:min-h-0">
+          <p className="text-sm text-vale-muted">{t('monitors.manageDesc')}</p>
+          <div className="mt-3 min-h-0 flex-1 lg:overflow-y-auto" data-testid="watchdesk-list">
+            {listBody}
+            {withCatalog && !twoColumns ? (
+              <div className="mt-6 border-t border-vale-border/20 pt-4">
+                <Catalog state={catalog} variant="inline" />
+              </div>
+            ) : null}
+          </div>
+        </PagePanel>
+        {withCatalog && twoColumns ? (
+          <div className="terminal-panel flex min-h-0 flex-col rounded-md px-4 py-4">
+            <Catalog state={catalog} variant="rail" />
+          </div>
+        ) : null}
+      </div>
+    </div>
+  );
+}

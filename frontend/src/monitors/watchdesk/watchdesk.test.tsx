@@ -1,0 +1,227 @@
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { MemoryRouter } from 'react-router-dom';
+import { ApiError } from '@/api';
+import { ConfirmProvider } from '@/kit';
+import type { MonitorRecord, OfficialMonitorEntry } from '@/monitors/model';
+
+const api = vi.hoisted(() => ({
+  listMonitors: vi.fn(),
+  deleteMonitor: vi.fn(),
+  unsubscribeOfficialMonitor: vi.fn(),
+  listOfficialMonitors: vi.fn(),
+  subscribeOfficialMonitor: vi.fn(),
+}));
+vi.mock('@/monitors/model', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('@/monitors/model')>()),
+  ...api,
+}));
+
+const { watchdeskRows, rowChip } = await import('./rows');
+const { WatchdeskPage } = await import('./WatchdeskPage');
+
+const DAY = 86_400_000;
+const ago = (days: number) => new Date(Date.now() - days * DAY).toISOString();
+
+function monitor(id: string, fields: Partial<MonitorRecord> = {}): MonitorRecord {
+  return {
+    id,
+    title: `Topic ${id}`,
+    createStatus: 'ready',
+    createStep: 'done',
+    createdAt: ago(30),
+    updatedAt: ago(1),
+    sourceIds: ['s1', 's2', 's3'],
+    ...fields,
+  };
+}
+
+function official(id: string, subscribed: boolean): OfficialMonitorEntry {
+  return {
+    id,
+    title: `Official ${id}`,
+    heatIndex: 1,
+    newLast24h: 0,
+    sourceCount: 4,
+    subscribed,
+    subscribedAt: subscribed ? ago(1) : null,
+    subscriptionMuted: subscribed ? false : null,
+  };
+}
+
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (reason: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
+
+describe('watchdesk rows', () => {
+  it('puts a subscription of yesterday above an own monitor created last week, whatever the creation dates', () => {
+    const own = monitor('own', { createdAt: ago(7) });
+    const sub = monitor('sub', { isOfficial: true, createdAt: ago(300), subscribedAt: ago(1) });
+    const failed = monitor('failed', { createStatus: 'failed', createdAt: ago(3) });
+    const oldest = monitor('oldest', { createdAt: ago(40) });
+    const undated = monitor('undated', { createdAt: 'not a time' });
+    expect(watchdeskRows([oldest, own, undated, failed, sub]).map((m) => m.id)).toEqual([
+      'sub',
+      'failed',
+      'own',
+      'oldest',
+      'undated',
+    ]);
+  });
+
+  it.each([
+    ['an official monitor', { isOfficial: true, metrics: { newLast24h: 5 } }, { kind: 'official' }],
+    ['new items of the day', { metrics: { newLast24h: 5 } }, { kind: 'fresh', count: 5 }],
+    ['no new items', { metrics: { newLast24h: 0 } }, { kind: 'sources', count: 3 }],
+    ['no metrics and no sources', { sourceIds: undefined as unknown as string[] }, { kind: 'sources', count: 0 }],
+  ])('chips %s', (_, fields, chip) => {
+    expect(rowChip(monitor('m', fields as Partial<MonitorRecord>))).toEqual(chip);
+  });
+});
+
+describe('WatchdeskPage', () => {
+  beforeEach(() => {
+    for (const fn of Object.values(api)) fn.mockReset();
+    api.listOfficialMonitors.mockResolvedValue([]);
+  });
+  afterEach(cleanup);
+
+  const renderPage = () =>
+    render(
+      <MemoryRouter>
+        <ConfirmProvider>
+          <WatchdeskPage />
+        </ConfirmProvider>
+      </MemoryRouter>,
+    );
+
+  const row = (id: string) => document.querySelector<HTMLElement>(`[data-monitor-id="${id}"]`)!;
+  const dialog = () => screen.getByRole('alertdialog');
+
+  it('lists failed monitors too, with the sources and the chip, and asks the service for 2160 hours', async () => {
+    api.listMonitors.mockResolvedValue([
+      monitor('a', { metrics: { newLast24h: 2 } }),
+      monitor('b', { createStatus: 'failed', createdAt: ago(2) }),
+      monitor('c', { createStatus: 'processing', createdAt: ago(0.1) }),
+    ]);
+    renderPage();
+    expect(screen.getByText('Loading…')).toBeInTheDocument();
+    await waitFor(() => expect(row('a')).toBeTruthy());
+    expect(api.listMonitors).toHaveBeenCalledWith(2160);
+    expect(within(row('a')).getByText('+2')).toBeInTheDocument();
+    expect(within(row('a')).getByRole('link', { name: 'Topic a' })).toHaveAttribute('href', '/app/monitors?monitor=a');
+    expect(within(row('b')).getByRole('button', { name: 'Delete' })).toBeEnabled();
+    expect(within(row('c')).getByText('Backfilling historical baseline…')).toBeInTheDocument();
+    // Without a last activity the last change is shown.
+    expect(within(row('a')).getByText('3 Sources · 1 d ago')).toBeInTheDocument();
+  });
+
+  it('shows the load failure and the empty text under it, with no catalogue when it has no entries', async () => {
+    api.listMonitors.mockRejectedValue(new ApiError('Service unavailable', 503));
+    renderPage();
+    await waitFor(() => expect(screen.getByRole('alert')).toHaveTextContent('Service unavailable'));
+    expect(screen.getByText('No monitors yet. Name a topic above to start watching.')).toBeInTheDocument();
+    expect(screen.queryByRole('region', { name: /Hot topics/ })).toBeNull();
+  });
+
+  it('sends nothing when the confirmation is declined, and removes the row once the service deleted it', async () => {
+    api.listMonitors.mockResolvedValue([monitor('a'), monitor('b', { createdAt: ago(60) })]);
+    renderPage();
+    await waitFor(() => expect(row('a')).toBeTruthy());
+
+    fireEvent.click(within(row('a')).getByRole('button', { name: 'Delete' }));
+    expect(dialog()).toHaveTextContent('Delete monitor "Topic a"?');
+    fireEvent.click(within(dialog()).getByRole('button', { name: 'Cancel' }));
+    await waitFor(() => expect(screen.queryByRole('alertdialog')).toBeNull());
+    expect(api.deleteMonitor).not.toHaveBeenCalled();
+    expect(row('a')).toBeTruthy();
+
+    const pending = deferred<void>();
+    api.deleteMonitor.mockReturnValue(pending.promise);
+    fireEvent.click(within(row('a')).getByRole('button', { name: 'Delete' }));
+    fireEvent.click(within(dialog()).getByRole('button', { name: 'Delete' }));
+    const busy = await within(row('a')).findByRole('button', { name: 'Deleting…' });
+    expect(busy).toBeDisabled();
+    expect(within(row('b')).getByRole('button', { name: 'Delete' })).toBeEnabled();
+    expect(api.deleteMonitor).toHaveBeenCalledWith('a');
+    await act(async () => pending.resolve());
+    expect(row('a')).toBeNull();
+    expect(row('b')).toBeTruthy();
+  });
+
+  it('keeps the row and shows the message, or the fallback, when the delete fails', async () => {
+    api.listMonitors.mockResolvedValue([monitor('a')]);
+    api.deleteMonitor.mockRejectedValueOnce(new ApiError('Monitor is locked', 409)).mockRejectedValueOnce(new Error(''));
+    renderPage();
+    await waitFor(() => expect(row('a')).toBeTruthy());
+    for (const expected of ['Monitor is locked', 'Failed to delete']) {
+      fireEvent.click(within(row('a')).getByRole('button', { name: 'Delete' }));
+      fireEvent.click(within(dialog()).getByRole('button', { name: 'Delete' }));
+      await waitFor(() => expect(screen.getByRole('alert')).toHaveTextContent(expected));
+      expect(within(row('a')).getByRole('button', { name: 'Delete' })).toBeEnabled();
+    }
+  });
+
+  it('unsubscribes an official monitor and offers Subscribe again in the catalogue without reloading it', async () => {
+    api.listMonitors.mockResolvedValue([monitor('o1', { isOfficial: true, subscribedAt: ago(1) }), monitor('own')]);
+    api.listOfficialMonitors.mockResolvedValue([official('o1', true), official('o2', false)]);
+    api.unsubscribeOfficialMonitor.mockResolvedValue(undefined);
+    renderPage();
+    await waitFor(() => expect(row('o1')).toBeTruthy());
+    const catalogue = await screen.findByRole('region', { name: /Hot topics/ });
+    const entry = () => catalogue.querySelector<HTMLElement>('[data-official-id="o1"]')!;
+    await waitFor(() => expect(within(entry()).getByRole('link', { name: 'Open' })).toBeInTheDocument());
+    expect(within(row('o1')).getByText('Featured')).toBeInTheDocument();
+
+    fireEvent.click(within(row('o1')).getByRole('button', { name: 'Unsubscribe' }));
+    expect(dialog()).toHaveTextContent('Unsubscribe from official monitor "Topic o1"?');
+    fireEvent.click(within(dialog()).getByRole('button', { name: 'Unsubscribe' }));
+    await waitFor(() => expect(row('o1')).toBeNull());
+    expect(api.unsubscribeOfficialMonitor).toHaveBeenCalledWith('o1');
+    expect(api.deleteMonitor).not.toHaveBeenCalled();
+    expect(within(entry()).getByRole('button', { name: 'Subscribe' })).toBeInTheDocument();
+    expect(api.listOfficialMonitors).toHaveBeenCalledTimes(1);
+  });
+
+  it('does not bring a removed row back from a reload that was asked before the removal', async () => {
+    api.listMonitors.mockResolvedValueOnce([monitor('a'), monitor('b')]);
+    api.listOfficialMonitors.mockResolvedValue([official('o2', false)]);
+    renderPage();
+    await waitFor(() => expect(row('a')).toBeTruthy());
+
+    // Subscribing reloads the list silently; that answer arrives after the delete.
+    const reload = deferred<MonitorRecord[]>();
+    api.listMonitors.mockReturnValueOnce(reload.promise);
+    api.subscribeOfficialMonitor.mockResolvedValue({ subscribedAt: ago(0), muted: false });
+    fireEvent.click(await screen.findByRole('button', { name: 'Subscribe' }));
+    await waitFor(() => expect(api.listMonitors).toHaveBeenCalledTimes(2));
+
+    api.deleteMonitor.mockResolvedValue(undefined);
+    fireEvent.click(within(row('a')).getByRole('button', { name: 'Delete' }));
+    fireEvent.click(within(dialog()).getByRole('button', { name: 'Delete' }));
+    await waitFor(() => expect(row('a')).toBeNull());
+
+    await act(async () =>
+      reload.resolve([monitor('a'), monitor('b'), monitor('o2', { isOfficial: true, subscribedAt: ago(0) })]),
+    );
+    expect(row('o2')).toBeTruthy();
+    expect(row('a')).toBeNull();
+  });
+
+  it('shows a failed subscription in the page error line and keeps the list', async () => {
+    api.listMonitors.mockResolvedValue([monitor('a')]);
+    api.listOfficialMonitors.mockResolvedValue([official('o2', false)]);
+    api.subscribeOfficialMonitor.mockRejectedValue(new ApiError('', 500));
+    renderPage();
+    fireEvent.click(await screen.findByRole('button', { name: 'Subscribe' }));
+    await waitFor(() => expect(screen.getByRole('alert')).toHaveTextContent('Failed to subscribe'));
+    expect(row('a')).toBeTruthy();
+    expect(api.listMonitors).toHaveBeenCalledTimes(1);
+  });
+});
