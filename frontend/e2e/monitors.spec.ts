@@ -249,6 +249,7 @@ test.describe('monitor workspace on a wide window', () => {
     await page.keyboard.press('Control+ArrowDown');
     await expect(page.getByRole('heading', { level: 1, name: next })).toBeVisible();
     await page.keyboard.press('Control+ArrowUp');
+    await expect(page.getByRole('heading', { level: 1, name: 'EU AI Act implementation' })).toBeVisible();
     await page.keyboard.press('Alt+ArrowUp');
     await expect(page.getByRole('heading', { level: 1, name: prev })).toBeVisible();
 

@@ -23,16 +23,25 @@ function isTypingTarget(target: EventTarget | null): boolean {
 /** Next/previous monitor through the palette and Meta/Ctrl/Alt with the arrow keys. */
 function useMonitorStepping(monitors: MonitorRecord[], currentId: string | null, onSelect: (id: string) => void) {
   const latest = useRef({ monitors, currentId, onSelect });
+  // The last step taken and the monitor it started from. Navigation commits later than the key
+  // press, and renders in between still carry the old selection; while they do, the next step
+  // starts from the monitor just chosen, so two quick presses move two places rather than one.
+  const pending = useRef<{ from: string | null; to: string } | null>(null);
   // Updated at commit, so a command run right after a render sees that render's list.
   useLayoutEffect(() => {
-    latest.current = { monitors, currentId, onSelect };
+    const step = pending.current;
+    if (step && step.from !== currentId) pending.current = null;
+    latest.current = { monitors, currentId: pending.current ? pending.current.to : currentId, onSelect };
   });
 
   useEffect(() => {
     const go = (step: 1 | -1) => {
       const { monitors: list, currentId: id, onSelect: select } = latest.current;
       const target = stepMonitor(list, id, step);
-      if (target) select(target.id);
+      if (!target) return;
+      pending.current = { from: pending.current ? pending.current.from : id, to: target.id };
+      latest.current = { ...latest.current, currentId: target.id };
+      select(target.id);
     };
     const removeNext = registerCommand({ id: 'monitor.next', labelKey: 'workspace.monitorList', run: () => go(1) });
     const removePrev = registerCommand({ id: 'monitor.prev', labelKey: 'workspace.monitorList', run: () => go(-1) });

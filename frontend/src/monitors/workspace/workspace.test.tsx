@@ -102,6 +102,12 @@ describe('MonitorWorkspaceLayout', () => {
     expect(where()).toBe('/app/monitors?monitor=abc');
     act(() => void runCommand('monitor.prev'));
     expect(where()).toBe('/app/monitors?monitor=def');
+    // Two steps before the first selection renders move two places: def → abc → def.
+    act(() => {
+      void runCommand('monitor.next');
+      void runCommand('monitor.next');
+    });
+    expect(where()).toBe('/app/monitors?monitor=def');
   });
 
   it('shows the first load error and refreshes silently every minute, dropping answers after unmount', async () => {
