@@ -1,67 +1,14 @@
 // A fresh reference service for the account and frame browser tests. The
 // built bundle calls the service at its default build setting; every such call
 // is handed to this run's own service, so several runs on one machine never meet.
-import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { spawnSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import type { Page, Route } from '@playwright/test';
+import type { Page } from '@playwright/test';
 import { expect, test as base } from './fixtures';
+import { SERVICE_DIR, forwardToService, startReferenceService, type ReferenceService } from './referenceService';
 
-const BUILT_IN_API_ORIGIN = 'http://127.0.0.1:8787';
-const SERVICE_DIR = fileURLToPath(new URL('../../service/', import.meta.url));
-
-export interface LiveService {
-  url: string;
-  dataDir: string;
-}
-
-async function startService(): Promise<{ service: LiveService; child: ChildProcess }> {
-  const dataDir = mkdtempSync(join(tmpdir(), 'norvale-account-e2e-'));
-  // No demo data: with an empty official catalogue a new account goes straight
-  // into the frame instead of the official-monitor picker, another area's screen.
-  const child = spawn(
-    process.execPath,
-    [join(SERVICE_DIR, 'scripts/start-test-server.mjs'), '--port', '0', '--data', dataDir, '--seed', 'none'],
-    { env: { ...process.env, NORVALE_QUIET: '1' }, stdio: ['ignore', 'pipe', 'inherit'] },
-  );
-  const url = await new Promise<string>((resolve, reject) => {
-    let out = '';
-    const timer = setTimeout(() => reject(new Error(`reference service did not start: ${out}`)), 30_000);
-    child.stdout!.on('data', (chunk: Buffer) => {
-      out += chunk.toString();
-      const match = /NORVALE_SERVICE_URL=(\S+)/.exec(out);
-      if (match) {
-        clearTimeout(timer);
-        resolve(match[1]!);
-      }
-    });
-    child.on('exit', (code) => reject(new Error(`reference service exited with ${code}: ${out}`)));
-  });
-  return { service: { url, dataDir }, child };
-}
-
-async function forwardToService(page: Page, serviceUrl: string): Promise<void> {
-  await page.route(`${BUILT_IN_API_ORIGIN}/api/**`, async (route: Route) => {
-    const request = route.request();
-    const cors = {
-      'access-control-allow-origin': request.headers()['origin'] ?? '*',
-      'access-control-allow-headers': 'authorization, content-type, accept-language, x-lang, x-time-zone',
-      'access-control-allow-methods': 'GET, POST, PUT, PATCH, DELETE',
-    };
-    if (request.method() === 'OPTIONS') return route.fulfill({ status: 204, headers: cors });
-    const headers = { ...request.headers() };
-    delete headers['origin'];
-    try {
-      const response = await route.fetch({ url: request.url().replace(BUILT_IN_API_ORIGIN, serviceUrl), headers });
-      await route.fulfill({ response, headers: { ...response.headers(), ...cors } });
-    } catch (error) {
-      // A request still under way when the test ends has nobody left to answer.
-      if (!page.isClosed()) throw error;
-    }
-  });
-}
+export type LiveService = ReferenceService;
 
 /** The newest code the service "sent" to an address, from its outbox file. */
 export function latestCode(service: LiveService, to: string): string {
@@ -169,10 +116,14 @@ export const test = base.extend<{ live: LiveService }, { liveService: LiveServic
   liveService: [
     // eslint-disable-next-line no-empty-pattern -- Playwright reads the fixture list from the pattern
     async ({}, use) => {
-      const { service, child } = await startService();
-      await use(service);
-      child.kill('SIGTERM');
-      rmSync(service.dataDir, { recursive: true, force: true });
+      // No demo data: with an empty official catalogue a new account goes straight
+      // into the frame rather than to the official-monitor picker.
+      const { service, stop } = await startReferenceService('account', 'none');
+      try {
+        await use(service);
+      } finally {
+        stop();
+      }
     },
     { scope: 'worker' },
   ],

@@ -1,65 +1,20 @@
-import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import type { Page, Route } from '@playwright/test';
 import { callService, createAccount, type Account, type LiveService } from './accountLive';
+import type { Page } from '@playwright/test';
 import { expect, test as base } from './fixtures';
+import { forwardToService, startReferenceService } from './referenceService';
 
-// The built bundle calls the service at its default build setting; these tests
-// hand those calls to a fresh reference service with the demo data, whose
-// official catalogue is what a new account is offered.
-const BUILT_IN_API_ORIGIN = 'http://127.0.0.1:8787';
-const SERVICE_DIR = fileURLToPath(new URL('../../service/', import.meta.url));
-
-async function forwardToService(page: Page, serviceUrl: string): Promise<void> {
-  await page.route(`${BUILT_IN_API_ORIGIN}/api/**`, async (route: Route) => {
-    const request = route.request();
-    const cors = {
-      'access-control-allow-origin': request.headers()['origin'] ?? '*',
-      'access-control-allow-headers': 'authorization, content-type, accept-language, x-lang, x-time-zone',
-      'access-control-allow-methods': 'GET, POST, PUT, PATCH, DELETE',
-    };
-    if (request.method() === 'OPTIONS') return route.fulfill({ status: 204, headers: cors });
-    const headers = { ...request.headers() };
-    delete headers['origin'];
-    try {
-      const response = await route.fetch({ url: request.url().replace(BUILT_IN_API_ORIGIN, serviceUrl), headers });
-      await route.fulfill({ response, headers: { ...response.headers(), ...cors } });
-    } catch (error) {
-      // A request still under way when the test ends has nobody left to answer.
-      if (!page.isClosed()) throw error;
-    }
-  });
-}
-
+// A fresh reference service with the demo data, whose official catalogue is
+// what a new account is offered.
 const test = base.extend<{ live: LiveService }, { seededService: LiveService }>({
   seededService: [
     // eslint-disable-next-line no-empty-pattern -- Playwright reads the fixture list from the pattern
     async ({}, use) => {
-      const dataDir = mkdtempSync(join(tmpdir(), 'norvale-official-e2e-'));
-      const child = spawn(
-        process.execPath,
-        [join(SERVICE_DIR, 'scripts/start-test-server.mjs'), '--port', '0', '--data', dataDir, '--seed', 'demo'],
-        { env: { ...process.env, NORVALE_QUIET: '1' }, stdio: ['ignore', 'pipe', 'inherit'] },
-      );
-      const url = await new Promise<string>((resolve, reject) => {
-        let out = '';
-        const timer = setTimeout(() => reject(new Error(`reference service did not start: ${out}`)), 60_000);
-        child.stdout!.on('data', (chunk: Buffer) => {
-          out += chunk.toString();
-          const match = /NORVALE_SERVICE_URL=(\S+)/.exec(out);
-          if (match) {
-            clearTimeout(timer);
-            resolve(match[1]!);
-          }
-        });
-        child.on('exit', (code) => reject(new Error(`reference service exited with ${code}: ${out}`)));
-      });
-      await use({ url, dataDir });
-      child.kill('SIGTERM');
-      rmSync(dataDir, { recursive: true, force: true });
+      const { service, stop } = await startReferenceService('official', 'demo');
+      try {
+        await use(service);
+      } finally {
+        stop();
+      }
     },
     { scope: 'worker', timeout: 90_000 },
   ],

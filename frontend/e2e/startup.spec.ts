@@ -1,91 +1,19 @@
-import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import type { Page, Route } from '@playwright/test';
+import { spawnSync } from 'node:child_process';
+import type { Page } from '@playwright/test';
 import { expect, test as base } from './fixtures';
-
-// The built bundle calls the service at its default build setting; the tests
-// hand those calls to a fresh reference service of their own, so that several
-// runs on one machine never meet.
-const BUILT_IN_API_ORIGIN = 'http://127.0.0.1:8787';
-const SERVICE_DIR = fileURLToPath(new URL('../../service/', import.meta.url));
-const DEMO = { account: 'demo@norvale.local', password: 'norvale-demo' };
-
-interface ReferenceService {
-  url: string;
-  dataDir: string;
-}
-
-async function startService(): Promise<{ service: ReferenceService; process: ChildProcess }> {
-  const dataDir = mkdtempSync(join(tmpdir(), 'norvale-startup-e2e-'));
-  const child = spawn(
-    process.execPath,
-    [join(SERVICE_DIR, 'scripts/start-test-server.mjs'), '--port', '0', '--data', dataDir, '--seed', 'demo'],
-    { env: { ...process.env, NORVALE_QUIET: '1' }, stdio: ['ignore', 'pipe', 'inherit'] },
-  );
-  const url = await new Promise<string>((resolve, reject) => {
-    let out = '';
-    const timer = setTimeout(() => reject(new Error(`reference service did not start: ${out}`)), 30_000);
-    child.stdout!.on('data', (chunk: Buffer) => {
-      out += chunk.toString();
-      const match = /NORVALE_SERVICE_URL=(\S+)/.exec(out);
-      if (match) {
-        clearTimeout(timer);
-        resolve(match[1]!);
-      }
-    });
-    child.on('exit', (code) => reject(new Error(`reference service exited with ${code}: ${out}`)));
-  });
-  return { service: { url, dataDir }, process: child };
-}
-
-async function forwardToService(page: Page, serviceUrl: string): Promise<string[]> {
-  const seen: string[] = [];
-  await page.route(`${BUILT_IN_API_ORIGIN}/api/**`, async (route: Route) => {
-    const request = route.request();
-    const cors = {
-      'access-control-allow-origin': request.headers()['origin'] ?? '*',
-      'access-control-allow-headers': 'authorization, content-type, accept-language, x-lang, x-time-zone',
-      'access-control-allow-methods': 'GET, POST, PUT, PATCH, DELETE',
-    };
-    if (request.method() === 'OPTIONS') return route.fulfill({ status: 204, headers: cors });
-    const target = request.url().replace(BUILT_IN_API_ORIGIN, serviceUrl);
-    seen.push(`${request.method()} ${new URL(target).pathname} ${request.headers()['authorization'] ? 'token' : '-'}`);
-    const headers = { ...request.headers() };
-    delete headers['origin'];
-    try {
-      const response = await route.fetch({ url: target, headers });
-      await route.fulfill({ response, headers: { ...response.headers(), ...cors } });
-    } catch (error) {
-      // A page that is gone (a reload, the end of a test) no longer wants the answer.
-      if (!page.isClosed() && !/closed|disposed/i.test(String(error))) throw error;
-    }
-  });
-  return seen;
-}
+import {
+  DEMO,
+  SERVICE_DIR,
+  call,
+  forwardToService,
+  sessionRecord,
+  startReferenceService,
+  type ReferenceService,
+} from './referenceService';
 
 async function signInOnService(serviceUrl: string): Promise<string> {
-  const response = await fetch(`${serviceUrl}/api/auth/login`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify(DEMO),
-  });
-  const { data } = (await response.json()) as {
-    data: { access_token: string; user: Record<string, unknown> };
-  };
-  const user = data.user;
-  return JSON.stringify({
-    token: data.access_token,
-    user: {
-      id: String(user.id ?? user._id),
-      email: user.email,
-      username: user.username,
-      timeZone: user.timeZone,
-      locale: user.locale,
-    },
-  });
+  const answer = await call<{ access_token: string; user: Record<string, unknown> }>({ url: serviceUrl }, 'POST', '/auth/login', DEMO);
+  return sessionRecord(answer, answer.user.locale);
 }
 
 /** Puts a session record into local storage before the first page of the test runs, once. */
@@ -103,10 +31,12 @@ const test = base.extend<{ api: string[] }, { referenceService: ReferenceService
   referenceService: [
     // eslint-disable-next-line no-empty-pattern -- Playwright reads the fixture list from the pattern
     async ({}, use) => {
-      const { service, process: child } = await startService();
-      await use(service);
-      child.kill('SIGTERM');
-      rmSync(service.dataDir, { recursive: true, force: true });
+      const { service, stop } = await startReferenceService('startup', 'demo');
+      try {
+        await use(service);
+      } finally {
+        stop();
+      }
     },
     { scope: 'worker' },
   ],

@@ -1,0 +1,181 @@
+// A fresh reference service per test worker. The built bundle calls the
+// service at its default build setting; every such call is handed to this
+// run's own service, so several runs on one machine never meet.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import type { Page, Route } from '@playwright/test';
+import { expect, test as base } from './fixtures';
+
+export const BUILT_IN_API_ORIGIN = 'http://127.0.0.1:8787';
+export const SERVICE_DIR = fileURLToPath(new URL('../../service/', import.meta.url));
+export const DEMO = { account: 'demo@norvale.local', password: 'norvale-demo' };
+// Creation steps are short so that following a new monitor takes seconds.
+const CREATE_STEP_MS = 600;
+
+export interface ReferenceService {
+  url: string;
+  dataDir: string;
+}
+
+export interface RunningService {
+  service: ReferenceService;
+  stop: () => void;
+}
+
+/** Starts the service's test server on a free port with a data folder of its own. */
+export async function startReferenceService(tag: string, seed: 'demo' | 'none'): Promise<RunningService> {
+  const dataDir = mkdtempSync(join(tmpdir(), `norvale-${tag}-e2e-`));
+  const child = spawn(
+    process.execPath,
+    [
+      join(SERVICE_DIR, 'scripts/start-test-server.mjs'),
+      ...['--port', '0', '--data', dataDir, '--seed', seed, '--create-step-ms', String(CREATE_STEP_MS)],
+    ],
+    { env: { ...process.env, NORVALE_QUIET: '1' }, stdio: ['ignore', 'pipe', 'inherit'] },
+  );
+  const stop = () => {
+    child.kill('SIGTERM');
+    rmSync(dataDir, { recursive: true, force: true });
+  };
+  try {
+    const url = await new Promise<string>((resolve, reject) => {
+      let out = '';
+      const timer = setTimeout(() => reject(new Error(`reference service did not start: ${out}`)), 60_000);
+      child.stdout!.on('data', (chunk: Buffer) => {
+        out += chunk.toString();
+        const match = /NORVALE_SERVICE_URL=(\S+)/.exec(out);
+        if (match) {
+          clearTimeout(timer);
+          resolve(match[1]!);
+        }
+      });
+      child.on('exit', (code) => reject(new Error(`reference service exited with ${code}: ${out}`)));
+    });
+    return { service: { url, dataDir }, stop };
+  } catch (error) {
+    stop();
+    throw error;
+  }
+}
+
+/**
+ * Hands the page's calls to the built-in service address to `serviceUrl`, and
+ * answers the list the calls are recorded in ("METHOD /path token|-").
+ */
+export async function forwardToService(page: Page, serviceUrl: string): Promise<string[]> {
+  const seen: string[] = [];
+  await page.route(`${BUILT_IN_API_ORIGIN}/api/**`, async (route: Route) => {
+    const request = route.request();
+    const cors = {
+      'access-control-allow-origin': request.headers()['origin'] ?? '*',
+      'access-control-allow-headers': 'authorization, content-type, accept-language, x-lang, x-time-zone',
+      'access-control-allow-methods': 'GET, POST, PUT, PATCH, DELETE',
+    };
+    if (request.method() === 'OPTIONS') return route.fulfill({ status: 204, headers: cors });
+    const target = request.url().replace(BUILT_IN_API_ORIGIN, serviceUrl);
+    seen.push(`${request.method()} ${new URL(target).pathname} ${request.headers()['authorization'] ? 'token' : '-'}`);
+    const headers = { ...request.headers() };
+    delete headers['origin'];
+    try {
+      const response = await route.fetch({ url: target, headers });
+      await route.fulfill({ response, headers: { ...response.headers(), ...cors } });
+    } catch (error) {
+      // A page that is gone (a reload, the end of a test) no longer wants the answer.
+      if (!page.isClosed() && !/closed|disposed/i.test(String(error))) throw error;
+    }
+  });
+  return seen;
+}
+
+/** One call to the service's API; fails with the service's message unless the envelope says 200. */
+export async function call<T>(
+  service: { url: string; token?: string },
+  method: string,
+  path: string,
+  body?: unknown,
+): Promise<T> {
+  const response = await fetch(`${service.url}/api${path}`, {
+    method,
+    headers: {
+      'content-type': 'application/json',
+      ...(service.token ? { authorization: `Bearer ${service.token}` } : {}),
+    },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const payload = (await response.json()) as { code: number; data: T; message?: string };
+  if (payload.code !== 200) throw new Error(`${method} ${path} failed: ${payload.message}`);
+  return payload.data;
+}
+
+/** The stored session record (as the UI keeps it) of a sign-in answer. */
+export function sessionRecord(
+  answer: { access_token: string; user: Record<string, unknown> },
+  locale: unknown = 'en',
+): string {
+  const user = answer.user;
+  return JSON.stringify({
+    token: answer.access_token,
+    user: {
+      id: String(user.id ?? user._id),
+      email: user.email,
+      username: user.username,
+      timeZone: user.timeZone,
+      locale,
+    },
+  });
+}
+
+export interface DemoService {
+  url: string;
+  token: string;
+  /** The demo user's stored session record. */
+  session: string;
+  monitors: Array<{ id: string; title: string }>;
+}
+
+/**
+ * `service`: a seeded service per worker, signed in as the demo user;
+ * `signedIn`: a page whose first load finds the demo session and English, and
+ * which fails the test on any uncaught page error.
+ */
+export const test = base.extend<{ signedIn: Page }, { service: DemoService }>({
+  service: [
+    // eslint-disable-next-line no-empty-pattern -- Playwright reads the fixture list from the pattern
+    async ({}, use) => {
+      const { service, stop } = await startReferenceService('demo', 'demo');
+      try {
+        const login = await call<{ access_token: string; user: Record<string, unknown> }>(service, 'POST', '/auth/login', DEMO);
+        const token = login.access_token;
+        const monitors = await call<DemoService['monitors']>({ url: service.url, token }, 'GET', '/monitors?recentHours=168');
+        await use({ url: service.url, token, session: sessionRecord(login), monitors });
+      } finally {
+        stop();
+      }
+    },
+    { scope: 'worker', timeout: 90_000 },
+  ],
+  signedIn: async ({ page, service }, use) => {
+    await forwardToService(page, service.url);
+    await page.addInitScript(
+      ([record]) => {
+        if (!sessionStorage.getItem('seeded')) {
+          localStorage.setItem('norvale_auth', record!);
+          localStorage.setItem('norvale_web_locale', 'en');
+          sessionStorage.setItem('seeded', '1');
+        }
+      },
+      [service.session],
+    );
+    const problems: string[] = [];
+    page.on('pageerror', (error) => problems.push(error.message));
+    await use(page);
+    // Polls may still be on their way when a test ends.
+    await page.unrouteAll({ behavior: 'ignoreErrors' });
+    expect(problems, 'page errors').toEqual([]);
+  },
+});
+
+export { expect };
