@@ -270,7 +270,9 @@ result<void> LinuxShell::create_main_window() {
     }
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    const char* allow_list[] = {config::dev_build ? "http://localhost:5173/*" : "norvale://localhost/*", nullptr};
+    // URL patterns carry no port: the dev pattern admits any localhost port,
+    // and the bridge's origin check narrows it to the dev server's.
+    const char* allow_list[] = {config::dev_build ? "http://localhost/*" : "norvale://localhost/*", nullptr};
     WebKitUserScript* relay = webkit_user_script_new_for_world(
         page_scripts::isolated_relay, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
         page_scripts::bridge_world, allow_list, nullptr);
