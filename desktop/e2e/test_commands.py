@@ -389,6 +389,58 @@ def notification_server(fresh_profile):
     server.stop()
 
 
+class SlowNotificationServer:
+    """A notification server that takes a delay (read from a file at each
+    call) to answer GetServerInformation. The mock serves one call at a time,
+    so later calls queue behind a slow one, as with a hung daemon."""
+
+    def __init__(self, delay_file: Path, delay: float):
+        self.delay_file = delay_file
+        self.set_delay(delay)
+        self.process = subprocess.Popen(
+            [h.SYSTEM_PYTHON, "-m", "dbusmock", "--session", "org.freedesktop.Notifications",
+             "/org/freedesktop/Notifications", "org.freedesktop.Notifications"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        h.wait_for(lambda: h.name_has_owner("org.freedesktop.Notifications"), what="the slow notification server")
+        code = (f"import time; time.sleep(float(open({str(delay_file)!r}).read())); "
+                "ret = ('mock', 'test', '1.0', '1.2')")
+        h.call("org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.DBus.Mock",
+               "AddMethod", GLib.Variant("(sssss)", ("", "GetServerInformation", "", "ssss", code)))
+
+    def set_delay(self, seconds: float):
+        self.delay_file.write_text(str(seconds))
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+@pytest.fixture
+def slow_notification_server(fresh_profile):
+    # Slow from the start: the shell's question at start-up goes unanswered.
+    server = SlowNotificationServer(fresh_profile / "notification-delay", delay=8)
+    yield server
+    server.stop()
+
+
+def request_permission_from_a_click(page):
+    """`Notification.requestPermission()` from a real click on the page: the
+    engine answers "denied" to a request made without a user gesture."""
+    page.run("""
+        window.asked = undefined;
+        const button = document.createElement('button');
+        button.id = 'ask-permission';
+        button.textContent = 'Allow notifications';
+        button.style = 'position:fixed;top:0;left:0;z-index:2147483647;width:240px;height:80px';
+        button.onclick = () => Notification.requestPermission().then(
+            (answer) => { window.asked = answer; }, (error) => { window.asked = 'error: ' + error; });
+        document.body.appendChild(button);
+        return true;""")
+    page.driver.find_element("id", "ask-permission").click()
+    return h.wait_for(lambda: page.run("return window.asked === undefined ? null : window.asked"), timeout=30,
+                      what="the page's permission request to settle")
+
+
 def listen(page, event: str, slot: str):
     page.run_async(
         f"window['{slot}'] = [];"
@@ -415,6 +467,28 @@ def test_notifications_with_a_server(notification_server, page):
     assert action["id"] == 7 and action["extra"] == {"notificationId": "n-7"}
 
 
+def test_the_pages_own_notifications_post_natively_and_report_a_click(notification_server, page):
+    ready(page)
+    # Known before the first load: a server answered at start-up.
+    assert page.run("return Notification.permission") == "granted"
+    assert request_permission_from_a_click(page) == "granted"
+
+    listen(page, "desktop-notification-activated", "activations")
+    page.run("window.clicked = 0;"
+             "const n = new Notification('Web title', { body: 'web body', tag: 'n-42' });"
+             "n.onclick = () => { window.clicked += 1; }; return true;")
+    posted = h.wait_for(lambda: notification_server.calls("Notify"), what="the web notification")
+    app_name, replaces, _, summary, body, actions, hints = posted[-1][:7]
+    assert (app_name, replaces, summary, body) == ("Norvale", 0, "Web title", "web body")
+    assert "default" in actions[::2] and hints["desktop-entry"] == "com.norvale.desktop"
+
+    notification_server.click(1)
+    activations = h.wait_for(lambda: page.run("return window.activations"), what="the activation event")
+    assert activations == [{"notificationId": "n-42"}]
+    # The page's notification object stays silent; the shell event is the one path.
+    assert page.run("return window.clicked") == 0
+
+
 def test_notifications_without_a_server(page):
     ready(page)
     assert page.invoke("is_desktop_native_notification_available") == {"ok": False}
@@ -422,6 +496,24 @@ def test_notifications_without_a_server(page):
     assert page.invoke("request_desktop_notification_permission") == {
         "error": "UNUserNotificationCenter unavailable in dev build; use WebView fallback"}
     assert page.invoke("plugin:notification|request_permission") == {"ok": "default"}
+    # The page's own API: the origin is denied, which the engine shows as
+    # "default" until the page asks; asking answers "denied" without a prompt.
+    assert page.run("return Notification.permission") == "default"
+    assert request_permission_from_a_click(page) == "denied"
+    assert page.run("return Notification.permission") == "denied"
+
+
+def test_a_server_that_does_not_answer_leaves_the_permission_undecided(slow_notification_server, page):
+    # The start-up question went unanswered, so the page's permission is
+    # neither granted nor denied.
+    ready(page)
+    assert page.run("return Notification.permission") == "default"
+    # Queued behind the start-up question, this one runs out of time too.
+    assert page.invoke("get_desktop_notification_permission_state") == {"ok": "unsupported"}
+    # Once the server is back, asking from a click waits for it and grants.
+    slow_notification_server.set_delay(0)
+    assert request_permission_from_a_click(page) == "granted"
+    assert page.run("return Notification.permission") == "granted"
 
 
 # --- the URL opener's way out, and process control -------------------------
@@ -455,6 +547,24 @@ def test_opener_hands_allowed_urls_to_the_default_handler(fake_browser, page):
                what="the handler to run twice")
     assert sorted(fake_browser.read_text().splitlines()) == ["https://example.com/r/topic?lang=en",
                                                             "mailto:someone@example.com"]
+
+
+def test_process_relaunch_starts_a_new_shell_in_the_same_process(page):
+    ready(page)
+    old_window = h.wait_for(h.visible_windows, what="the window")[0]
+    pid = int(subprocess.run(["xdotool", "getwindowpid", str(old_window)], capture_output=True, text=True).stdout)
+    page.run("setTimeout(() => window.__NORVALE__.invoke('plugin:process|relaunch', {}), 300); return 1")
+    # The process replaces its image: the window goes, and a new one comes
+    # back under the same pid (X may hand it the same window id), with a new
+    # web process behind it.
+    web_processes = set(subprocess.run(["pgrep", "-P", str(pid)], capture_output=True, text=True).stdout.split())
+    h.wait_for(lambda: old_window not in h.all_windows(), what="the old window to go")
+    new_windows = h.wait_for(h.visible_windows, timeout=30, what="the relaunched window")
+    owner = subprocess.run(["xdotool", "getwindowpid", str(new_windows[0])], capture_output=True, text=True).stdout
+    assert int(owner) == pid
+    h.wait_for(lambda: set(subprocess.run(["pgrep", "-P", str(pid), "WebKitWebProces"], capture_output=True,
+                                          text=True).stdout.split()) - web_processes, what="a new web process")
+    assert "--autostart" not in Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")
 
 
 def test_process_exit_ends_the_shell(page):

@@ -73,8 +73,11 @@ private:
         WebKitNotification* web = nullptr;
     };
     std::map<NotifyNotification*, Posted> posted_;
-    // Whether the web view's origin was last told that notifications are granted.
-    bool web_permission_granted_ = false;
+    // What the web view's origin is told at its next web process start:
+    // granted (a server answered), denied (none is there), or nothing when
+    // the server did not answer in time, so that the page's permission
+    // stays "default" and a later request asks again.
+    std::optional<bool> web_permission_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

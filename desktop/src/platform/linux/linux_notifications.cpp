@@ -37,6 +37,18 @@ void on_probe_reply(GObject* source, GAsyncResult* res, gpointer data) {
     call->done(timed_out ? NotificationServerProbe::timed_out : NotificationServerProbe::absent);
 }
 
+std::optional<bool> web_permission_for(NotificationServerProbe probe) {
+    switch (probe) {
+        case NotificationServerProbe::answered:
+            return true;
+        case NotificationServerProbe::absent:
+            return false;
+        case NotificationServerProbe::timed_out:
+            break;
+    }
+    return std::nullopt;
+}
+
 std::string json_text(const nlohmann::json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
@@ -143,9 +155,10 @@ void LinuxServices::forget(NotifyNotification* n) {
 
 void LinuxServices::tell_web_context(WebKitWebContext* context) const {
     WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(app_uri_.c_str());
-    GList* origins = g_list_append(nullptr, origin);
-    webkit_web_context_initialize_notification_permissions(context, web_permission_granted_ ? origins : nullptr,
-                                                           web_permission_granted_ ? nullptr : origins);
+    GList* origins = web_permission_.has_value() ? g_list_append(nullptr, origin) : nullptr;
+    const bool granted = web_permission_.value_or(false);
+    webkit_web_context_initialize_notification_permissions(context, granted ? origins : nullptr,
+                                                           granted ? nullptr : origins);
     g_list_free(origins);
     webkit_security_origin_unref(origin);
 }
@@ -166,7 +179,7 @@ gboolean LinuxServices::on_permission_request(WebKitWebView* /*view*/, WebKitPer
                                         [services, alive, request](NotificationServerProbe probe) {
                                             const bool granted = probe == NotificationServerProbe::answered;
                                             if (!alive.expired()) {
-                                                services->web_permission_granted_ = granted;
+                                                services->web_permission_ = web_permission_for(probe);
                                             }
                                             if (granted) {
                                                 webkit_permission_request_allow(request);
@@ -193,7 +206,7 @@ gboolean LinuxServices::on_query_permission_state(WebKitWebView* /*view*/, WebKi
     services->probe_notification_server(
         notification_state_timeout_ms, [services, alive, query](NotificationServerProbe probe) {
             if (!alive.expired()) {
-                services->web_permission_granted_ = probe == NotificationServerProbe::answered;
+                services->web_permission_ = web_permission_for(probe);
             }
             webkit_permission_state_query_finish(
                 query, probe == NotificationServerProbe::answered ? WEBKIT_PERMISSION_STATE_GRANTED
@@ -235,8 +248,7 @@ void LinuxServices::attach_web_notifications(WebKitWebView* view, WebKitWebConte
     // process starts, so the answer must be known before the first load:
     // ask once, briefly, now (a missing server answers at once; only a hung
     // one costs the wait).
-    web_permission_granted_ =
-        probe_notification_server_now(initial_probe_timeout_ms) == NotificationServerProbe::answered;
+    web_permission_ = web_permission_for(probe_notification_server_now(initial_probe_timeout_ms));
     tell_web_context(context);
     g_signal_connect(context, "initialize-notification-permissions", G_CALLBACK(on_initialize_permissions), this);
     g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), this);
