@@ -208,6 +208,16 @@ def test_attention_and_window_operations(page):
     assert page.invoke("show_desktop_main_window") == {"ok": None}
     h.wait_for(h.visible_windows, what="the window to come back")
     assert page.invoke("plugin:window|is_visible") == {"ok": True}
+    # The window interface's own way back, as the bridge's fallback uses it.
+    assert page.invoke("plugin:window|hide") == {"ok": None}
+    h.wait_for(lambda: not h.visible_windows(), what="the window to hide again")
+    h.focus_root()
+    for op in ("show", "unminimize", "set_focus"):
+        assert page.invoke(f"plugin:window|{op}") == {"ok": None}, op
+    h.wait_for(h.visible_windows, what="the window to come back through the window interface")
+    h.wait_for(lambda: page.invoke("plugin:window|is_focused") == {"ok": True}, what="the window to have focus")
+    # The UI puts its window into the light theme at start-up.
+    assert page.invoke("plugin:window|theme") == {"ok": "light"}
     assert page.invoke("plugin:window|set_theme", {"theme": "dark"}) == {"ok": None}
     assert page.invoke("plugin:window|set_theme", {"theme": None}) == {"ok": None}
     assert "error" in page.invoke("plugin:window|set_theme", {"theme": "purple"})
