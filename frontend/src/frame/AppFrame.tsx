@@ -1,4 +1,4 @@
-import { useEffect } from 'react';
+import { useEffect, useLayoutEffect } from 'react';
 import { Outlet, useNavigate } from 'react-router-dom';
 import { ConfirmProvider, TransientNotice } from '@/kit';
 import { CommandPalette } from './CommandPalette';
@@ -36,7 +36,9 @@ export function AppFrame() {
     void workspaceLayoutStore.getState().hydrate();
   }, []);
 
-  useEffect(() => {
+  // Attached before the frame is first painted, so that a shortcut pressed
+  // as soon as the rail shows is not lost.
+  useLayoutEffect(() => {
     if (!wide) return;
     const removeCommands = registerFrameCommands((path) => navigate(path));
     const onKeyDown = createFrameKeyHandler({
