@@ -34,6 +34,20 @@ def wait_for(predicate, timeout=15.0, interval=0.1, what="condition"):
     raise AssertionError(f"timed out after {timeout}s waiting for {what} (last value {last!r})")
 
 
+def across_page_load(predicate):
+    """For waits that span a page load: a script call that meets the
+    unloading page fails in WebDriver; it counts as "not yet"."""
+    from selenium.common.exceptions import WebDriverException
+
+    def attempt():
+        try:
+            return predicate()
+        except WebDriverException:
+            return None
+
+    return attempt
+
+
 def bus() -> Gio.DBusConnection:
     return Gio.bus_get_sync(Gio.BusType.SESSION, None)
 

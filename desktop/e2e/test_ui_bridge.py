@@ -181,13 +181,14 @@ def test_the_session_survives_clearing_local_storage_through_the_secure_copy(pag
     record = demo_session(reference_service)
     page.run("localStorage.setItem('norvale_auth', arguments[0]); location.assign('/app/home');", record)
     # The start-up copies a valid local record into the secure storage.
-    h.wait_for(lambda: secure_copy(page) == record, what="the secure copy of the session")
+    h.wait_for(h.across_page_load(lambda: secure_copy(page) == record), what="the secure copy of the session")
 
     page.run("localStorage.clear(); location.assign('/app/home');")
-    h.wait_for(lambda: page.run("return localStorage.getItem('norvale_auth')") == record, timeout=20,
-               what="the session restored into local storage")
+    h.wait_for(h.across_page_load(lambda: page.run("return localStorage.getItem('norvale_auth')") == record),
+               timeout=20, what="the session restored into local storage")
     # Signed in again without a sign-in: the guard lets the frame through.
-    h.wait_for(lambda: page.run("return location.pathname").startswith("/app/"), what="a screen of the frame")
+    h.wait_for(h.across_page_load(lambda: page.run("return location.pathname").startswith("/app/")),
+               what="a screen of the frame")
     assert page.run("return location.pathname") != "/login"
     h.screenshot("ui-bridge-session-restored")
 
