@@ -10,7 +10,6 @@ import ctypes
 import ctypes.util
 import os
 import subprocess
-import sys
 import time
 from pathlib import Path
 

@@ -2,10 +2,7 @@
 second launch, --autostart and the tray, driven through the tray's own D-Bus
 protocol."""
 
-import subprocess
 import time
-
-import pytest
 
 import shell_harness as h
 
