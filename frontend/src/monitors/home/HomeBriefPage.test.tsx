@@ -2,7 +2,8 @@ import { act, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MemoryRouter } from 'react-router-dom';
 import { ApiError } from '@/api';
-import type { GateTapeItem, HomeFeed, MonitorRecord } from '@/monitors/model';
+import type { GateTapeItem, HomeFeed } from '@/monitors/model';
+import { monitorRecord } from '@/test-fixtures';
 
 const api = vi.hoisted(() => ({
   listMonitors: vi.fn(),
@@ -17,18 +18,7 @@ vi.mock('@/monitors/model', async (importOriginal) => ({
 
 const { HomeBriefPage } = await import('./HomeBriefPage');
 
-function monitor(id: string, fields: Partial<MonitorRecord> = {}): MonitorRecord {
-  return {
-    id,
-    title: `Monitor ${id}`,
-    createStatus: 'ready',
-    createStep: 'done',
-    createdAt: '2026-01-01T00:00:00Z',
-    updatedAt: '2026-01-01T00:00:00Z',
-    sourceIds: ['s1'],
-    ...fields,
-  };
-}
+const monitor = monitorRecord;
 
 const tapeItem = (id: string, action = 'drop'): GateTapeItem => ({
   id,

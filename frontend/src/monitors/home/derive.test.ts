@@ -1,18 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import type { GateTapeItem, MonitorRecord } from '@/monitors/model';
+import { monitorRecord } from '@/test-fixtures';
 import { boardCounters, clockLine, dedupeTape, feedSourceLine, heatRows, tickerRows, visibleMonitors } from './derive';
 
 function monitor(id: string, fields: Partial<MonitorRecord> = {}): MonitorRecord {
-  return {
-    id,
-    title: `Monitor ${id}`,
-    createStatus: 'ready',
-    createStep: 'done',
-    createdAt: '2026-01-01T00:00:00Z',
-    updatedAt: '2026-01-01T00:00:00Z',
-    sourceIds: ['s1', 's2'],
-    ...fields,
-  };
+  return monitorRecord(id, { sourceIds: ['s1', 's2'], ...fields });
 }
 
 function tape(id: string, fields: Partial<GateTapeItem> = {}): GateTapeItem {

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
 import { workspaceLayoutStore } from '@/frame';
 import type { MonitorIntelligence, MonitorRecord } from '@/monitors/model';
+import { monitorRecord } from '@/test-fixtures';
 
 const api = vi.hoisted(() => ({
   listMonitors: vi.fn(),
@@ -20,17 +21,7 @@ const { MonitorWorkspaceLayout } = await import('@/monitors/workspace');
 const { MonitorOverview } = await import('./MonitorOverview');
 
 function monitor(id: string, fields: Partial<MonitorRecord> = {}): MonitorRecord {
-  return {
-    id,
-    title: `Monitor ${id}`,
-    createStatus: 'ready',
-    createStep: 'done',
-    createdAt: '2026-01-01T00:00:00Z',
-    updatedAt: '2026-01-01T00:00:00Z',
-    sourceIds: ['s1'],
-    baselineStatus: 'complete',
-    ...fields,
-  };
+  return monitorRecord(id, { baselineStatus: 'complete', ...fields });
 }
 
 function intelligence(id: string, fields: Partial<MonitorIntelligence> = {}): MonitorIntelligence {

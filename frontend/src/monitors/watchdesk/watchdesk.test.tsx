@@ -4,6 +4,7 @@ import { MemoryRouter } from 'react-router-dom';
 import { ApiError } from '@/api';
 import { ConfirmProvider } from '@/kit';
 import type { MonitorRecord, OfficialMonitorEntry } from '@/monitors/model';
+import { monitorRecord } from '@/test-fixtures';
 
 const api = vi.hoisted(() => ({
   listMonitors: vi.fn(),
@@ -24,16 +25,13 @@ const DAY = 86_400_000;
 const ago = (days: number) => new Date(Date.now() - days * DAY).toISOString();
 
 function monitor(id: string, fields: Partial<MonitorRecord> = {}): MonitorRecord {
-  return {
-    id,
+  return monitorRecord(id, {
     title: `Topic ${id}`,
-    createStatus: 'ready',
-    createStep: 'done',
     createdAt: ago(30),
     updatedAt: ago(1),
     sourceIds: ['s1', 's2', 's3'],
     ...fields,
-  };
+  });
 }
 
 function official(id: string, subscribed: boolean): OfficialMonitorEntry {

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
 import { runCommand } from '@/frame';
 import type { DevelopmentRecord, MonitorRecord } from '@/monitors/model';
+import { monitorRecord } from '@/test-fixtures';
 
 const api = vi.hoisted(() => ({
   listMonitors: vi.fn(),
@@ -25,17 +26,7 @@ const { stepMonitor } = await import('./selection');
 const { placeSwitcher } = await import('./MonitorSwitcher');
 
 function monitor(id: string, fields: Partial<MonitorRecord> = {}): MonitorRecord {
-  return {
-    id,
-    title: `Monitor ${id}`,
-    createStatus: 'ready',
-    createStep: 'done',
-    createdAt: '2026-01-01T00:00:00Z',
-    updatedAt: '2026-01-01T00:00:00Z',
-    sourceIds: ['s1', 's2'],
-    baselineStatus: 'complete',
-    ...fields,
-  };
+  return monitorRecord(id, { sourceIds: ['s1', 's2'], baselineStatus: 'complete', ...fields });
 }
 
 function development(id: string, fields: Partial<DevelopmentRecord> = {}): DevelopmentRecord {
