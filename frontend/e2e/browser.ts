@@ -1,23 +1,8 @@
 import type { LaunchOptions } from '@playwright/test';
+import { chromiumLaunchOptions as sharedLaunchOptions } from './chromium.mjs';
 
-// Debian's Chromium, never a downloaded browser. Playwright already gives every
-// launch a fresh temporary profile (it refuses an explicit --user-data-dir), and
-// runs without the sandbox, which is what lets the tests run as root.
-export const chromiumLaunchOptions: LaunchOptions = {
-  executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
-  headless: true,
-  chromiumSandbox: false,
-  args: [
-    '--headless',
-    '--no-sandbox',
-    '--disable-gpu',
-    '--disable-quic',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-  ],
-};
+// Shared with the benchmarks in bench/, which run as plain Node scripts.
+export const chromiumLaunchOptions: LaunchOptions = sharedLaunchOptions;
 
 /**
  * Ports of the two preview servers. Several engineers (and CI) may run the
