@@ -1,5 +1,6 @@
 import os
 import shutil
+from pathlib import Path
 
 import pytest
 
@@ -55,3 +56,23 @@ def page(fresh_profile):
     session = h.PageSession()
     yield session
     session.close()
+
+
+@pytest.fixture
+def default_browser(fresh_profile):
+    """A stand-in for the desktop's default browser (http, https, mailto):
+    records every address it is asked to open, a line each."""
+    opened = fresh_profile / "opened.txt"
+    opened.touch()
+    apps = Path(os.environ["XDG_DATA_HOME"]) / "applications"
+    apps.mkdir(parents=True, exist_ok=True)
+    recorder = fresh_profile / "record-url.sh"
+    recorder.write_text(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{opened}"\n')
+    recorder.chmod(0o755)
+    (apps / "e2e-browser.desktop").write_text(
+        "[Desktop Entry]\nType=Application\nName=e2e browser\n"
+        f"Exec={recorder} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;\n")
+    (Path(os.environ["XDG_CONFIG_HOME"]) / "mimeapps.list").write_text(
+        "[Default Applications]\nx-scheme-handler/http=e2e-browser.desktop\n"
+        "x-scheme-handler/https=e2e-browser.desktop\nx-scheme-handler/mailto=e2e-browser.desktop\n")
+    return opened

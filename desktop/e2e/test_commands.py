@@ -529,33 +529,13 @@ def test_a_server_that_does_not_answer_leaves_the_permission_undecided(slow_noti
 # --- the URL opener's way out, and process control -------------------------
 
 
-@pytest.fixture
-def fake_browser(fresh_profile):
-    """The session's default handler for https and mailto: a script that
-    records what it was asked to open."""
-    record = fresh_profile / "opened.txt"
-    apps = Path(os.environ["XDG_DATA_HOME"]) / "applications"
-    apps.mkdir(parents=True)
-    script = fresh_profile / "fake-browser.sh"
-    script.write_text(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{record}"\n')
-    script.chmod(0o755)
-    (apps / "fake-browser.desktop").write_text(
-        "[Desktop Entry]\nType=Application\nName=Fake browser\n"
-        f"Exec={script} %u\nMimeType=x-scheme-handler/https;x-scheme-handler/mailto;\n")
-    (Path(os.environ["XDG_CONFIG_HOME"]) / "mimeapps.list").write_text(
-        "[Default Applications]\nx-scheme-handler/https=fake-browser.desktop\n"
-        "x-scheme-handler/mailto=fake-browser.desktop\n")
-    return record
-
-
-def test_opener_hands_allowed_urls_to_the_default_handler(fake_browser, page):
+def test_opener_hands_allowed_urls_to_the_default_handler(default_browser, page):
     ready(page)
     assert page.invoke("plugin:opener|open_url", {"url": "https://example.com/r/topic?lang=en"}) == {"ok": None}
     assert page.invoke("plugin:opener|open_url", {"url": "mailto:someone@example.com"}) == {"ok": None}
     assert "error" in page.invoke("plugin:opener|open_url", {"url": "file:///etc/passwd"})
-    h.wait_for(lambda: fake_browser.exists() and len(fake_browser.read_text().splitlines()) == 2,
-               what="the handler to run twice")
-    assert sorted(fake_browser.read_text().splitlines()) == ["https://example.com/r/topic?lang=en",
+    h.wait_for(lambda: len(default_browser.read_text().splitlines()) == 2, what="the handler to run twice")
+    assert sorted(default_browser.read_text().splitlines()) == ["https://example.com/r/topic?lang=en",
                                                             "mailto:someone@example.com"]
 
 

@@ -220,25 +220,6 @@ def test_a_session_left_in_the_old_store_file_moves_into_the_secure_storage(refe
         page.close()
 
 
-@pytest.fixture
-def default_browser(fresh_profile):
-    """A stand-in for the desktop's default browser: records every address it is asked to open."""
-    opened = fresh_profile / "opened.txt"
-    opened.touch()
-    apps = Path(os.environ["XDG_DATA_HOME"]) / "applications"
-    apps.mkdir(parents=True, exist_ok=True)
-    recorder = fresh_profile / "record-url.sh"
-    recorder.write_text(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{opened}"\n')
-    recorder.chmod(0o755)
-    (apps / "e2e-browser.desktop").write_text(
-        "[Desktop Entry]\nType=Application\nName=e2e browser\n"
-        f"Exec={recorder} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
-    (Path(os.environ["XDG_CONFIG_HOME"]) / "mimeapps.list").write_text(
-        "[Default Applications]\nx-scheme-handler/http=e2e-browser.desktop\n"
-        "x-scheme-handler/https=e2e-browser.desktop\n")
-    return opened
-
-
 def test_web_and_report_links_open_outside_the_window(default_browser, page):
     page_ready(page)
     h.wait_for(lambda: page.run("return !!document.getElementById('root').firstChild"), what="the app to render")
