@@ -27,3 +27,4 @@ export { noticeStore, DEFAULT_NOTICE_DURATION } from './noticeStore';
 export type { Notice, NoticeState, NoticeType } from './noticeStore';
 export { TransientNotice } from './TransientNotice';
 export { useScrollLock, useEscape } from './overlay';
+export { useMediaQuery } from './useMediaQuery';

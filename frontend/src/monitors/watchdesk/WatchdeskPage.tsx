@@ -1,31 +1,17 @@
 import { Loader2 } from 'lucide-react';
-import { useId, useMemo, useSyncExternalStore } from 'react';
+import { useId, useMemo } from 'react';
 import { Link } from 'react-router-dom';
 import { formatRelativeShort, useTranslation } from '@/i18n';
-import { Button, cn, focusRing } from '@/kit';
+import { Button, cn, focusRing, useMediaQuery } from '@/kit';
 import { monitorOverviewPath, monitorState, type MonitorRecord } from '@/monitors/model';
 import { OfficialCatalog, type OfficialCatalogVariant } from '@/monitors/official';
 import { PagePanel, useViewerTz } from '@/monitors/workspace';
 import { rowActivity, rowChip, sourceCount, watchdeskRows } from './rows';
 import { useWatchdesk, type WatchdeskState } from './useWatchdesk';
 
-const WIDE_QUERY = '(min-width: 1024px)';
-
-function subscribeWide(onChange: () => void): () => void {
-  if (typeof window === 'undefined' || typeof window.matchMedia !== 'function') return () => {};
-  const list = window.matchMedia(WIDE_QUERY);
-  list.addEventListener('change', onChange);
-  return () => list.removeEventListener('change', onChange);
-}
-
-function readWide(): boolean {
-  if (typeof window === 'undefined' || typeof window.matchMedia !== 'function') return true;
-  return window.matchMedia(WIDE_QUERY).matches;
-}
-
 /** From 1024 px the catalogue gets a column of its own; below, it follows the rows. */
 function useTwoColumns(): boolean {
-  return useSyncExternalStore(subscribeWide, readWide, () => true);
+  return useMediaQuery('(min-width: 1024px)');
 }
 
 function Chip({ monitor }: { monitor: MonitorRecord }) {
