@@ -7,6 +7,8 @@ import { CommunityPage, PasswordResetScreen, PrivacyPage, RegisterScreen, SignIn
 import { AppFrame } from '@/frame';
 import {
   DevelopmentsTab,
+  EvidenceTab,
+  GateDecisionsTab,
   HomeBriefPage,
   loadOfficialOnboardingPage,
   loadWatchdeskPage,
@@ -90,6 +92,8 @@ export const routeTable: RouteObject[] = [
             children: [
               { index: true, element: <MonitorRedirect /> },
               { path: 'developments', element: <DevelopmentsTab /> },
+              { path: 'decisions', element: <GateDecisionsTab /> },
+              { path: 'evidence', element: <EvidenceTab /> },
             ],
           },
         ],

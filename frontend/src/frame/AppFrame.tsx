@@ -1,5 +1,6 @@
 import { useEffect, useLayoutEffect } from 'react';
 import { Outlet, useNavigate } from 'react-router-dom';
+import { FeedItemReader } from '@/feed';
 import { ConfirmProvider, TransientNotice } from '@/kit';
 import { CommandPalette } from './CommandPalette';
 import { CompactFrame } from './CompactFrame';
@@ -68,6 +69,8 @@ export function AppFrame() {
             <MainArea wide={false} />
           </CompactFrame>
         )}
+        {/* One reader for both layouts; any screen opens it through the reader store. */}
+        <FeedItemReader />
         <TransientNotice />
         {wide ? <CommandPalette /> : null}
       </div>

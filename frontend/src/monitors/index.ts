@@ -46,6 +46,8 @@ function onDemand<K extends keyof Screens>(name: K): ComponentType {
 export const MonitorWorkspaceLayout = onDemand('MonitorWorkspaceLayout');
 export const MonitorIntelLayout = onDemand('MonitorIntelLayout');
 export const DevelopmentsTab = onDemand('DevelopmentsTab');
+export const GateDecisionsTab = onDemand('GateDecisionsTab');
+export const EvidenceTab = onDemand('EvidencePage');
 export const MonitorOverview = onDemand('MonitorOverview');
 
 /**

@@ -1,3 +1,4 @@
 // The route screens of the area, loaded on first visit (see index.ts).
-export { MonitorWorkspaceLayout, MonitorIntelLayout, DevelopmentsTab } from '@/monitors/workspace';
+export { MonitorWorkspaceLayout, MonitorIntelLayout, DevelopmentsTab, EvidencePage } from '@/monitors/workspace';
+export { GateDecisionsTab } from '@/monitors/gate';
 export { MonitorOverview } from '@/monitors/overview';

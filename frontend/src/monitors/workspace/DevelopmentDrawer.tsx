@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import { EvidenceRow } from '@/feed';
 import { Avatar, Drawer, cn, focusRing } from '@/kit';
 import { MISSING_TIME, formatMonthDayTime, useTranslation } from '@/i18n';
 import type { DevelopmentRecord, DevelopmentUpdate } from '@/monitors/model';
@@ -11,7 +12,7 @@ export interface DevelopmentDrawerProps {
   monitorTitle: string;
   development: DevelopmentRecord | null | undefined;
   viewerTz: string;
-  /** Draws one evidence entry's content (the feed item); only the position is drawn without it. */
+  /** Draws one evidence entry's content; the feed item's evidence row when left out. */
   renderEvidence?: (feedItemId: string, monitorId: string) => ReactNode;
   /** Extra controls at the header's right while a development is shown (sharing). */
   headerExtra?: (development: DevelopmentRecord) => ReactNode;
@@ -128,7 +129,9 @@ export function DevelopmentDrawer({
                     <span className="shrink-0 text-xs text-vale-muted tabular-nums">
                       {t('monitors.evidenceDrawerItemIndex', { index: index + 1 })}
                     </span>
-                    {renderEvidence ? <div className="min-w-0 flex-1">{renderEvidence(feedItemId, monitorId)}</div> : null}
+                    <div className="min-w-0 flex-1">
+                      {renderEvidence ? renderEvidence(feedItemId, monitorId) : <EvidenceRow feedItemId={feedItemId} monitorId={monitorId} />}
+                    </div>
                   </li>
                 ))}
               </ol>

@@ -1,6 +1,7 @@
 export { MonitorWorkspaceLayout, errorText, LIST_REFRESH_MS } from './MonitorWorkspaceLayout';
 export { MonitorIntelLayout, notReadyKey } from './MonitorIntelLayout';
 export { DevelopmentsTab } from './DevelopmentsTab';
+export { EvidencePage } from './EvidencePage';
 export { NarrativeList, developmentBadge, type NarrativeListProps } from './NarrativeList';
 export { DevelopmentDrawer, type DevelopmentDrawerProps } from './DevelopmentDrawer';
 export { PagePanel, type PagePanelProps } from './PagePanel';

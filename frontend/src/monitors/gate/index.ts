@@ -1,0 +1,15 @@
+// The Gate tab: why each item woke or was dropped.
+export { GateDecisionsTab, withAlertDecision } from './GateDecisionsTab';
+export { DecisionList, type DecisionListProps } from './DecisionList';
+export {
+  gateReasonText,
+  stageLine,
+  decisionReason,
+  decisionTime,
+  llmLine,
+  parseFilter,
+  type GateDecisionRecord,
+  type GateStage,
+  type GateLlmPart,
+  type DecisionFilter,
+} from './reasons';
