@@ -1,6 +1,7 @@
 import { useEffect, useMemo, useState } from 'react';
 import { formatRelativeShort, useTranslation } from '@/i18n';
-import { cn } from '@/kit';
+import { openReader } from '@/feed';
+import { cn, focusRing } from '@/kit';
 import type { GateTapeItem } from '@/monitors/model';
 import { dedupeTape, tickerRows } from './derive';
 
@@ -34,14 +35,19 @@ export function GateTicker({ tape, timeZone }: { tape: readonly GateTapeItem[]; 
         <ol aria-label={t('home.gateTicker')} className="flex flex-col gap-1">
           {rows.map(({ entry, current }) => {
             const wake = entry.item.action === 'wake';
+            const feedItemId = entry.item.feedItemId;
+            const read = feedItemId ? () => openReader(feedItemId, entry.item.monitorId) : undefined;
             return (
               <li
                 key={`${entry.item.id}:${current ? 'current' : 'faded'}`}
                 data-current={current ? 'true' : undefined}
                 // The faded rows only preview the neighbours that the ticker reaches in turn.
                 aria-hidden={current ? undefined : true}
+                // Faded rows open on a click too; the current row's headline is the keyboard's way in.
+                onClick={current ? undefined : read}
                 className={cn(
                   'relative flex h-8 min-w-0 items-center gap-2 rounded-sm pl-3 pr-1',
+                  read && 'cursor-pointer',
                   current ? 'bg-vale-surface-high/25' : 'opacity-[0.42]',
                 )}
               >
@@ -54,9 +60,19 @@ export function GateTicker({ tape, timeZone }: { tape: readonly GateTapeItem[]; 
                 >
                   {t(wake ? 'home.gatePush' : 'home.gateDrop')}
                 </span>
-                <span className={cn('min-w-0 flex-1 truncate text-vale-text', current ? 'text-[14px] font-medium' : 'text-[13px]')}>
-                  {entry.headline}
-                </span>
+                {current && read ? (
+                  <button
+                    type="button"
+                    onClick={read}
+                    className={cn('min-w-0 flex-1 truncate rounded-sm text-left text-[14px] font-medium text-vale-text hover:underline', focusRing)}
+                  >
+                    {entry.headline}
+                  </button>
+                ) : (
+                  <span className={cn('min-w-0 flex-1 truncate text-vale-text', current ? 'text-[14px] font-medium' : 'text-[13px]')}>
+                    {entry.headline}
+                  </span>
+                )}
                 <span className="shrink-0 text-[11px] tabular-nums text-vale-muted">{formatRelativeShort(entry.item.createdAt, timeZone)}</span>
               </li>
             );

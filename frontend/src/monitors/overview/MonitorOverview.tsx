@@ -1,6 +1,7 @@
 import { Clock, Tag } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { Link, useSearchParams } from 'react-router-dom';
+import { MonitorQualityFeedbackDialog, type FeedbackInit } from '@/feedback';
 import { buttonClasses, cn, focusRing } from '@/kit';
 import { formatRelativeShort, translate, useTranslation } from '@/i18n';
 import {
@@ -47,6 +48,16 @@ export const INITIAL_RUN_MS = 180_000;
 export const BRIEF_REFRESH_FAST_MS = 15_000;
 export const BRIEF_REFRESH_SLOW_MS = 60_000;
 const OVERVIEW_DEVELOPMENTS = 50;
+
+export function overviewFeedbackInit(monitorId: string, sourceRequest = false): FeedbackInit {
+  return {
+    monitorId,
+    subjectType: 'monitor_overall',
+    sourceSurface: 'monitor_intel',
+    recentHours: 2160,
+    ...(sourceRequest ? { defaultCategory: 'source_request' as const } : {}),
+  };
+}
 
 /** Failed monitors out, newest first. */
 function visibleMonitors(rows: MonitorRecord[] | undefined): MonitorRecord[] {
@@ -123,6 +134,7 @@ function OverviewBody({ id }: { id: string }) {
   const [sort, setSort] = useState<DevelopmentSort>('updated');
   const [gateCount, setGateCount] = useState<number | undefined>(undefined);
   const [briefExpanded, setBriefExpanded] = useState(false);
+  const [feedback, setFeedback] = useState<FeedbackInit | null>(null);
   const rowsRef = useRef(rows);
   useEffect(() => {
     rowsRef.current = rows;
@@ -418,6 +430,13 @@ function OverviewBody({ id }: { id: string }) {
               <span className="ml-1 text-xs text-vale-muted">· {row.sourceIds?.length ?? 0}</span>
             </span>
           ) : null}
+          <button
+            type="button"
+            onClick={() => setFeedback(overviewFeedbackInit(id))}
+            className={cn('rounded-sm font-semibold text-vale-muted hover:text-vale-text hover:underline', focusRing)}
+          >
+            {t('feedback.monitorQuality.actionShort')}
+          </button>
         </nav>
         {description ? <p className="mt-3 text-sm leading-relaxed text-vale-text/85">{description}</p> : null}
         {keywordSection}
@@ -425,6 +444,9 @@ function OverviewBody({ id }: { id: string }) {
           <div className="mx-auto mt-10 max-w-md rounded-md border border-vale-border/25 bg-vale-surface/70 p-6 text-center">
             <p className="font-serif text-base font-semibold text-vale-text">{t('monitors.coverageEmpty.title')}</p>
             <p className="mt-2 text-sm text-vale-muted">{t('monitors.coverageEmpty.body')}</p>
+            <button type="button" onClick={() => setFeedback(overviewFeedbackInit(id, true))} className={buttonClasses('outline', 'md', 'mt-4')}>
+              {t('monitors.coverageCard.ctaFeedback')}
+            </button>
           </div>
         ) : (
           <div className="mt-5 flex flex-col gap-6 xl:min-h-0 xl:flex-1 xl:flex-row xl:gap-0">
@@ -529,6 +551,7 @@ function OverviewBody({ id }: { id: string }) {
       <PagePanel title={row.title} className="flex-1 xl:min-h-0">
         <div className="flex flex-1 flex-col xl:min-h-0">{content}</div>
       </PagePanel>
+      <MonitorQualityFeedbackDialog open={feedback !== null} init={feedback} onClose={() => setFeedback(null)} />
     </div>
   );
 }
