@@ -136,7 +136,7 @@ describe('EvidenceTab', () => {
     expect(screen.getByRole('button', { name: '<img src=x onerror=alert(1)> مرحبا' })).toBeTruthy();
     expect(document.querySelector('img[src="x"]')).toBeNull();
 
-    fireEvent.click(screen.getAllByRole('button', { name: 'Not relevant' })[0]);
+    fireEvent.click(screen.getAllByRole('button', { name: 'Not relevant' })[0]!);
     expect(screen.getByRole('dialog', { name: 'Report monitor issue' })).toBeTruthy();
     expect(screen.getByTestId('feedback-threshold-hint').textContent).toContain('46%');
   });

@@ -61,7 +61,7 @@ describe('MonitorQualityFeedbackDialog', () => {
     fireEvent.change(text, { target: { value: '1234567890' } });
     await submit();
     expect(post).toHaveBeenCalledTimes(1);
-    expect(post.mock.calls[0][0]).toMatchObject({ category: 'false_negative', body: '1234567890' });
+    expect(post.mock.calls[0]?.[0]).toMatchObject({ category: 'false_negative', body: '1234567890' });
     expect(onClose).toHaveBeenCalled();
     expect(noticeStore.getState().notice?.message).toBe('Got it. We’ll use this to improve matching and sources. Thank you.');
   });

@@ -17,12 +17,12 @@ describe('DecisionList', () => {
     render(<DecisionList decisions={decisions} viewerTz="UTC" emptyText="none" />);
     const separators = screen.getAllByRole('separator').map((node) => node.textContent);
     expect(separators).toEqual(['Today', 'Yesterday']);
-    const rows = screen.getAllByTestId('gate-decision');
-    expect(rows.map((row) => row.getAttribute('data-decision-id'))).toEqual(['new', 'old']);
-    expect(within(rows[0]).getByTestId('gate-reason').textContent).toBe('Keyword hit — instant alert');
-    expect(within(rows[1]).queryByTestId('gate-reason')).toBeNull();
+    const [first, second] = screen.getAllByTestId('gate-decision') as [HTMLElement, HTMLElement];
+    expect([first, second].map((row) => row.getAttribute('data-decision-id'))).toEqual(['new', 'old']);
+    expect(within(first).getByTestId('gate-reason').textContent).toBe('Keyword hit — instant alert');
+    expect(within(second).queryByTestId('gate-reason')).toBeNull();
     // Without stages or a judge part there is nothing to expand.
-    expect(within(rows[0]).queryByRole('button')).toBeNull();
+    expect(within(first).queryByRole('button')).toBeNull();
   });
 
   it('expands the alert decision, highlighted, and keeps one decision open at a time', () => {
@@ -31,7 +31,9 @@ describe('DecisionList', () => {
       { id: 'b', alertId: 'alert-1', createdAt: hoursAgo(3), finalAction: 'wake', stages: [], llm: { failed: true, reason: 'timeout', promptHash: 'p1' } },
     ];
     render(<DecisionList decisions={decisions} viewerTz="UTC" emptyText="none" highlightAlertId=" alert-1 " />);
-    const [a, b] = screen.getAllByTestId('gate-decision');
+    const [b, a] = screen.getAllByTestId('gate-decision') as [HTMLElement, HTMLElement];
+    // The alert's decision leads although it is older.
+    expect(b.getAttribute('data-decision-id')).toBe('b');
     expect(b.getAttribute('data-highlighted')).toBe('true');
     expect(within(b).getByTestId('gate-details').textContent).toBe('LLM (Fallback on failure): timeout · #p1');
     fireEvent.click(within(a).getByRole('button', { name: 'Show decision details' }));
@@ -42,5 +44,24 @@ describe('DecisionList', () => {
   it('shows the empty text', () => {
     render(<DecisionList decisions={[]} viewerTz="UTC" emptyText="No gate decisions yet." />);
     expect(screen.getByText('No gate decisions yet.')).toBeTruthy();
+  });
+});
+
+describe('decisionRuns', () => {
+  it('leads with the alert decision, then newest first, with a separator for each run of one day', async () => {
+    const { decisionRuns } = await import('./DecisionList');
+    const now = Date.parse('2026-12-16T12:00:00Z');
+    const decisions: GateDecisionRecord[] = [
+      { id: 'today', createdAt: '2026-12-16T09:00:00Z', finalAction: 'drop' },
+      { id: 'alerted', createdAt: '2026-12-01T09:00:00Z', finalAction: 'wake' },
+      { id: 'yesterday', createdAt: '2026-12-15T09:00:00Z', finalAction: 'wake' },
+    ];
+    const runs = decisionRuns(decisions, 'alerted', 'UTC', now);
+    expect(runs.map((run) => [run.label, run.items.map((d) => d.id)])).toEqual([
+      ['12/1', ['alerted']],
+      ['Today', ['today']],
+      ['Yesterday', ['yesterday']],
+    ]);
+    expect(decisionRuns(decisions, null, 'UTC', now).map((run) => run.items[0]?.id)).toEqual(['today', 'yesterday', 'alerted']);
   });
 });
