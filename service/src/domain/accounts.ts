@@ -234,19 +234,38 @@ export function consumeCode(app: AppContext, purpose: CodePurpose, target: strin
 
 const FAILURE_WINDOW_MS = 15 * 60_000;
 
-export function checkLoginThrottle(app: AppContext, account: string): void {
-  const since = new Date(Date.now() - FAILURE_WINDOW_MS).toISOString();
+export interface LoginReservation {
+  account: string;
+  rowid: number | bigint;
+  at: string;
+}
+
+/**
+ * Counts a password check against the account before it runs. The check awaits a slow
+ * hash, so counting only its failure would let every request that arrives meanwhile
+ * through: bursts of parallel guesses would all be checked. Reserving first keeps the
+ * number of checked passwords within the limit whatever the concurrency.
+ */
+export function reserveLoginAttempt(app: AppContext, account: string): LoginReservation {
+  const now = Date.now();
+  const since = new Date(now - FAILURE_WINDOW_MS).toISOString();
   const row = app.db
     .prepare('SELECT COUNT(*) AS n FROM login_failures WHERE account = ? AND at > ?')
     .get(account, since) as { n: number };
   if (row.n >= app.settings.loginMaxFailures) {
     throw new ApiFailure(429, 'Too many failed sign-in attempts: try again in 15 minutes');
   }
+  app.db.prepare('DELETE FROM login_failures WHERE at < ?').run(since);
+  const at = new Date(now).toISOString();
+  const { lastInsertRowid } = app.db.prepare('INSERT INTO login_failures (account, at) VALUES (?, ?)').run(account, at);
+  return { account, rowid: lastInsertRowid, at };
 }
 
-export function recordLoginFailure(app: AppContext, account: string): void {
-  app.db.prepare('DELETE FROM login_failures WHERE at < ?').run(new Date(Date.now() - FAILURE_WINDOW_MS).toISOString());
-  app.db.prepare('INSERT INTO login_failures (account, at) VALUES (?, ?)').run(account, new Date().toISOString());
+/** A right password gives its own reservation back; the other attempts keep counting. */
+export function releaseLoginAttempt(app: AppContext, reservation: LoginReservation): void {
+  app.db
+    .prepare('DELETE FROM login_failures WHERE rowid = ? AND account = ? AND at = ?')
+    .run(reservation.rowid, reservation.account, reservation.at);
 }
 
 export function clearLoginFailures(app: AppContext, account: string): void {

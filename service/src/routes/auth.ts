@@ -2,7 +2,6 @@ import type { FastifyInstance } from 'fastify';
 import { z } from 'zod';
 import type { AppContext } from '../context.ts';
 import {
-  checkLoginThrottle,
   clearLoginFailures,
   codeField,
   consumeCode,
@@ -15,8 +14,9 @@ import {
   issueCode,
   passwordField,
   phoneField,
-  recordLoginFailure,
+  releaseLoginAttempt,
   requestPreferences,
+  reserveLoginAttempt,
   revokeSessions,
   signInAnswer,
 } from '../domain/accounts.ts';
@@ -35,14 +35,11 @@ export function authRoutes(fastify: FastifyInstance, app: AppContext): void {
   route(fastify, app, 'POST', '/api/auth/login', { ...open, body: z.object({ account: z.string().max(254), password: z.string().max(128) }) }, async ({ body }) => {
     const account = body.account.trim().toLowerCase();
     if (account === '' || body.password === '') throw badRequest('Invalid body: account and password are required');
-    checkLoginThrottle(app, account);
+    const reservation = reserveLoginAttempt(app, account);
     const user = /^1[3-9]\d{9}$/.test(account) ? findUserByPhone(app, account) : findUserByEmail(app, account);
     const ok = user ? await verifyPassword(body.password, user.password_hash) : false;
-    if (!user || !ok) {
-      recordLoginFailure(app, account);
-      throw new ApiFailure(401, 'Incorrect e-mail or password');
-    }
-    clearLoginFailures(app, account);
+    if (!user || !ok) throw new ApiFailure(401, 'Incorrect e-mail or password');
+    releaseLoginAttempt(app, reservation);
     return signInAnswer(app, user);
   });
 
