@@ -3,9 +3,35 @@
 // and foreign ids in otherwise valid bodies.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
+import { io, type Socket } from 'socket.io-client';
+import { tokenHash } from './security.ts';
 import { registerUser, startTestService, type TestService } from './testing.ts';
 
 const LOGIN_LIMIT = 10;
+const sockets: Socket[] = [];
+
+/** Opens a notification socket and answers once the service has accepted it. */
+async function openSocket(t: TestService, token: string): Promise<Socket> {
+  const socket = io(`${t.url}/notifications`, { path: '/socket.io', auth: { token }, transports: ['websocket'], reconnection: false, forceNew: true });
+  sockets.push(socket);
+  await new Promise<void>((resolve, reject) => {
+    socket.once('connect', resolve);
+    socket.once('connect_error', reject);
+  });
+  return socket;
+}
+
+/** Answers the time at which the service ended the socket; fails when it is still open after `timeoutMs`. */
+function serverDisconnect(socket: Socket, timeoutMs = 5000): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`the socket is still open after ${timeoutMs} ms`)), timeoutMs);
+    socket.once('disconnect', (reason) => {
+      clearTimeout(timer);
+      if (reason === 'io server disconnect') resolve(Date.now());
+      else reject(new Error(`the socket closed for another reason: ${reason}`));
+    });
+  });
+}
 
 const attacks: Array<[string, (t: TestService) => Promise<void>]> = [
   [
@@ -25,6 +51,18 @@ const attacks: Array<[string, (t: TestService) => Promise<void>]> = [
       assert.match(String(right.body.message), /Too many failed sign-in attempts/);
     },
   ],
+  [
+    'a socket is closed within a second of its token expiring, while HTTP already answers 401',
+    async (t) => {
+      const { token } = await registerUser(t);
+      const expiresAt = Date.now() + 800;
+      t.service.app.db.prepare('UPDATE tokens SET expires_at = ? WHERE hash = ?').run(new Date(expiresAt).toISOString(), tokenHash(token));
+      const socket = await openSocket(t, token);
+      const closedAt = await serverDisconnect(socket);
+      assert.ok(closedAt >= expiresAt && closedAt - expiresAt < 1000, `closed ${closedAt - expiresAt} ms after expiry`);
+      assert.equal((await t.api('GET', '/users/me', { token })).status, 401);
+    },
+  ],
 ];
 
 describe('attacks on limits and sessions', () => {
@@ -32,7 +70,10 @@ describe('attacks on limits and sessions', () => {
   before(async () => {
     t = await startTestService({ loginMaxFailures: LOGIN_LIMIT });
   });
-  after(() => t.close());
+  after(async () => {
+    for (const socket of sockets) socket.close();
+    await t.close();
+  });
 
   for (const [name, attack] of attacks) it(name, () => attack(t));
 });

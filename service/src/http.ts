@@ -29,6 +29,7 @@ export interface SessionUser {
   password_hash: string | null;
   tokenKind: string;
   tokenHash: string;
+  tokenExpiresAt: string;
 }
 
 export interface Ctx<B, Q, P> {
@@ -75,7 +76,7 @@ export function userForToken(app: AppContext, token: unknown): SessionUser | nul
   const hash = tokenHash(token);
   const row = app.db
     .prepare(
-      `SELECT u.*, t.kind AS tokenKind, t.hash AS tokenHash FROM tokens t JOIN users u ON u.id = t.user_id
+      `SELECT u.*, t.kind AS tokenKind, t.hash AS tokenHash, t.expires_at AS tokenExpiresAt FROM tokens t JOIN users u ON u.id = t.user_id
        WHERE t.hash = ? AND t.expires_at > ?`,
     )
     .get(hash, new Date().toISOString()) as SessionUser | undefined;
