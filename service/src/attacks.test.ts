@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { io, type Socket } from 'socket.io-client';
+import { impersonate } from './admin.ts';
 import { tokenHash } from './security.ts';
 import { registerUser, startTestService, type TestService } from './testing.ts';
 
@@ -60,6 +61,22 @@ const attacks: Array<[string, (t: TestService) => Promise<void>]> = [
       const socket = await openSocket(t, token);
       const closedAt = await serverDisconnect(socket);
       assert.ok(closedAt >= expiresAt && closedAt - expiresAt < 1000, `closed ${closedAt - expiresAt} ms after expiry`);
+      assert.equal((await t.api('GET', '/users/me', { token })).status, 401);
+    },
+  ],
+  [
+    'a password reset ends every session of the account, impersonation included, and closes their sockets within a second',
+    async (t) => {
+      const { email, token } = await registerUser(t);
+      const exchanged = await t.api('POST', '/auth/impersonate/exchange', { body: { code: impersonate(t.service.app, email).code } });
+      const viewAs = (exchanged.body.data as { access_token: string }).access_token;
+      const closed = await Promise.all([openSocket(t, token), openSocket(t, viewAs)]).then((open) => open.map((socket) => serverDisconnect(socket)));
+      await t.api('POST', '/auth/password-reset/send-code', { body: { email } });
+      const resetAt = Date.now();
+      const reset = await t.api('POST', '/auth/password-reset/confirm', { body: { email, code: t.latestCode(email), newPassword: 'taken-back' } });
+      assert.equal(reset.status, 200);
+      for (const closedAt of await Promise.all(closed)) assert.ok(closedAt - resetAt < 1000, `closed ${closedAt - resetAt} ms after the reset`);
+      assert.equal((await t.api('GET', '/users/me', { token: viewAs })).status, 401);
       assert.equal((await t.api('GET', '/users/me', { token })).status, 401);
     },
   ],

@@ -134,8 +134,13 @@ export function signInAnswer(app: AppContext, user: UserRow, kind: 'session' | '
   return { access_token: issueToken(app, user.id, kind), user: publicUser(user) };
 }
 
+/**
+ * Ends every session of the account, impersonation sessions included, and their sockets:
+ * a password change or reset is how an owner takes the account back, so no session
+ * opened before it may stay.
+ */
 export function revokeSessions(app: AppContext, userId: string, exceptHash?: string): void {
-  app.db.prepare("DELETE FROM tokens WHERE user_id = ? AND kind = 'session' AND hash IS NOT ?").run(userId, exceptHash ?? null);
+  app.db.prepare('DELETE FROM tokens WHERE user_id = ? AND hash IS NOT ?').run(userId, exceptHash ?? null);
   app.realtime.dropRevoked(userId);
 }
 
