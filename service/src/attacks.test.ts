@@ -2,10 +2,11 @@
 // parallel requests, sockets that outlive their session, requests from many clients,
 // and foreign ids in otherwise valid bodies.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { after, describe, it } from 'node:test';
 import { io, type Socket } from 'socket.io-client';
 import { impersonate } from './admin.ts';
 import { tokenHash } from './security.ts';
+import type { Settings } from './settings.ts';
 import { registerUser, startTestService, type TestService } from './testing.ts';
 
 const LOGIN_LIMIT = 10;
@@ -34,26 +35,29 @@ function serverDisconnect(socket: Socket, timeoutMs = 5000): Promise<number> {
   });
 }
 
-const attacks: Array<[string, (t: TestService) => Promise<void>]> = [
+const signIn = (t: TestService, account: string, password: string, from?: string) => t.api('POST', '/auth/login', { body: { account, password }, from });
+
+/** Each attack: what it tries, the settings of its own fresh service, and the attack. */
+const attacks: Array<[string, Partial<Settings>, (t: TestService) => Promise<void>]> = [
   [
     'a burst of parallel wrong passwords checks at most the limit, and the right one after it is refused',
+    { loginMaxFailures: LOGIN_LIMIT },
     async (t) => {
       const { email, password } = await registerUser(t);
-      const burst = await Promise.all(
-        Array.from({ length: 100 }, (_, i) => t.api('POST', '/auth/login', { body: { account: email, password: `wrong-guess-${i}` } })),
-      );
+      const burst = await Promise.all(Array.from({ length: 100 }, (_, i) => signIn(t, email, `wrong-guess-${i}`)));
       const statuses = burst.map((answer) => answer.status);
       // Every 401 is a password that was checked; everything else must be refused before the check.
       const checked = statuses.filter((status) => status === 401).length;
       assert.ok(checked <= LOGIN_LIMIT, `${checked} passwords checked against a limit of ${LOGIN_LIMIT}`);
       assert.equal(checked + statuses.filter((status) => status === 429).length, 100, statuses.join(','));
-      const right = await t.api('POST', '/auth/login', { body: { account: email, password } });
+      const right = await signIn(t, email, password);
       assert.equal(right.status, 429);
       assert.match(String(right.body.message), /Too many failed sign-in attempts/);
     },
   ],
   [
     'a socket is closed within a second of its token expiring, while HTTP already answers 401',
+    {},
     async (t) => {
       const { token } = await registerUser(t);
       const expiresAt = Date.now() + 800;
@@ -66,6 +70,7 @@ const attacks: Array<[string, (t: TestService) => Promise<void>]> = [
   ],
   [
     'a password reset ends every session of the account, impersonation included, and closes their sockets within a second',
+    {},
     async (t) => {
       const { email, token } = await registerUser(t);
       const exchanged = await t.api('POST', '/auth/impersonate/exchange', { body: { code: impersonate(t.service.app, email).code } });
@@ -80,17 +85,90 @@ const attacks: Array<[string, (t: TestService) => Promise<void>]> = [
       assert.equal((await t.api('GET', '/users/me', { token })).status, 401);
     },
   ],
+  [
+    'wrong passwords from one client lock the password, and the owner still signs in by code from another',
+    { loginMaxFailures: LOGIN_LIMIT },
+    async (t) => {
+      const { email, password, user } = await registerUser(t);
+      for (let i = 0; i < LOGIN_LIMIT; i += 1) assert.equal((await signIn(t, email, `guess-${i}`, '127.0.0.2')).status, 401);
+      assert.equal((await signIn(t, email, password, '127.0.0.3')).status, 429, 'the account limit holds for every client');
+      assert.equal((await t.api('POST', '/auth/login/send-code', { body: { email }, from: '127.0.0.3' })).status, 200);
+      const otp = await t.api('POST', '/auth/login/otp', { body: { email, code: t.latestCode(email) }, from: '127.0.0.3' });
+      assert.equal(otp.status, 200);
+      assert.equal((otp.body.data as { user: { id: string } }).user.id, user.id);
+    },
+  ],
+  [
+    'one client guessing passwords across many accounts is refused past its own limit; other clients are not',
+    { loginMaxFailures: LOGIN_LIMIT, clientLoginMaxFailures: 6 },
+    async (t) => {
+      const accounts = [await registerUser(t), await registerUser(t), await registerUser(t), await registerUser(t)];
+      for (const { email } of accounts.slice(0, 3)) {
+        for (let i = 0; i < 2; i += 1) assert.equal((await signIn(t, email, `guess-${i}`, '127.0.0.2')).status, 401);
+      }
+      const refused = await signIn(t, accounts[3].email, 'guess-0', '127.0.0.2');
+      assert.equal(refused.status, 429);
+      assert.match(String(refused.body.message), /Too many failed sign-in attempts/);
+      assert.equal((await signIn(t, accounts[3].email, accounts[3].password, '127.0.0.2')).status, 429, 'no password is checked for that client');
+      for (const { email, password } of accounts) assert.equal((await signIn(t, email, password, '127.0.0.3')).status, 200);
+    },
+  ],
+  [
+    'one client asking codes for many addresses is refused past its own limit, with the per-address answer',
+    { clientCodeMaxPerHour: 5 },
+    async (t) => {
+      const addresses = Array.from({ length: 8 }, (_, i) => `spray-${i}@example.org`);
+      const statuses = [];
+      for (const email of addresses) statuses.push((await t.api('POST', '/auth/register/send-code', { body: { email }, from: '127.0.0.2' })).status);
+      assert.deepEqual(statuses, [200, 200, 200, 200, 200, 429, 429, 429]);
+      assert.equal(addresses.filter((email) => t.service.app.outbox.latest(email)).length, 5, 'nothing is sent past the limit');
+      // Asking for unknown addresses sends nothing but still counts.
+      const hidden = await t.api('POST', '/auth/password-reset/send-code', { body: { email: 'nobody@example.org' }, from: '127.0.0.2' });
+      assert.equal(hidden.status, 429);
+      assert.match(String(hidden.body.message), /Too many code requests/);
+      assert.equal((await t.api('POST', '/auth/register/send-code', { body: { email: addresses[7] }, from: '127.0.0.3' })).status, 200);
+    },
+  ],
+  [
+    'one client registering account after account is refused past its own limit, and keeps its code',
+    { clientRegisterMaxPerHour: 2 },
+    async (t) => {
+      const register = async (email: string, from: string, code?: string) => {
+        if (!code) {
+          assert.equal((await t.api('POST', '/auth/register/send-code', { body: { email }, from })).status, 200);
+          code = t.latestCode(email);
+        }
+        const answer = await t.api('POST', '/auth/register', { body: { email, code, password: 'secret1', confirmPassword: 'secret1', acceptTerms: true }, from });
+        return { status: answer.status, message: String(answer.body.message), code };
+      };
+      // A failed registration does not count.
+      assert.equal((await register('farm-0@example.org', '127.0.0.2', '000000')).status, 400);
+      assert.equal((await register('farm-1@example.org', '127.0.0.2')).status, 200);
+      assert.equal((await register('farm-2@example.org', '127.0.0.2')).status, 200);
+      const third = await register('farm-3@example.org', '127.0.0.2');
+      assert.equal(third.status, 429);
+      assert.match(third.message, /Too many accounts registered/);
+      assert.equal((await register('farm-3@example.org', '127.0.0.3', third.code)).status, 200, 'the refused code was not spent');
+    },
+  ],
 ];
 
 describe('attacks on limits and sessions', () => {
-  let t: TestService;
-  before(async () => {
-    t = await startTestService({ loginMaxFailures: LOGIN_LIMIT });
-  });
+  let running: TestService | undefined;
   after(async () => {
     for (const socket of sockets) socket.close();
-    await t.close();
+    await running?.close();
   });
 
-  for (const [name, attack] of attacks) it(name, () => attack(t));
+  for (const [name, settings, attack] of attacks) {
+    it(name, async () => {
+      running = await startTestService(settings);
+      try {
+        await attack(running);
+      } finally {
+        await running.close();
+        running = undefined;
+      }
+    });
+  }
 });

@@ -71,6 +71,14 @@ export function bearerToken(req: FastifyRequest): string | null {
   return match ? match[1] : null;
 }
 
+/**
+ * The network address a request came from, the key of the per-client limits. No proxy is
+ * trusted, so forwarded-for headers are ignored: a client could write any address there.
+ */
+export function clientAddress(req: FastifyRequest): string {
+  return req.ip || req.socket.remoteAddress || 'unknown';
+}
+
 export function userForToken(app: AppContext, token: unknown): SessionUser | null {
   if (typeof token !== 'string' || token.length === 0 || token.length > 512) return null;
   const hash = tokenHash(token);
