@@ -151,6 +151,41 @@ const attacks: Array<[string, Partial<Settings>, (t: TestService) => Promise<voi
       assert.equal((await register('farm-3@example.org', '127.0.0.3', third.code)).status, 200, 'the refused code was not spent');
     },
   ],
+  [
+    'feedback naming an alert or a cluster of a monitor the user cannot read is refused with 404',
+    { seed: 'demo' },
+    async (t) => {
+      const { token } = await registerUser(t);
+      const db = t.service.app.db;
+      const pick = (sql: string) => db.prepare(sql).get() as { id: string; monitorId: string };
+      // The stranger may read official monitors, but not the demo account's own ones.
+      const official = pick('SELECT a.id, a.monitor_id AS monitorId FROM alerts a JOIN monitors m ON m.id = a.monitor_id WHERE m.is_official = 1 LIMIT 1');
+      const privateAlert = pick('SELECT a.id, a.monitor_id AS monitorId FROM alerts a JOIN monitors m ON m.id = a.monitor_id WHERE m.is_official = 0 LIMIT 1');
+      const officialCluster = pick(
+        'SELECT f.cluster_id AS id, f.monitor_id AS monitorId FROM feed_items f JOIN monitors m ON m.id = f.monitor_id WHERE m.is_official = 1 AND f.cluster_id IS NOT NULL LIMIT 1',
+      );
+      const privateCluster = pick(
+        'SELECT f.cluster_id AS id, f.monitor_id AS monitorId FROM feed_items f JOIN monitors m ON m.id = f.monitor_id WHERE m.is_official = 0 AND f.cluster_id IS NOT NULL LIMIT 1',
+      );
+      const feedback = (fields: Record<string, string>) =>
+        t.api('POST', '/feedback/monitor-quality', {
+          token,
+          body: { subjectType: 'monitor_overall', sourceSurface: 'monitor_overall', category: 'other', platform: 'web', appVersion: 'web', ...fields },
+        });
+      const cases: Array<[string, Record<string, string>, number]> = [
+        ['an alert of a monitor the user reads', { monitorId: official.monitorId, alertId: official.id }, 200],
+        ['a cluster of a monitor the user reads', { monitorId: officialCluster.monitorId, clusterId: officialCluster.id }, 200],
+        ["another account's alert", { monitorId: official.monitorId, alertId: privateAlert.id }, 404],
+        ["another account's cluster", { monitorId: officialCluster.monitorId, clusterId: privateCluster.id }, 404],
+        ["another account's alert on its own monitor", { monitorId: privateAlert.monitorId, alertId: privateAlert.id }, 404],
+        ['an unknown alert', { monitorId: official.monitorId, alertId: 'no-such-alert' }, 404],
+      ];
+      for (const [name, fields, status] of cases) {
+        const answer = await feedback(fields);
+        assert.equal(answer.status, status, `${name}: ${JSON.stringify(answer.body)}`);
+      }
+    },
+  ],
 ];
 
 describe('attacks on limits and sessions', () => {

@@ -150,6 +150,13 @@ export function feedRoutes(fastify: FastifyInstance, app: AppContext): void {
         if (!owned) throw notFound('Notification', body.notificationId);
       }
       if (body.feedItemId) readableItem(user.id, body.feedItemId, body.monitorId);
+      // Alerts and clusters belong to the monitor named; any other would file feedback on what the user cannot see.
+      if (body.alertId && !app.db.prepare('SELECT 1 FROM alerts WHERE id = ? AND monitor_id = ?').get(body.alertId, body.monitorId)) {
+        throw notFound('Alert', body.alertId);
+      }
+      if (body.clusterId && !app.db.prepare('SELECT 1 FROM feed_items WHERE monitor_id = ? AND cluster_id = ? LIMIT 1').get(body.monitorId, body.clusterId)) {
+        throw notFound('Cluster', body.clusterId);
+      }
       const fingerprint = crypto
         .createHash('sha256')
         .update(
