@@ -186,6 +186,60 @@ const attacks: Array<[string, Partial<Settings>, (t: TestService) => Promise<voi
       }
     },
   ],
+  [
+    'a burst of device registrations stays within the cap, and a new device replaces the one unused for longest',
+    { deviceMaxPerUser: 5 },
+    async (t) => {
+      const [owner, other] = [await registerUser(t), await registerUser(t)];
+      const register = (token: string, deviceId: string) =>
+        t.api('POST', '/devices/register', {
+          token,
+          body: { deviceId, platform: 'linux', channel: 'desktop_ws', appVersion: '0.1.0', osVersion: 'linux', notificationEnabled: true },
+        });
+      const heartbeat = async (deviceId: string) => (await t.api('POST', `/devices/${deviceId}/heartbeat`, { token: owner.token })).status;
+      const count = (userId: string) => (t.service.app.db.prepare('SELECT COUNT(*) AS n FROM devices WHERE user_id = ?').get(userId) as { n: number }).n;
+      assert.equal((await register(other.token, 'other-device')).status, 200);
+      const burst = await Promise.all(Array.from({ length: 40 }, (_, i) => register(owner.token, `burst-${i}`)));
+      assert.ok(burst.every((answer) => answer.status === 200));
+      assert.equal(count(owner.user.id), 5);
+
+      // Five devices last seen one to five days ago; the one seen five days ago goes first.
+      const kept = (t.service.app.db.prepare('SELECT device_id AS id FROM devices WHERE user_id = ? ORDER BY rowid').all(owner.user.id) as Array<{ id: string }>).map((row) => row.id);
+      kept.forEach((id, i) => {
+        const seen = new Date(Date.now() - (i + 1) * 86_400_000).toISOString();
+        t.service.app.db.prepare('UPDATE devices SET last_seen_at = ? WHERE user_id = ? AND device_id = ?').run(seen, owner.user.id, id);
+      });
+      assert.equal((await register(owner.token, kept[0])).status, 200, 'a known device registers again without replacing any');
+      assert.equal(count(owner.user.id), 5);
+      assert.equal((await register(owner.token, 'new-laptop')).status, 200);
+      assert.equal(count(owner.user.id), 5);
+      assert.equal(await heartbeat(kept[4]), 404, 'the device unused for longest was replaced');
+      for (const id of ['new-laptop', ...kept.slice(0, 4)]) assert.equal(await heartbeat(id), 200, id);
+      assert.equal(count(other.user.id), 1, "another account's devices are untouched");
+    },
+  ],
+  [
+    'feedback past the hourly limit is refused with 429; a duplicate is still recognised',
+    { seed: 'demo', feedbackMaxPerHour: 3 },
+    async (t) => {
+      const [spammer, other] = [await registerUser(t), await registerUser(t)];
+      const monitorId = (t.service.app.db.prepare('SELECT id FROM monitors WHERE is_official = 1 LIMIT 1').get() as { id: string }).id;
+      const send = (token: string, body: string) =>
+        t.api('POST', '/feedback/monitor-quality', {
+          token,
+          body: { monitorId, subjectType: 'monitor_overall', sourceSurface: 'monitor_overall', category: 'other', body, platform: 'web', appVersion: 'web' },
+        });
+      const burst = await Promise.all(Array.from({ length: 10 }, (_, i) => send(spammer.token, `complaint number ${i}`)));
+      assert.equal(burst.filter((answer) => answer.status === 200).length, 3);
+      const refused = burst.find((answer) => answer.status === 429);
+      assert.match(String(refused?.body.message), /Too many feedback submissions/);
+      const filed = burst.findIndex((answer) => answer.status === 200);
+      const again = await send(spammer.token, `complaint number ${filed}`);
+      assert.equal(again.status, 200);
+      assert.equal((again.body.data as { duplicate: boolean }).duplicate, true);
+      assert.equal((await send(other.token, 'complaint number 0')).status, 200, 'the limit is per account');
+    },
+  ],
 ];
 
 describe('attacks on limits and sessions', () => {

@@ -5,7 +5,7 @@ import type { AppContext } from '../context.ts';
 import { LOCALES, normalizeLocale } from '../domain/accounts.ts';
 import { getMonitorRow, readableMonitor } from '../domain/monitors.ts';
 import { feedItemRecord, type FeedItemRow } from '../domain/records.ts';
-import { badRequest, idParam, intQuery, notFound, route } from '../http.ts';
+import { ApiFailure, badRequest, idParam, intQuery, notFound, route } from '../http.ts';
 import { newId } from '../security.ts';
 
 const CATEGORIES = [
@@ -176,6 +176,9 @@ export function feedRoutes(fastify: FastifyInstance, app: AppContext): void {
         | { id: string }
         | undefined;
       if (existing) return { id: existing.id, duplicate: true };
+      const hourAgo = new Date(Date.now() - 3600_000).toISOString();
+      const { n } = app.db.prepare('SELECT COUNT(*) AS n FROM feedback WHERE user_id = ? AND created_at > ?').get(user.id, hourAgo) as { n: number };
+      if (n >= app.settings.feedbackMaxPerHour) throw new ApiFailure(429, 'Too many feedback submissions in the last hour: try again later');
       const id = newId();
       app.db
         .prepare('INSERT INTO feedback (id, user_id, monitor_id, fingerprint, payload, created_at) VALUES (?, ?, ?, ?, ?, ?)')
