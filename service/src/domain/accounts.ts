@@ -288,9 +288,9 @@ export function clearLoginFailures(app: AppContext, account: string): void {
 
 // Per-client limits ---------------------------------------------------------------
 //
-// Limits per account or address alone let one client lock an owner out of password
-// sign-in, or send codes to any number of addresses. These count what one network
-// address does, beside them, with the same answer. Each check and its record happen in
+// Limits per account or address alone let one client lock any number of owners out of
+// password sign-in, or send codes to any number of addresses. These count what one
+// network address does, beside them, with the same answer. Each check and its record happen in
 // one synchronous step, so parallel requests cannot slip past between them.
 
 const HOUR_MS = 3600_000;
