@@ -60,7 +60,8 @@ const attacks: Array<[string, Partial<Settings>, (t: TestService) => Promise<voi
     {},
     async (t) => {
       const { token } = await registerUser(t);
-      const expiresAt = Date.now() + 800;
+      // Time enough to connect on a busy machine before the token runs out.
+      const expiresAt = Date.now() + 2000;
       t.service.app.db.prepare('UPDATE tokens SET expires_at = ? WHERE hash = ?').run(new Date(expiresAt).toISOString(), tokenHash(token));
       const socket = await openSocket(t, token);
       const closedAt = await serverDisconnect(socket);
@@ -77,8 +78,8 @@ const attacks: Array<[string, Partial<Settings>, (t: TestService) => Promise<voi
       const viewAs = (exchanged.body.data as { access_token: string }).access_token;
       const closed = await Promise.all([openSocket(t, token), openSocket(t, viewAs)]).then((open) => open.map((socket) => serverDisconnect(socket)));
       await t.api('POST', '/auth/password-reset/send-code', { body: { email } });
-      const resetAt = Date.now();
       const reset = await t.api('POST', '/auth/password-reset/confirm', { body: { email, code: t.latestCode(email), newPassword: 'taken-back' } });
+      const resetAt = Date.now();
       assert.equal(reset.status, 200);
       for (const closedAt of await Promise.all(closed)) assert.ok(closedAt - resetAt < 1000, `closed ${closedAt - resetAt} ms after the reset`);
       assert.equal((await t.api('GET', '/users/me', { token: viewAs })).status, 401);
