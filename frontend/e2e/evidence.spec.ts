@@ -140,6 +140,20 @@ test.describe('why an item was kept or dropped', () => {
     }
   });
 
+  test('lists the evidence of a development, each row opening the reader', async ({ signedIn: page, service }) => {
+    const id = idOf(service, MONITOR);
+    await page.goto(`/app/monitors/${id}/developments`);
+    await page.getByTestId('developments-scroll').locator('[data-development-id] button').first().click();
+    const drawer = page.getByRole('dialog');
+    const evidence = drawer.getByTestId('evidence-row');
+    await expect(evidence.first()).toBeVisible();
+    const title = (await evidence.first().getByRole('button').innerText()).trim();
+    await evidence.first().getByRole('button').click();
+    const reader = page.getByRole('dialog', { name: 'Read article' });
+    await expect(reader.getByTestId('reader-title')).toHaveText(title);
+    await expect(reader.getByRole('link', { name: 'Open timeline' })).toBeVisible();
+  });
+
   test('sends a missed update and a source request from the monitor overview', async ({ signedIn: page, service }) => {
     const id = idOf(service, MONITOR);
     const posted: unknown[] = [];
