@@ -5,6 +5,9 @@
 //   - a tab switch from the overview to the Developments tab: until the tab is
 //     drawn, and until its first page of 30 rows is drawn (this one includes the
 //     tab's deliberate 150 ms pause before it loads and the service call);
+//   - the switch from there to the Gate tab and on to the Evidence tab: until each
+//     tab is drawn, and until its first page of 30 decisions or items is drawn
+//     (again with the 150 ms pause and the service call);
 //   - the switch back to the overview until its list is drawn again;
 //   - every long task over 50 ms seen during the rounds.
 //
@@ -114,6 +117,19 @@ const ms = (value) => `${value.toFixed(1)} ms`;
 
 const OVERVIEW_ROWS = '[aria-labelledby="overview-developments"] [data-development-id]';
 const TAB_ROWS = '[data-testid="developments-scroll"] [data-development-id]';
+const GATE_ROWS = '[data-testid="decisions-scroll"] [data-testid="gate-decision"]';
+const EVIDENCE_ROWS = '[data-testid="evidence-scroll"] [data-testid="evidence-item"]';
+
+/** Clicks the tab button with this label in the tab frame and answers the page time of the click. */
+function clickTab(page, label) {
+  return page.evaluate((name) => {
+    const button = [...document.querySelectorAll('[role="group"] button')].find((b) => b.textContent?.trim() === name);
+    if (!button) throw new Error(`no tab "${name}" in the tab frame`);
+    const at = performance.now();
+    button.click();
+    return at;
+  }, label);
+}
 
 let service;
 let browser;
@@ -150,6 +166,10 @@ try {
   const tabDrawn = [];
   const tabListDrawn = [];
   const backDrawn = [];
+  const gateDrawn = [];
+  const gateListDrawn = [];
+  const evidenceDrawn = [];
+  const evidenceListDrawn = [];
   const longTasks = [];
   for (let round = 0; round < ROUNDS; round += 1) {
     const page = await context.newPage();
@@ -171,6 +191,16 @@ try {
     tabListDrawn.push(listAt - started);
     await page.waitForTimeout(300);
 
+    const gateStarted = await clickTab(page, 'Gate');
+    gateDrawn.push((await drawnAt(page, '[data-testid="decisions-scroll"]', 1)) - gateStarted);
+    gateListDrawn.push((await drawnAt(page, GATE_ROWS, 30)) - gateStarted);
+    await page.waitForTimeout(300);
+
+    const evidenceStarted = await clickTab(page, 'Evidence');
+    evidenceDrawn.push((await drawnAt(page, '[data-testid="evidence-scroll"]', 1)) - evidenceStarted);
+    evidenceListDrawn.push((await drawnAt(page, EVIDENCE_ROWS, 30)) - evidenceStarted);
+    await page.waitForTimeout(300);
+
     const back = await page.evaluate(() => {
       const link = [...document.querySelectorAll('a')].find((a) => /^\/app\/monitors\?monitor=/.test(a.getAttribute('href') ?? ''));
       if (!link) throw new Error('no back link on the Developments tab');
@@ -185,7 +215,8 @@ try {
     if (tasks === null) longTasks.push(null);
     else {
       // Which phase each long task fell in: the first load, the switch to the tab, or the way back.
-      const phaseOf = (start) => (start < started ? 'load' : start < back ? 'tab' : 'back');
+      const phaseOf = (start) =>
+        start < started ? 'load' : start < gateStarted ? 'tab' : start < evidenceStarted ? 'gate' : start < back ? 'evidence' : 'back';
       longTasks.push(...tasks.filter((task) => task.duration > 50).map((task) => ({ ...task, phase: phaseOf(task.start) })));
     }
     await page.close();
@@ -197,18 +228,23 @@ try {
   console.log(`  navigation → overview list drawn (50 rows):  ${ms(median(navigation))}`);
   console.log(`  tab switch → Developments tab drawn:          ${ms(median(tabDrawn))}`);
   console.log(`  tab switch → its 30 rows drawn:               ${ms(median(tabListDrawn))} (includes the 150 ms pause and the service call)`);
+  console.log(`  tab switch → Gate tab drawn:                  ${ms(median(gateDrawn))}`);
+  console.log(`  tab switch → its 30 decisions drawn:          ${ms(median(gateListDrawn))} (includes the 150 ms pause and the service call)`);
+  console.log(`  tab switch → Evidence tab drawn:              ${ms(median(evidenceDrawn))}`);
+  console.log(`  tab switch → its 30 items drawn:              ${ms(median(evidenceListDrawn))} (includes the 150 ms pause and the service call)`);
   console.log(`  back to the overview → its list drawn:       ${ms(median(backDrawn))}`);
   if (unsupported) console.log('  long tasks: not reported by this browser');
   else {
     console.log(`  long tasks over 50 ms: ${longTasks.length}${longTasks.length ? `, longest ${ms(longest)}` : ''}`);
-    for (const phase of ['load', 'tab', 'back']) {
+    const phaseNames = { load: 'the first load', tab: 'the tab switch', gate: 'the switch to Gate', evidence: 'the switch to Evidence', back: 'the way back' };
+    for (const phase of ['load', 'tab', 'gate', 'evidence', 'back']) {
       const inPhase = longTasks.filter((task) => task.phase === phase);
       if (inPhase.length === 0) continue;
       const durations = inPhase.map((task) => Math.round(task.duration)).join(', ');
-      console.log(`    during ${phase === 'load' ? 'the first load' : phase === 'tab' ? 'the tab switch' : 'the way back'}: ${durations} ms`);
+      console.log(`    during ${phaseNames[phase]}: ${durations} ms`);
     }
   }
-  const tabOk = median(tabDrawn) < 100;
+  const tabOk = [tabDrawn, gateDrawn, evidenceDrawn].every((drawn) => median(drawn) < 100);
   console.log(`  aim (tab switch < 100 ms, no long task > 50 ms): ${tabOk && !unsupported && longTasks.length === 0 ? 'met' : 'not met'}`);
 } finally {
   await browser?.close();
