@@ -137,6 +137,11 @@ describe('EvidenceTab', () => {
     expect(document.querySelector('img[src="x"]')).toBeNull();
 
     fireEvent.click(screen.getAllByRole('button', { name: 'Not relevant' })[0]!);
+    // The dialog's form loads on its first opening.
+    await act(async () => {
+      await import('@/feedback');
+      await vi.dynamicImportSettled();
+    });
     expect(screen.getByRole('dialog', { name: 'Report monitor issue' })).toBeTruthy();
     expect(screen.getByTestId('feedback-threshold-hint').textContent).toContain('46%');
   });

@@ -10,7 +10,7 @@ vi.mock('./feedback', async (importOriginal) => ({
   ...(await importOriginal<typeof import('./feedback')>()),
   submitMonitorQualityFeedback: post,
 }));
-const { MonitorQualityFeedbackDialog } = await import('./MonitorQualityFeedbackDialog');
+const { FeedbackDrawer: MonitorQualityFeedbackDialog } = await import('./FeedbackDrawer');
 
 afterEach(() => {
   post.mockReset();
@@ -38,7 +38,7 @@ function open(init: FeedbackInit, onClose = vi.fn()) {
 
 const submit = () => act(async () => fireEvent.click(screen.getByRole('button', { name: 'Submit feedback' })));
 
-describe('MonitorQualityFeedbackDialog', () => {
+describe('the monitor-quality feedback dialog', () => {
   it('shows the threshold hint for a relevant item until another category is chosen', () => {
     open(evidenceInit);
     expect(screen.getByRole('button', { name: 'False match / noise', pressed: true })).toBeTruthy();
