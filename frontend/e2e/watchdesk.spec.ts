@@ -78,4 +78,32 @@ test.describe('watchdesk', () => {
     await expect(page.getByTestId('watchdesk-list').getByRole('region', { name: /Hot topics/ })).toBeVisible();
     await shot('watchdesk-narrow');
   });
+
+  test('unsubscribes from an official monitor only once confirmed, and the catalogue offers it again', async ({ signedIn: page, service }) => {
+    const monitors = await call<MonitorRow[]>(service, 'GET', '/monitors?recentHours=2160');
+    const subscribed = monitors.filter((m) => m.isOfficial).at(-1)!;
+    await page.setViewportSize({ width: 1440, height: 900 });
+    await page.goto('/app/monitors/manage');
+    const row = page.locator(`[data-monitor-id="${subscribed.id}"]`);
+    let unsubscribes = 0;
+    page.on('request', (request) => {
+      if (request.method() === 'DELETE' && request.url().endsWith('/subscription')) unsubscribes += 1;
+    });
+    const dialog = page.getByRole('alertdialog', { name: 'Unsubscribe' });
+    await row.getByRole('button', { name: 'Unsubscribe' }).click();
+    await expect(dialog).toContainText(`Unsubscribe from official monitor "${subscribed.title}"?`);
+    await dialog.getByRole('button', { name: 'Cancel' }).click();
+    await expect(dialog).toHaveCount(0);
+    expect(unsubscribes).toBe(0);
+    await expect(row).toBeVisible();
+
+    await row.getByRole('button', { name: 'Unsubscribe' }).click();
+    await dialog.getByRole('button', { name: 'Unsubscribe' }).click();
+    await expect(row).toHaveCount(0);
+    expect(unsubscribes).toBe(1);
+    const entry = page.getByRole('region', { name: /Hot topics/ }).locator(`[data-official-id="${subscribed.id}"]`);
+    await expect(entry.getByRole('button', { name: 'Subscribe' })).toBeVisible();
+    const after = await call<MonitorRow[]>(service, 'GET', '/monitors?recentHours=2160');
+    expect(after.map((m) => m.id)).not.toContain(subscribed.id);
+  });
 });
