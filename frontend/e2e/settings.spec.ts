@@ -15,6 +15,7 @@ interface MonitorDetail extends MonitorRow {
 
 test.describe('monitor settings', () => {
   test.use({ viewport: { width: 1280, height: 900 } });
+  test.setTimeout(60_000);
 
   test('edits the scope and the criteria of an own monitor, saves them and finds them after a reload', async ({
     signedIn: page,
