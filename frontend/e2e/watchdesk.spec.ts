@@ -7,6 +7,8 @@ interface MonitorRow {
 }
 
 test.describe('watchdesk', () => {
+  // Two axe passes and a delete in one test: room for a busy two-core machine.
+  test.setTimeout(60_000);
   test('opens from the rail, lists own and official monitors beside the catalogue, and deletes an own monitor once confirmed', async ({
     signedIn: page,
     service,
