@@ -182,6 +182,19 @@ describe('MonitorSettingsPage', () => {
     expect(push!.getAttribute('aria-checked')).toBe('false');
   });
 
+  it('cuts a 201-character tag to 200 and a 1,001-character note to 1,000 before saving them', async () => {
+    api.getMonitor.mockResolvedValue(own());
+    api.updateTopicScope.mockResolvedValue(own());
+    renderAt('/app/monitors/m1/settings');
+    const exclude = await screen.findByLabelText('Default exclude');
+    fireEvent.change(exclude, { target: { value: 'e'.repeat(201) } });
+    fireEvent.keyDown(exclude, { key: 'Enter' });
+    fireEvent.change(screen.getByLabelText('Notes'), { target: { value: 'n'.repeat(1001) } });
+    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
+    await waitFor(() => expect(api.updateTopicScope).toHaveBeenCalled());
+    expect(api.updateTopicScope).toHaveBeenCalledWith('m1', { focus: ['rules'], exclude: ['e'.repeat(200)], notes: 'n'.repeat(1000) });
+  });
+
   it('the focus field ignores a tag equal but for letter case and takes no 13th tag', async () => {
     const twelve = Array.from({ length: 11 }, (_, i) => `tag ${i}`);
     api.getMonitor.mockResolvedValue(own({ topicScope: { focus: ['Rules', ...twelve], exclude: [], notes: '' } }));
