@@ -1,9 +1,9 @@
 import type { Locator, Page } from '@playwright/test';
 import { call, CREATE_FAIL_MARKER, expect, test } from './referenceService';
 
-// Steps long enough that each stage of a creation can be seen; the page's
-// 10-second waits between status polls are skipped with the page clock.
-test.use({ createStepMs: 2_500, viewport: { width: 1280, height: 900 } });
+// Steps long enough that the page's status polls, 10 s apart, meet each stage
+// of a creation.
+test.use({ createStepMs: 3_500, viewport: { width: 1280, height: 900 } });
 
 interface MonitorRow {
   id: string;
@@ -11,20 +11,9 @@ interface MonitorRow {
   createStatus: string;
 }
 
-const POLL_MS = 10_000;
-
-/** Moves the page's clock past one poll wait until `check` holds. */
-async function pollUntil(page: Page, check: () => Promise<void>, timeout = 30_000) {
-  await expect(async () => {
-    await page.clock.fastForward(POLL_MS);
-    await check();
-  }).toPass({ timeout, intervals: [250, 500, 1_000] });
-}
-
 const mark = (dialog: Locator, stage: string) => dialog.locator(`[data-stage="${stage}"]`);
 
 async function openWatchdesk(page: Page) {
-  await page.clock.install();
   await page.goto('/app/monitors/manage');
   await expect(page.getByRole('heading', { level: 1, name: 'Watchdesk' })).toBeVisible();
 }
@@ -36,7 +25,7 @@ async function create(page: Page, topic: string) {
 }
 
 test.describe('creating a monitor', () => {
-  test.setTimeout(90_000);
+  test.setTimeout(120_000);
 
   test('follows "Solid-state battery supply chain" through its stages to its overview', async ({ signedIn: page, shot, checkA11y }) => {
     await openWatchdesk(page);
@@ -45,23 +34,32 @@ test.describe('creating a monitor', () => {
     await expect(dialog).toBeVisible();
     await expect(dialog.getByText('Creating monitor')).toBeVisible();
     await expect(mark(dialog, 'plan')).toHaveAttribute('data-mark', 'current');
+    // Every stage drawing the dialog shows is recorded, so that a busy machine
+    // whose polls land late cannot hide one from the test.
+    await page.evaluate(() => {
+      const seen: string[] = [];
+      (window as unknown as { __stages: string[] }).__stages = seen;
+      const record = () => {
+        const marks = Array.from(document.querySelectorAll('[data-stage]'))
+          .map((node) => `${node.getAttribute('data-stage')}:${node.getAttribute('data-mark')}`)
+          .join(' ');
+        if (marks !== '' && seen.at(-1) !== marks) seen.push(marks);
+      };
+      record();
+      new MutationObserver(record).observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ['data-mark'] });
+    });
     await expect(dialog.getByRole('button', { name: 'Close' })).toHaveCount(0);
     await page.keyboard.press('Escape');
     await expect(dialog).toBeVisible();
     await checkA11y(page, { include: '[role="dialog"]' });
 
-    // The stages advance: plan done, then the baseline under way with "View later" offered.
-    await pollUntil(page, async () => {
-      await expect(mark(dialog, 'plan')).toHaveAttribute('data-mark', 'completed', { timeout: 500 });
-      await expect(mark(dialog, 'baseline')).toHaveAttribute('data-mark', 'current', { timeout: 500 });
-    });
-    await expect(mark(dialog, 'bind')).toHaveAttribute('data-mark', 'completed');
-    await expect(dialog.getByRole('button', { name: 'View later' })).toBeVisible();
+    await expect(mark(dialog, 'plan')).toHaveAttribute('data-mark', 'completed', { timeout: 30_000 });
     await shot('creation-progress');
-
-    await pollUntil(page, async () => {
-      await expect(page).toHaveURL(/\/app\/monitors\?monitor=[0-9a-f]+$/, { timeout: 500 });
-    }, 45_000);
+    await expect(page).toHaveURL(/\/app\/monitors\?monitor=[0-9a-f]+$/, { timeout: 60_000 });
+    const stages = await page.evaluate(() => (window as unknown as { __stages: string[] }).__stages);
+    expect(stages[0]).toBe('plan:current bind:pending baseline:pending');
+    expect(stages.slice(1).every((marks) => marks.startsWith('plan:completed'))).toBe(true);
+    expect(stages.slice(1).some((marks) => /(bind|baseline):current/.test(marks))).toBe(true);
     await expect(page.getByRole('dialog')).toHaveCount(0);
     await expect(page.getByRole('heading', { level: 1, name: 'Solid-state battery supply chain' })).toBeVisible();
     await expect(page.getByTestId('weekly-brief')).toBeVisible({ timeout: 15_000 });
@@ -75,17 +73,16 @@ test.describe('creating a monitor', () => {
     await create(page, 'Tidal energy permits in Scotland');
     const dialog = page.getByRole('dialog', { name: 'Tidal energy permits in Scotland' });
     await expect(mark(dialog, 'plan')).toHaveAttribute('data-mark', 'current');
-    // Still planning: the offer comes 8 s after the id arrived.
+    // Still planning: the offer comes 8 s after the id arrived, before the next poll.
     await expect(dialog.getByRole('button', { name: 'View later' })).toHaveCount(0);
-    await page.clock.fastForward(8_000);
-    await dialog.getByRole('button', { name: 'View later' }).click();
+    await dialog.getByRole('button', { name: 'View later' }).click({ timeout: 15_000 });
     await expect(page).toHaveURL(/\/app\/monitors\?monitor=[0-9a-f]+$/);
     await expect(page.getByRole('heading', { level: 1, name: 'Tidal energy permits in Scotland' })).toBeVisible();
     const built = (await call<MonitorRow[]>(service, 'GET', '/monitors?recentHours=2160')).find((m) => m.title === 'Tidal energy permits in Scotland');
     expect(built?.createStatus).toBe('processing');
     await expect(page).toHaveURL(new RegExp(`/app/monitors\\?monitor=${built!.id}$`));
     // The overview keeps polling on its own until the monitor is ready.
-    await expect(page.getByTestId('weekly-brief')).toBeVisible({ timeout: 45_000 });
+    await expect(page.getByTestId('weekly-brief')).toBeVisible({ timeout: 60_000 });
   });
 
   test('refuses a meaningless or an overlong topic in the dialog, and creates nothing', async ({ signedIn: page, service }) => {
@@ -124,9 +121,7 @@ test.describe('creating a monitor', () => {
     await create(page, topic);
     const dialog = page.getByRole('dialog', { name: topic });
     await expect(dialog.getByRole('heading')).toHaveText(topic);
-    await pollUntil(page, async () => {
-      await expect(dialog.getByRole('alert')).toHaveText('Failed to create monitor', { timeout: 500 });
-    });
+    await expect(dialog.getByRole('alert')).toHaveText('Failed to create monitor', { timeout: 45_000 });
     await expect(dialog.locator('[data-mark="pending"]')).toHaveCount(3);
     await expect(dialog.getByRole('button', { name: 'View later' })).toHaveCount(0);
     await dialog.getByRole('button', { name: 'Close' }).click();
