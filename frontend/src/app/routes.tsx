@@ -10,6 +10,7 @@ import {
   EvidenceTab,
   GateDecisionsTab,
   HomeBriefPage,
+  loadMonitorSettingsPage,
   loadOfficialOnboardingPage,
   loadWatchdeskPage,
   MonitorIntelLayout,
@@ -20,6 +21,7 @@ import {
 const toHome = <Navigate to="/app/home" replace />;
 const OfficialOnboardingPage = lazy(loadOfficialOnboardingPage);
 const WatchdeskPage = lazy(loadWatchdeskPage);
+const MonitorSettingsPage = lazy(loadMonitorSettingsPage);
 
 export const routeTable: RouteObject[] = [
   {
@@ -78,6 +80,14 @@ export const routeTable: RouteObject[] = [
         element: (
           <Suspense fallback={null}>
             <WatchdeskPage />
+          </Suspense>
+        ),
+      },
+      {
+        path: 'monitors/:id/settings',
+        element: (
+          <Suspense fallback={null}>
+            <MonitorSettingsPage />
           </Suspense>
         ),
       },
