@@ -1,5 +1,6 @@
 import { serviceClient } from '@/api';
 import { currentLanguage, deviceTimeZone, type TranslationKey } from '@/i18n';
+export { monitorSettingsPath } from '@/monitors/model';
 
 export const FEEDBACK_CATEGORIES = [
   'false_positive',
@@ -84,8 +85,4 @@ export function submitMonitorQualityFeedback(body: Record<string, unknown>): Pro
 export function successKey(category: FeedbackCategory, answer: FeedbackAnswer | null | undefined): TranslationKey {
   if (answer?.duplicate === true) return 'feedback.monitorQuality.successDuplicate';
   return category === 'source_request' ? 'feedback.monitorQuality.sourceRequestSuccess' : 'feedback.monitorQuality.success';
-}
-
-export function monitorSettingsPath(monitorId: string): string {
-  return `/app/monitors/${encodeURIComponent(monitorId)}/settings`;
 }

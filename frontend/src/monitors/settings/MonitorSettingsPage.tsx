@@ -1,7 +1,8 @@
 import { useCallback, useId, useState, type ReactNode } from 'react';
 import { useNavigate, useParams, useSearchParams } from 'react-router-dom';
 import { useTranslation, type TranslationKey } from '@/i18n';
-import { Button, cn, SegmentedControl, Switch } from '@/kit';
+import { MonitorQualityFeedbackDialog, type FeedbackInit } from '@/feedback';
+import { Button, cn, SegmentedControl, Switch, useMediaQuery } from '@/kit';
 import { monitorOverviewPath, type MonitorRecord } from '@/monitors/model';
 import { PagePanel } from '@/monitors/workspace';
 import { JudgeEditor } from './JudgeEditor';
@@ -93,6 +94,9 @@ function SettingsForMonitor({ id }: { id: string }) {
   const settings = useMonitorSettings(id);
   const { monitor, loading, saving, toggling, error } = settings;
   const [help, setHelp] = useState<{ open: boolean; section: SettingsTab }>({ open: false, section: 'scope' });
+  const [feedback, setFeedback] = useState<FeedbackInit | null>(null);
+  const wideFooter = useMediaQuery('(min-width: 640px)');
+  const openFeedback = () => setFeedback({ monitorId: id, subjectType: 'monitor_overall', sourceSurface: 'monitor_settings', recentHours: 2160 });
   const official = monitor?.isOfficial === true;
   const changed = settings.scopeDirty || settings.judgeDirty;
 
@@ -195,6 +199,11 @@ function SettingsForMonitor({ id }: { id: string }) {
               {footerStatus(official, settings.scopeDirty, settings.judgeDirty)}
             </p>
             <div className="flex items-center gap-2">
+              {wideFooter ? (
+                <Button variant="outline" size="md" onClick={openFeedback}>
+                  {t('feedback.monitorQuality.actionReportMonitor')}
+                </Button>
+              ) : null}
               <Button variant="outline" size="md" onClick={toOverview} disabled={saving || toggling}>
                 {t(official ? 'common.back' : 'common.cancel')}
               </Button>
@@ -204,9 +213,15 @@ function SettingsForMonitor({ id }: { id: string }) {
                 </Button>
               )}
             </div>
+            {wideFooter ? null : (
+              <Button variant="link" size="xs" className="w-full text-left text-xs" onClick={openFeedback}>
+                {t('feedback.monitorQuality.actionReportMonitor')}
+              </Button>
+            )}
           </footer>
         ) : null}
       </PagePanel>
+      <MonitorQualityFeedbackDialog open={feedback !== null} init={feedback} onClose={() => setFeedback(null)} />
       <SettingsHelpDialog open={help.open} section={help.section} onClose={() => setHelp((h) => ({ ...h, open: false }))} />
     </div>
   );

@@ -1,6 +1,7 @@
-import { Loader2, Settings } from 'lucide-react';
+import { Loader2, MessageSquareWarning, Settings } from 'lucide-react';
 import { useCallback, useId, useMemo, useState } from 'react';
 import { Link, useNavigate } from 'react-router-dom';
+import { MonitorQualityFeedbackDialog, type FeedbackInit } from '@/feedback';
 import { formatRelativeShort, translate, useTranslation } from '@/i18n';
 import { Button, cn, focusRing, useMediaQuery } from '@/kit';
 import { CreateProgressDialog, MonitorCreateForm, useMonitorCreation } from '@/monitors/creation';
@@ -37,11 +38,13 @@ function MonitorRow({
   busy,
   viewerTz,
   onRemove,
+  onFeedback,
 }: {
   monitor: MonitorRecord;
   busy: boolean;
   viewerTz: string;
   onRemove: (monitor: MonitorRecord) => void;
+  onFeedback: (monitor: MonitorRecord) => void;
 }) {
   const { t } = useTranslation();
   const titleId = useId();
@@ -78,6 +81,16 @@ function MonitorRow({
             >
               <Settings size={14} aria-hidden="true" />
             </Link>
+            <button
+              type="button"
+              aria-label={t('feedback.monitorQuality.actionShort')}
+              title={t('feedback.monitorQuality.actionShort')}
+              aria-describedby={titleId}
+              onClick={() => onFeedback(monitor)}
+              className={cn('rounded-sm p-1 text-vale-muted hover:text-vale-text', focusRing)}
+            >
+              <MessageSquareWarning size={14} aria-hidden="true" />
+            </button>
             <Button
               variant="dangerGhost"
               disabled={busy}
@@ -123,6 +136,7 @@ export function WatchdeskPage() {
   const navigate = useNavigate();
   const { monitors, loading, error, inFlightId, catalog, remove, setError, reloadSilently } = useWatchdesk();
   const [topic, setTopic] = useState('');
+  const [feedback, setFeedback] = useState<FeedbackInit | null>(null);
   const creation = useMonitorCreation({
     done: (id) => {
       reloadSilently();
@@ -159,6 +173,9 @@ export function WatchdeskPage() {
             busy={inFlightId === monitor.id}
             viewerTz={viewerTz}
             onRemove={(row) => void remove(row)}
+            onFeedback={(row) =>
+              setFeedback({ monitorId: row.id, subjectType: 'monitor_overall', sourceSurface: 'monitor_overall', recentHours: 2160 })
+            }
           />
         ))}
       </ul>
@@ -174,6 +191,7 @@ export function WatchdeskPage() {
       )}
     >
       <CreateProgressDialog state={creation.state} onDismiss={creation.dismiss} onLeaveEarly={creation.leaveEarly} />
+      <MonitorQualityFeedbackDialog open={feedback !== null} init={feedback} onClose={() => setFeedback(null)} />
       {error ? (
         <p role="alert" className="self-start rounded-sm bg-vale-danger/10 px-2 py-1 text-xs text-vale-danger">
           {error}
