@@ -196,4 +196,19 @@ test.describe('why an item was kept or dropped', () => {
     expect(posted[1]).toMatchObject({ category: 'source_request', body: 'https://www.bis.doc.gov/rss' });
     expect(Object.keys(posted[1] as object)).not.toContain('feedItemId');
   });
+
+  test('opens feedback from a Watchdesk row and from the monitor settings', async ({ signedIn: page, service }) => {
+    const id = idOf(service, 'EU AI Act implementation');
+    await page.goto('/app/monitors/manage');
+    const row = page.locator(`[data-monitor-id="${id}"]`);
+    await row.getByRole('button', { name: 'Feedback' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Report monitor issue' });
+    await dialog.getByRole('button', { name: 'Too many alerts' }).click();
+    await dialog.getByRole('button', { name: 'Submit feedback' }).click();
+    await expect(page.getByText('Got it. We’ll use this to improve matching and sources. Thank you.')).toBeVisible();
+
+    await page.goto(`/app/monitors/${id}/settings`);
+    await page.getByRole('button', { name: 'Feedback on this monitor' }).click();
+    await expect(page.getByRole('dialog', { name: 'Report monitor issue' })).toBeVisible();
+  });
 });
