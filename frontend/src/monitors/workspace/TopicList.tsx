@@ -66,9 +66,18 @@ function ResizeHandle() {
   const [dragging, setDragging] = useState(false);
   const last = useRef(0);
 
+  // The width is stored once, when the drag ends however it ends.
+  const endDrag = () => {
+    setDragging(false);
+    workspaceLayoutStore.getState().persistLayout();
+  };
+
   useEffect(() => {
     if (!dragging) return;
-    const stop = () => setDragging(false);
+    const stop = () => {
+      setDragging(false);
+      workspaceLayoutStore.getState().persistLayout();
+    };
     window.addEventListener('blur', stop);
     return () => window.removeEventListener('blur', stop);
   }, [dragging]);
@@ -87,11 +96,15 @@ function ResizeHandle() {
         if (!dragging) return;
         const moved = event.clientX - last.current;
         last.current = event.clientX;
-        const { listWidth, setListWidth } = workspaceLayoutStore.getState();
-        setListWidth(listWidth + moved);
+        const { listWidth, previewListWidth } = workspaceLayoutStore.getState();
+        previewListWidth(listWidth + moved);
       }}
-      onPointerUp={() => setDragging(false)}
-      onPointerCancel={() => setDragging(false)}
+      onPointerUp={() => {
+        if (dragging) endDrag();
+      }}
+      onPointerCancel={() => {
+        if (dragging) endDrag();
+      }}
       className={cn(
         'absolute inset-y-0 -right-1 z-10 w-2 cursor-col-resize touch-none',
         dragging ? 'bg-vale-accent/30' : 'hover:bg-vale-accent/20',
