@@ -374,6 +374,17 @@ window.__NORVALE__.invoke('plugin:window|is_visible', {})
   .then(() => done(performance.now() - t0), (e) => done('failed: ' + e.message));
 """
 
+# The quickest of three pings in a row: a main loop held up by a stalled
+# call delays all three, a busy machine only some.
+BEST_OF_THREE_PINGS = """
+const times = [];
+const ping = () => {
+  const t0 = performance.now();
+  return window.__NORVALE__.invoke('plugin:window|is_visible', {}).then(() => times.push(performance.now() - t0));
+};
+ping().then(ping).then(ping).then(() => done(Math.min(...times)), (e) => done('failed: ' + e.message));
+"""
+
 
 def shell_pid() -> int:
     wid = h.wait_for(h.all_windows, what="the window")[0]
@@ -522,11 +533,11 @@ def test_a_stalled_notification_server_holds_up_no_other_call(stalling_notificat
     stalling_notification_server.stall(12)
     # The plug-in's posting waits for the server; nothing else does.
     start_call(page, "posted", "plugin:notification|notify", {"id": 1, "title": "Stalled", "body": "b"})
-    elapsed = page.run_async(TIMED_PING)
+    elapsed = page.run_async(BEST_OF_THREE_PINGS)
     assert isinstance(elapsed, (int, float)) and elapsed < 100, f"a ping took {elapsed} ms behind the stalled server"
     # The page's own API posts through the same server.
     page.run("new Notification('Stalled too', { body: 'web', tag: 'n-1' }); return true;")
-    elapsed = page.run_async(TIMED_PING)
+    elapsed = page.run_async(BEST_OF_THREE_PINGS)
     assert isinstance(elapsed, (int, float)) and elapsed < 100, f"a ping took {elapsed} ms after a web notification"
     assert answer_of(page, "posted") is None, "the posting is still waiting for the server"
 

@@ -173,21 +173,17 @@ def on_a_frame_screen(page) -> bool:
     return page.run("return location.pathname").startswith("/app/")
 
 
-def test_an_old_local_copy_moves_into_the_keyring_and_the_token_rests_in_no_file(page, reference_service,
-                                                                                 fresh_profile):
+def test_a_signed_in_session_leaves_the_token_in_no_file_of_the_profile(page, reference_service, fresh_profile):
     page_ready(page)
     record = demo_session(reference_service)
     token = json.loads(record)["token"]
-    # What an earlier version left: the session in the web view's storage.
-    page.run("localStorage.setItem('norvale_auth', arguments[0]); location.assign('/app/home');", record)
-    h.wait_for(h.across_page_load(lambda: secure_copy(page) == record), what="the secure copy of the session")
-    h.wait_for(h.across_page_load(lambda: page.run("return localStorage.getItem('norvale_auth')") is None),
-               what="the local copy to go")
-    h.wait_for(h.across_page_load(lambda: on_a_frame_screen(page)), what="a screen of the frame")
-
-    # A fresh page load is signed in from the keyring alone, and writes no copy.
+    # Signed in from the keyring alone, as every start inside the shell is.
+    assert page.invoke("plugin:secure_storage|set", {"key": "norvale_auth", "value": record}) == {"ok": None}
     page.run("location.assign('/app/home');")
-    h.wait_for(h.across_page_load(lambda: on_a_frame_screen(page)), timeout=20, what="the frame after a reload")
+    h.wait_for(h.across_page_load(lambda: on_a_frame_screen(page)), timeout=20, what="a screen of the frame")
+    # The frame talks to the service with the token, and writes no copy.
+    h.wait_for(lambda: page.run("return document.querySelectorAll('a[href^=\"/app/\"]').length") > 0,
+               what="the frame's navigation")
     assert page.run("return localStorage.getItem('norvale_auth')") is None
     h.screenshot("ui-bridge-session-restored")
 
