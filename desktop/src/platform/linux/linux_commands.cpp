@@ -112,17 +112,22 @@ result<bool> LinuxServices::autostart_is_enabled() {
     if (!path) {
         return fail(path.error());
     }
+    // Only a missing entry means "not enabled"; one that is there but
+    // cannot be read may well be starting the shell at log-in.
+    std::error_code ec;
+    const auto status = std::filesystem::status(*path, ec);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        return false;
+    }
+    if (ec) {
+        return fail("read autostart entry " + path->string() + " failed: " + ec.message());
+    }
+    if (status.type() != std::filesystem::file_type::regular) {
+        return fail("read autostart entry " + path->string() + " failed: not a regular file");
+    }
     std::ifstream in(*path);
     if (!in) {
-        // Only a missing entry means "not enabled"; one that is there but
-        // cannot be read may well be starting the shell at log-in.
-        const int error_number = errno;
-        std::error_code ec;
-        if (!std::filesystem::exists(*path, ec) && !ec) {
-            return false;
-        }
-        return fail("read autostart entry " + path->string() +
-                    " failed: " + errno_text(error_number != 0 ? error_number : EIO));
+        return fail("read autostart entry " + path->string() + " failed: " + errno_text(errno != 0 ? errno : EIO));
     }
     // A session skips an entry marked hidden or disabled.
     std::string line;
@@ -130,6 +135,9 @@ result<bool> LinuxServices::autostart_is_enabled() {
         if (line == "Hidden=true" || line == "X-GNOME-Autostart-enabled=false") {
             return false;
         }
+    }
+    if (in.bad()) {
+        return fail("read autostart entry " + path->string() + " failed: read error");
     }
     return true;
 }
