@@ -50,3 +50,50 @@ test.describe('the frame on a wide window', () => {
     await expect(page).toHaveURL(/\/app\/home$/);
   });
 });
+
+test.describe('late answers on a wide window', () => {
+  test.use({ viewport: { width: 1280, height: 800 } });
+
+  test('a monitor list that answers as the user leaves Topics does not pull them back', async ({ signedIn: page }) => {
+    // The user clicks Home in the very moment the workspace's list answers,
+    // and every address the router moves to is kept.
+    await page.addInitScript(() => {
+      const w = window as unknown as { visited: string[]; leaveOnList: boolean; left: boolean };
+      w.visited = [];
+      w.leaveOnList = false;
+      w.left = false;
+      for (const name of ['pushState', 'replaceState'] as const) {
+        const original = history[name].bind(history);
+        history[name] = (data: unknown, unused: string, url?: string | URL | null) => {
+          if (url) w.visited.push(String(url));
+          original(data, unused, url);
+        };
+      }
+      const open = XMLHttpRequest.prototype.open;
+      XMLHttpRequest.prototype.open = function (this: XMLHttpRequest, ...args: unknown[]) {
+        const url = String(args[1]);
+        if (url.includes('/api/monitors?') && url.includes('recentHours=168')) {
+          this.addEventListener('readystatechange', () => {
+            if (this.readyState !== 4 || !w.leaveOnList) return;
+            w.leaveOnList = false;
+            document.querySelector<HTMLAnchorElement>('[data-testid="nav-rail"] a[href="/app/home"]')!.click();
+            w.left = true;
+          });
+        }
+        return (open as (...a: unknown[]) => void).apply(this, args);
+      } as typeof XMLHttpRequest.prototype.open;
+    });
+    await page.goto('/app/home');
+    await expect(rail(page)).toBeVisible();
+    await page.evaluate(() => ((window as unknown as { leaveOnList: boolean }).leaveOnList = true));
+    await page.keyboard.press('g');
+    await page.keyboard.press('m');
+    await expect.poll(() => page.evaluate(() => (window as unknown as { left: boolean }).left)).toBe(true);
+    // Home drawn with its data: long after the list's answer was handled.
+    await expect(page.getByRole('heading', { level: 1, name: 'What just happened on what you care about' })).toBeVisible();
+    await expect(page.getByRole('link', { name: /AI chip export controls/ }).first()).toBeVisible();
+    await expect(page).toHaveURL(/\/app\/home$/);
+    const visited = await page.evaluate(() => (window as unknown as { visited: string[] }).visited);
+    expect(visited.filter((url) => url.includes('monitor='))).toEqual([]);
+  });
+});

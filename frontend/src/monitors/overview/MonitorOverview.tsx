@@ -1,6 +1,6 @@
 import { Clock, Tag } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { Link, useSearchParams } from 'react-router-dom';
+import { Link, useLocation, useSearchParams } from 'react-router-dom';
 import { buttonClasses, cn, focusRing } from '@/kit';
 import { formatRelativeShort, translate, useTranslation } from '@/i18n';
 import {
@@ -57,12 +57,17 @@ export function MonitorOverview() {
   const { t } = useTranslation();
   const { rows, listLoading, listError } = useMonitorWorkspace();
   const [searchParams, setSearchParams] = useSearchParams();
+  const { pathname } = useLocation();
   // An empty field names no monitor.
   const queryId = searchParams.get('monitor') || null;
   const visible = useMemo(() => visibleMonitors(rows), [rows]);
 
   useEffect(() => {
     if (queryId !== null || visible.length === 0) return;
+    // The browser's address moves at once when the user leaves; the router
+    // shows the next screen a moment later. A list that answers in between
+    // must not pull the user back here.
+    if (window.location.pathname !== pathname) return;
     const remembered = lastMonitorId();
     const pick = visible.find((m) => m.id === remembered) ?? visible[0]!;
     setSearchParams(
@@ -73,7 +78,7 @@ export function MonitorOverview() {
       },
       { replace: true },
     );
-  }, [queryId, visible, setSearchParams]);
+  }, [queryId, visible, setSearchParams, pathname]);
 
   useEffect(() => {
     if (queryId) rememberMonitorId(queryId);
