@@ -2,6 +2,7 @@
 // screen to screen, answers that arrive late, loading and failure, small and
 // mid-sized windows, and what a screen reader reads.
 import type { Page } from '@playwright/test';
+import { createAccount, test as liveTest } from './accountLive';
 import { expect, test, type DemoService } from './referenceService';
 
 const idOf = (service: DemoService, title: string) => {
@@ -96,4 +97,42 @@ test.describe('late answers on a wide window', () => {
     const visited = await page.evaluate(() => (window as unknown as { visited: string[] }).visited);
     expect(visited.filter((url) => url.includes('monitor='))).toEqual([]);
   });
+});
+
+liveTest('a sign-in asks each of its questions once', async ({ page, live }) => {
+  // A new account without monitors, and no catalogue to pick from: the
+  // decision asks all three questions and enters the frame.
+  const account = await createAccount(live, 'ask-once');
+  const asked: string[] = [];
+  page.on('request', (request) => {
+    const path = new URL(request.url()).pathname;
+    if (/^\/api\/(monitors\/has-any|users\/me|monitors\/official)$/.test(path)) asked.push(path);
+  });
+  await page.goto('/login');
+  await page.getByLabel('Email').fill(account.email);
+  await page.getByLabel('Password').fill(account.password);
+  await page.getByRole('button', { name: 'Sign in', exact: true }).click();
+  await expect(page).toHaveURL(/\/app\/monitors$/);
+  await expect(page.getByText('No monitors yet').first()).toBeVisible();
+  expect(asked.sort()).toEqual(['/api/monitors/has-any', '/api/monitors/official', '/api/users/me']);
+});
+
+test('the home page asks for its data without waiting for the gate', async ({ signedIn: page }) => {
+  // The gate's question stays unanswered until the home page has asked its four.
+  const home = ['/api/monitors', '/api/users/me/home-feed', '/api/monitors/metrics-summary', '/api/monitors/gate-tape'];
+  const seen = new Set<string>();
+  let release: () => void = () => {};
+  const held = new Promise<void>((resolve) => (release = resolve));
+  page.on('request', (request) => {
+    const path = new URL(request.url()).pathname;
+    if (home.includes(path)) seen.add(path);
+    if (home.every((p) => seen.has(p))) release();
+  });
+  await page.route('**/api/monitors/has-any', async (route) => {
+    await held;
+    await route.continue();
+  });
+  await page.goto('/app/home');
+  await expect(page.getByRole('heading', { level: 1, name: 'What just happened on what you care about' })).toBeVisible();
+  expect([...seen].sort()).toEqual([...home].sort());
 });
