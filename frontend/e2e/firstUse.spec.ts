@@ -136,3 +136,42 @@ test('the home page asks for its data without waiting for the gate', async ({ si
   await expect(page.getByRole('heading', { level: 1, name: 'What just happened on what you care about' })).toBeVisible();
   expect([...seen].sort()).toEqual([...home].sort());
 });
+
+test.describe('loading and failure', () => {
+  test.use({ viewport: { width: 1280, height: 800 } });
+
+  test('home shows placeholders while it loads and the error alone when the feed fails', async ({ signedIn: page }) => {
+    let fail: () => void = () => {};
+    const failing = new Promise<void>((resolve) => (fail = resolve));
+    await page.route('**/api/users/me/home-feed**', async (route) => {
+      await failing;
+      await route.fulfill({ status: 500, contentType: 'application/json', body: '{"code":500,"message":"feed is down"}' });
+    });
+    await page.route('**/api/monitors/metrics-summary**', async (route) => {
+      await failing;
+      await route.continue();
+    });
+    await page.goto('/app/home');
+    const board = page.getByRole('region', { name: "Today's board" });
+    const developments = page.getByRole('region', { name: /clues today|Loading/ });
+    await expect(developments.getByTestId('home-placeholders')).toBeVisible();
+    await expect(board.getByTestId('counter-placeholder')).toHaveCount(3);
+    await expect(page.getByText(/\b0 clues today/)).toHaveCount(0);
+    await expect(board.locator('dd', { hasText: /^0$/ })).toHaveCount(0);
+
+    fail();
+    await expect(page.getByRole('alert')).toHaveText('feed is down');
+    await expect(page.getByTestId('home-placeholders')).toHaveCount(0);
+    await expect(page.getByText(/clues today/)).toHaveCount(0);
+    await expect(board.getByTestId('counter-placeholder')).toHaveCount(0);
+    await expect(board.locator('dd').first()).toHaveText('—');
+  });
+
+  test('a tab page of an unknown monitor shows its error alone', async ({ signedIn: page }) => {
+    await page.goto('/app/monitors/000000000000000000000000/developments');
+    await expect(page.getByRole('alert')).toHaveText('Invalid monitor ID');
+    const main = page.locator('#app-main-scroll');
+    await expect(main.getByText('Loading…')).toHaveCount(0);
+    await expect(main.locator('.animate-pulse')).toHaveCount(0);
+  });
+});

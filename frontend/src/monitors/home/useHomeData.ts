@@ -16,13 +16,15 @@ export const TAPE_REFRESH_MS = 20_000;
 export interface HomeData {
   monitors: MonitorRecord[] | null;
   summary: MetricsSummary | null;
+  /** The summary has answered or failed; until then its counters are not known. */
+  summaryDone: boolean;
   feed: HomeFeed | null;
   tape: GateTapeItem[];
   /** Null unless the first load failed; empty when the failure carried no message of its own. */
   failure: string | null;
 }
 
-const EMPTY: HomeData = { monitors: null, summary: null, feed: null, tape: [], failure: null };
+const EMPTY: HomeData = { monitors: null, summary: null, summaryDone: false, feed: null, tape: [], failure: null };
 
 function messageOf(error: unknown): string {
   return error instanceof ApiError ? error.message.trim() : '';
@@ -45,8 +47,8 @@ export function useHomeData(): HomeData {
     const first = takeHomeRequests();
     // The summary and the tape only decorate the board; the page stands without them.
     first.summary.then(
-      (summary) => update((current) => ({ ...current, summary })),
-      () => update((current) => ({ ...current, summary: null })),
+      (summary) => update((current) => ({ ...current, summary, summaryDone: true })),
+      () => update((current) => ({ ...current, summary: null, summaryDone: true })),
     );
     // A slow tape answer that a later request overtook would put an older tape back.
     let tapeRequest = 0;

@@ -387,6 +387,9 @@ function OverviewBody({ id }: { id: string }) {
         <CreationHints hints={row.createHints} />
       </>
     );
+  } else if (!intelligence && pageError) {
+    // The error line above says what failed; a placeholder under it would pulse for ever.
+    content = null;
   } else if (!intelligence) {
     content = <OverviewPlaceholder description={description} />;
   } else {
