@@ -175,3 +175,23 @@ test.describe('loading and failure', () => {
     await expect(main.locator('.animate-pulse')).toHaveCount(0);
   });
 });
+
+test.describe('a phone-width window', () => {
+  test.use({ viewport: { width: 390, height: 844 } });
+
+  test('the developments pager stays above the tab bar and pages', async ({ signedIn: page, service }) => {
+    const id = idOf(service, 'AI chip export controls');
+    await page.goto(`/app/monitors/${id}/developments`);
+    await expect(page.getByTestId('developments-scroll').locator('[data-development-id]').first()).toBeVisible();
+    const next = page.getByRole('button', { name: 'Next', exact: true });
+    await next.scrollIntoViewIfNeeded();
+    // Scrolled to the very end, as far as a user can go.
+    await page.locator('#app-main-scroll').evaluate((main) => main.scrollTo(0, main.scrollHeight));
+    const tabBarTop = (await page.getByTestId('tab-bar').boundingBox())!.y;
+    const nextBox = (await next.boundingBox())!;
+    expect(nextBox.y + nextBox.height).toBeLessThanOrEqual(tabBarTop);
+    await next.click();
+    await expect(page.getByText('Page 2 / 2')).toBeVisible();
+    await expect(page).toHaveURL(new RegExp(`/app/monitors/${id}/developments$`));
+  });
+});

@@ -22,7 +22,10 @@ function MainArea({ wide }: { wide: boolean }) {
           : 'tex-linen min-h-0 flex-1 overflow-y-auto pb-[calc(3.5rem+env(safe-area-inset-bottom)+0.75rem)]'
       }
     >
-      {wide ? <Outlet /> : <div className="mx-auto h-full w-full max-w-[80rem]">{<Outlet />}</div>}
+      {/* At least the window's height and growing with the screen: the scroll area's bottom padding,
+          which keeps the last rows (a list's pager) above the tab bar, only counts after a box that
+          holds all of the content, not after content overflowing a fixed-height one. */}
+      {wide ? <Outlet /> : <div className="mx-auto min-h-full w-full max-w-[80rem]">{<Outlet />}</div>}
     </main>
   );
 }
