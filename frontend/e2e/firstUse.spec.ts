@@ -195,3 +195,28 @@ test.describe('a phone-width window', () => {
     await expect(page).toHaveURL(new RegExp(`/app/monitors/${id}/developments$`));
   });
 });
+
+test.describe('a common laptop window', () => {
+  test.use({ viewport: { width: 1100, height: 800 } });
+
+  test('the weekly brief is one scroll away under a short developments list', async ({ signedIn: page, service }) => {
+    const id = idOf(service, 'AI chip export controls');
+    await page.goto(`/app/monitors?monitor=${id}`);
+    const developments = page.getByRole('region', { name: 'Developments' });
+    const rows = developments.locator('[data-development-id]');
+    await expect(rows.first()).toBeVisible();
+    const brief = page.getByRole('heading', { name: 'Weekly brief' });
+    await expect(brief).toBeVisible();
+    const briefTop = await brief.evaluate((heading) => {
+      const main = document.getElementById('app-main-scroll')!;
+      return heading.getBoundingClientRect().top - main.getBoundingClientRect().top + main.scrollTop;
+    });
+    expect(briefTop).toBeLessThan(2 * 800);
+
+    const shown = await rows.count();
+    await developments.getByRole('button', { name: 'Show more' }).click();
+    await expect.poll(() => rows.count()).toBeGreaterThan(shown);
+    await developments.getByRole('button', { name: 'Collapse' }).click();
+    await expect(rows).toHaveCount(shown);
+  });
+});

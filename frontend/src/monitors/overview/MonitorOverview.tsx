@@ -1,7 +1,7 @@
 import { Clock, Tag } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { Link, useLocation, useSearchParams } from 'react-router-dom';
-import { buttonClasses, cn, focusRing } from '@/kit';
+import { buttonClasses, cn, focusRing, useMediaQuery } from '@/kit';
 import { formatRelativeShort, translate, useTranslation } from '@/i18n';
 import {
   createErrorMessageKey,
@@ -47,6 +47,9 @@ export const INITIAL_RUN_MS = 180_000;
 export const BRIEF_REFRESH_FAST_MS = 15_000;
 export const BRIEF_REFRESH_SLOW_MS = 60_000;
 const OVERVIEW_DEVELOPMENTS = 50;
+
+/** Developments shown in the stacked layout before "Show more". */
+const STACKED_DEVELOPMENTS = 5;
 
 /** Failed monitors out, newest first. */
 function visibleMonitors(rows: MonitorRecord[] | undefined): MonitorRecord[] {
@@ -128,6 +131,10 @@ function OverviewBody({ id }: { id: string }) {
   const [sort, setSort] = useState<DevelopmentSort>('updated');
   const [gateCount, setGateCount] = useState<number | undefined>(undefined);
   const [briefExpanded, setBriefExpanded] = useState(false);
+  // Below 1280 px the brief stands under the developments; a full list of
+  // them would push it thousands of pixels down, so the list starts short.
+  const sideBySide = useMediaQuery('(min-width: 1280px)');
+  const [developmentsExpanded, setDevelopmentsExpanded] = useState(false);
   const rowsRef = useRef(rows);
   useEffect(() => {
     rowsRef.current = rows;
@@ -351,6 +358,9 @@ function OverviewBody({ id }: { id: string }) {
   const meta = intelligence?.briefMeta;
   const briefCollapsible = !wide && !briefIncomplete && paragraphs.length > 0;
   const collapsed = briefCollapsible && !briefExpanded;
+  const developmentsCollapsible = !sideBySide && (developments?.length ?? 0) > STACKED_DEVELOPMENTS;
+  const shownDevelopments =
+    developmentsCollapsible && !developmentsExpanded ? developments!.slice(0, STACKED_DEVELOPMENTS) : developments;
 
   const keywordSection =
     chips.length > 0 ? (
@@ -461,13 +471,23 @@ function OverviewBody({ id }: { id: string }) {
                   <>
                     {catchingUp ? <CatchingUpNote /> : null}
                     <NarrativeList
-                      developments={developments}
+                      developments={shownDevelopments!}
                       monitorId={id}
                       monitorTitle={row.title}
                       viewerTz={viewerTz}
                       sort={sort}
-                      truncatedTotal={total > developments.length ? total : undefined}
+                      truncatedTotal={Math.max(total, developments.length) > shownDevelopments!.length ? Math.max(total, developments.length) : undefined}
                     />
+                    {developmentsCollapsible ? (
+                      <button
+                        type="button"
+                        aria-expanded={developmentsExpanded}
+                        onClick={() => setDevelopmentsExpanded((v) => !v)}
+                        className={cn('mt-2 text-xs font-semibold text-vale-accent hover:underline', focusRing)}
+                      >
+                        {t(developmentsExpanded ? 'common.collapse' : 'common.expandFull')}
+                      </button>
+                    ) : null}
                   </>
                 )}
               </div>
