@@ -196,6 +196,22 @@ test.describe('a phone-width window', () => {
   });
 });
 
+test.describe('accessible names', () => {
+  test.use({ viewport: { width: 1440, height: 900 } });
+
+  test('headings and buttons with a count are named without the count run into them', async ({ signedIn: page }) => {
+    await page.goto('/app/monitors/manage');
+    await expect(page.getByRole('heading', { name: 'Hot topics', exact: true })).toBeVisible();
+
+    await page.goto('/app/monitors');
+    const topics = page.getByRole('complementary', { name: 'Topics' });
+    const row = topics.getByRole('button', { name: 'AI chip export controls', exact: true });
+    await expect(row).toBeVisible();
+    // What the row says beside its title stays available as its description.
+    await expect(row).toHaveAccessibleDescription(/\S/);
+  });
+});
+
 test.describe('a common laptop window', () => {
   test.use({ viewport: { width: 1100, height: 800 } });
 
