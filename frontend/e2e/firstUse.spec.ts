@@ -236,3 +236,53 @@ test.describe('a common laptop window', () => {
     await expect(rows).toHaveCount(shown);
   });
 });
+
+test.describe('small things a user notices', () => {
+  test.use({ viewport: { width: 1280, height: 800 } });
+
+  test('a Shift press between G and the second key keeps the sequence', async ({ signedIn: page }) => {
+    await page.goto('/app/community');
+    await expect(rail(page)).toBeVisible();
+    await page.keyboard.press('g');
+    await page.keyboard.press('Shift+M');
+    await expect(page).toHaveURL(/\/app\/monitors/);
+  });
+
+  test('the legal pages lead back', async ({ page }) => {
+    // Opened from a link in a new tab or typed in, back is the sign-in screen.
+    await page.goto('/legal/privacy');
+    await page.getByRole('link', { name: /Back/ }).click();
+    await expect(page).toHaveURL(/\/login$/);
+    await expect(page.getByRole('button', { name: 'Sign in', exact: true })).toBeVisible();
+  });
+
+  test('the sign-in form stays where it is when its error appears', async ({ page }) => {
+    await page.goto('/login');
+    const email = page.getByLabel('Email');
+    const submit = page.getByRole('button', { name: 'Sign in', exact: true });
+    await email.fill('nobody@example.org');
+    await page.getByLabel('Password').fill('not-the-password');
+    const before = [(await email.boundingBox())!.y, (await submit.boundingBox())!.y];
+    await submit.click();
+    await expect(page.getByRole('alert')).toBeVisible();
+    expect([(await email.boundingBox())!.y, (await submit.boundingBox())!.y]).toEqual(before);
+  });
+
+  test('Korean text is drawn with a font that has Hangul', async ({ page }) => {
+    await page.goto('/legal/terms');
+    // A syllable drawn like a code point no font has is an empty box.
+    const drawnLikeMissing = await page.evaluate(() => {
+      const draw = (text: string) => {
+        const canvas = document.createElement('canvas');
+        canvas.width = 64;
+        canvas.height = 64;
+        const context = canvas.getContext('2d')!;
+        context.font = '40px sans-serif';
+        context.fillText(text, 4, 48);
+        return Array.from(context.getImageData(0, 0, 64, 64).data).join(',');
+      };
+      return draw('한') === draw('\u{10FFFD}');
+    });
+    expect(drawnLikeMissing).toBe(false);
+  });
+});
