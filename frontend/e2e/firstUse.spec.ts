@@ -18,6 +18,8 @@ test.describe('the frame on a wide window', () => {
 
   test('commands and key sequences survive moving between screens', async ({ signedIn: page, service }) => {
     const id = idOf(service, 'AI chip export controls');
+    // The page's clock is the test's: a sequence lapses after 800 ms of it, not of a busy machine's time.
+    await page.clock.install();
     await page.goto(`/app/monitors/${id}/developments`);
     const topics = page.getByRole('complementary', { name: 'Topics' });
     await expect(topics.getByRole('button', { name: /AI chip export controls/ })).toHaveAttribute('aria-current', 'true');
@@ -33,14 +35,13 @@ test.describe('the frame on a wide window', () => {
     await page.keyboard.press('Enter');
     await expect(page).toHaveURL(/\/app\/home$/);
 
-    // A G sequence begun on one screen ends on the next.
+    // A G sequence begun on one screen ends on the next, and two sequences run back to back.
+    await page.clock.pauseAt(Date.now() + 600_000);
     await page.keyboard.press('g');
     await rail(page).getByRole('link', { name: 'Community' }).click();
     await expect(page).toHaveURL(/\/app\/community$/);
     await page.keyboard.press('m');
     await expect(page).toHaveURL(/\/app\/monitors/);
-
-    // Two sequences back to back.
     await page.keyboard.press('g');
     await page.keyboard.press('h');
     await page.keyboard.press('g');
@@ -49,6 +50,7 @@ test.describe('the frame on a wide window', () => {
     await page.keyboard.press('g');
     await page.keyboard.press('h');
     await expect(page).toHaveURL(/\/app\/home$/);
+    await page.clock.resume();
   });
 });
 
@@ -241,8 +243,11 @@ test.describe('small things a user notices', () => {
   test.use({ viewport: { width: 1280, height: 800 } });
 
   test('a Shift press between G and the second key keeps the sequence', async ({ signedIn: page }) => {
+    await page.clock.install();
     await page.goto('/app/community');
     await expect(rail(page)).toBeVisible();
+    // However slowly a busy machine delivers the keys, they come within the 800 ms of the page's clock.
+    await page.clock.pauseAt(Date.now() + 600_000);
     await page.keyboard.press('g');
     await page.keyboard.press('Shift+M');
     await expect(page).toHaveURL(/\/app\/monitors/);
