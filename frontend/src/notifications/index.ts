@@ -1,0 +1,34 @@
+// Notifications: the record and its display rules, the service calls, the
+// unread count, the live runtime with its alert cards, and the centre.
+export {
+  displayTitle,
+  secondaryText,
+  sourceLabel,
+  eventKind,
+  urgencyLevel,
+  urgencyPercent,
+  clampedUrgency,
+  isUnread,
+  openableLink,
+  type NotificationRecord,
+  type NotificationCreatedEvent,
+  type EventKind,
+  type UrgencyLevel,
+} from './model';
+export {
+  listNotifications,
+  listUnreadNotifications,
+  getUnreadNotificationCount,
+  getNotification,
+  markNotificationRead,
+  markAllNotificationsRead,
+  deleteNotification,
+  type NotificationPage,
+} from './api';
+export { useNotificationUnreadStore, type NotificationUnreadState } from './unreadStore';
+export { liveAlertStore, type LiveAlert } from './liveAlertStore';
+export { notificationRuntime } from './runtime';
+export { useNotificationRuntimeBootstrap, useUnreadCount, UNREAD_POLL_MS } from './hooks';
+export { openNotification, notificationDetailPath } from './openNotification';
+export { LiveAlertStack } from './LiveAlertStack';
+export type { NotificationSubscriber } from './subscribers';
