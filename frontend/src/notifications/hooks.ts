@@ -1,7 +1,7 @@
 import { useEffect } from 'react';
 import { desktopBridge, isDesktopShell } from '@/desktop';
 import { useSession } from '@/session';
-import { notificationRuntime } from './runtime';
+import { notificationRuntime } from './notificationRuntime';
 import { useNotificationUnreadStore } from './unreadStore';
 
 export const UNREAD_POLL_MS = 60_000;

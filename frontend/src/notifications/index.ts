@@ -27,8 +27,8 @@ export {
 } from './api';
 export { useNotificationUnreadStore, type NotificationUnreadState } from './unreadStore';
 export { liveAlertStore, type LiveAlert } from './liveAlertStore';
-export { notificationRuntime } from './runtime';
+export { notificationRuntime } from './notificationRuntime';
 export { useNotificationRuntimeBootstrap, useUnreadCount, UNREAD_POLL_MS } from './hooks';
 export { openNotification, notificationDetailPath } from './openNotification';
-export { LiveAlertStack } from './LiveAlertStack';
+export { LiveAlerts as LiveAlertStack } from './LiveAlerts';
 export type { NotificationSubscriber } from './subscribers';

@@ -8,7 +8,7 @@ import { listUnreadNotifications } from './api';
 import { BACKGROUND_LIFETIME_MS, FRONT_LIFETIME_MS, liveAlertStore } from './liveAlertStore';
 import type { NotificationCreatedEvent } from './model';
 import { notificationDetailPath, openNotification } from './openNotification';
-import { notifySubscribers, subscribers, type NotificationSubscriber } from './subscribers';
+import { notifySubscribers, subscribers } from './subscribers';
 import { useNotificationUnreadStore } from './unreadStore';
 
 let started = false;
@@ -128,7 +128,8 @@ function removeWindowHandlers(): void {
   windowHandlers = null;
 }
 
-export const notificationRuntime = Object.freeze({
+/** The runtime itself, loaded on the first start; `notificationRuntime` is its public face. */
+export const runtimeCore = Object.freeze({
   isStarted(): boolean {
     return started;
   },
@@ -165,12 +166,5 @@ export const notificationRuntime = Object.freeze({
     subscribers.clear();
     liveAlertStore.getState().dismissAll();
     if (isDesktopShell()) void desktopBridge.clearDesktopUserAttention().catch(ignore);
-  },
-  /** Adds a function called with each event after the unread count is fresh; answers its remover. */
-  subscribe(subscriber: NotificationSubscriber): () => void {
-    subscribers.add(subscriber);
-    return () => {
-      subscribers.delete(subscriber);
-    };
   },
 });
