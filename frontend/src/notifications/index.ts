@@ -32,3 +32,17 @@ export { useNotificationRuntimeBootstrap, useUnreadCount, UNREAD_POLL_MS } from 
 export { openNotification, notificationDetailPath } from './openNotification';
 export { LiveAlerts as LiveAlertStack } from './LiveAlerts';
 export type { NotificationSubscriber } from './subscribers';
+export { NotificationCentre, NotificationDetailPage } from './lazyScreens';
+export { ListStatusPanel, type ListStatus, type ListStatusPanelProps } from './ListStatusPanel';
+export { notificationListStore, loadNotificationList, type NotificationListState } from './listStore';
+export {
+  buildThreads,
+  buildGroups,
+  pinnedIds,
+  filterItems,
+  rowItem,
+  type NotificationThread,
+  type MonitorGroup,
+  type ReadFilter,
+  type TypeFilter,
+} from './threads';

@@ -117,7 +117,7 @@ describe('notification runtime in the shell', () => {
     env.foreground = foreground;
     const before = Date.now();
     await deliver({ replayed });
-    const [card] = liveAlertStore.getState().alerts;
+    const card = liveAlertStore.getState().alerts[0]!;
     expect(card.expiresAt - before).toBeGreaterThanOrEqual(lifetime);
     expect(card.expiresAt - Date.now()).toBeLessThanOrEqual(lifetime);
     const shellCalls = env.calls.filter((c) => !c.startsWith('GET'));
