@@ -62,7 +62,13 @@ export const realtimeChannel = Object.freeze({
         if (mine !== generation || !started) return;
         const connection = io(`${API_ORIGIN}${NAMESPACE}`, connectionOptions(token));
         connection.on('connect', () => handlers.onConnect?.());
-        connection.on('disconnect', (reason) => handlers.onDisconnect?.(String(reason)));
+        connection.on('disconnect', (reason) => {
+          handlers.onDisconnect?.(String(reason));
+          // A service that shuts down says goodbye to every socket, which the
+          // client library takes as final. Ask again: a restarted service takes
+          // the connection back, and a handshake it refuses ends it for good.
+          if (reason === 'io server disconnect') connection.connect();
+        });
         connection.io.on('reconnect', (attempts) => handlers.onReconnect?.(attempts));
         connection.on('notification.created', (payload: unknown) => {
           const accepted = acceptedPayload(payload);
