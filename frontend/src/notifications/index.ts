@@ -46,3 +46,4 @@ export {
   type ReadFilter,
   type TypeFilter,
 } from './threads';
+export { onNotificationEvents, OPEN_LIST_REFRESH_MS } from './onNotificationEvents';

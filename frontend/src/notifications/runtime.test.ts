@@ -191,3 +191,31 @@ describe('notification runtime in a browser', () => {
     vi.unstubAllGlobals();
   });
 });
+
+describe('open lists follow live events', () => {
+  it('refresh at most once per 5 s, folding events inside the pause into one call at its end', async () => {
+    const { onNotificationEvents } = await import('./onNotificationEvents');
+    const { notifySubscribers } = await import('./subscribers');
+    vi.useFakeTimers();
+    try {
+      let calls = 0;
+      const stop = onNotificationEvents(() => (calls += 1));
+      const event = { notificationId: 'n', title: '', body: '', createdAt: '' };
+      notifySubscribers(event);
+      expect(calls).toBe(1);
+      notifySubscribers(event);
+      notifySubscribers(event);
+      vi.advanceTimersByTime(4_999);
+      expect(calls).toBe(1);
+      vi.advanceTimersByTime(1);
+      expect(calls).toBe(2);
+      notifySubscribers(event);
+      stop();
+      vi.advanceTimersByTime(10_000);
+      notifySubscribers(event);
+      expect(calls).toBe(2);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});
