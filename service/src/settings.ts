@@ -41,6 +41,11 @@ export interface Settings {
   codeMaxPerHour: number;
   codeMaxAttempts: number;
   loginMaxFailures: number;
+  clientLoginMaxFailures: number;
+  clientCodeMaxPerHour: number;
+  clientRegisterMaxPerHour: number;
+  deviceMaxPerUser: number;
+  feedbackMaxPerHour: number;
   bodyLimitBytes: number;
   googleClientId: string;
   googleCertsFile: string;
@@ -102,6 +107,11 @@ export function loadSettings(env: NodeJS.ProcessEnv = process.env, overrides: Pa
     codeMaxPerHour: num(env.NORVALE_CODE_MAX_PER_HOUR, 10, 1, 1000),
     codeMaxAttempts: 5,
     loginMaxFailures: num(env.NORVALE_LOGIN_MAX_FAILURES, 10, 1, 1000),
+    clientLoginMaxFailures: num(env.NORVALE_CLIENT_LOGIN_MAX_FAILURES, 30, 1, 10_000),
+    clientCodeMaxPerHour: num(env.NORVALE_CLIENT_CODE_MAX_PER_HOUR, 30, 1, 10_000),
+    clientRegisterMaxPerHour: num(env.NORVALE_CLIENT_REGISTER_MAX_PER_HOUR, 20, 1, 10_000),
+    deviceMaxPerUser: num(env.NORVALE_DEVICE_MAX_PER_USER, 20, 1, 1000),
+    feedbackMaxPerHour: num(env.NORVALE_FEEDBACK_MAX_PER_HOUR, 30, 1, 10_000),
     bodyLimitBytes: 64 * 1024,
     googleClientId: str(env.NORVALE_GOOGLE_CLIENT_ID, ''),
     googleCertsFile: str(env.NORVALE_GOOGLE_CERTS_FILE, ''),
