@@ -80,7 +80,10 @@ test('a raised notification: a card, the badge, the centre under its monitor, an
     })
     .toBe(true);
   await expect(row).toHaveAttribute('data-unread', 'false');
-  await expect(rail.getByTestId('unread-badge').or(rail.locator(':scope:not(:has([data-testid=unread-badge]))'))).toHaveCount(1);
+  // The read went to the service and the badge followed it.
+  const left = await service.unreadCount();
+  if (left > 0) await expect(rail.getByTestId('unread-badge')).toHaveText(badge(left));
+  else await expect(rail.getByTestId('unread-badge')).toHaveCount(0);
   await shot('alerts-centre');
 });
 
