@@ -32,6 +32,7 @@ export interface Settings {
   simulatorIntervalMs: number;
   simulatorWakeRatio: number;
   createStepMs: number;
+  createFailMarker: string;
   baselineCatchUpMs: number;
   tokenTtlHours: number;
   impersonationTtlMinutes: number;
@@ -98,6 +99,7 @@ export function loadSettings(env: NodeJS.ProcessEnv = process.env, overrides: Pa
     simulatorIntervalMs: num(env.NORVALE_SIMULATOR_INTERVAL_MS, 45_000, 0, 86_400_000),
     simulatorWakeRatio: num(env.NORVALE_SIMULATOR_WAKE_RATIO, 0.35, 0, 1),
     createStepMs: num(env.NORVALE_CREATE_STEP_MS, 4_000, 1, 600_000),
+    createFailMarker: str(env.NORVALE_CREATE_FAIL_MARKER, ''),
     baselineCatchUpMs: num(env.NORVALE_BASELINE_CATCHUP_MS, 60_000, 0, 86_400_000),
     tokenTtlHours: num(env.NORVALE_TOKEN_TTL_HOURS, 24 * 30, 1, 24 * 365),
     impersonationTtlMinutes: num(env.NORVALE_IMPERSONATION_TTL_MINUTES, 10, 1, 1440),

@@ -9,6 +9,7 @@ import { NotificationCentre, NotificationDetailPage } from '@/notifications';
 import {
   DevelopmentsTab,
   HomeBriefPage,
+  loadMonitorSettingsPage,
   loadOfficialOnboardingPage,
   loadWatchdeskPage,
   MonitorIntelLayout,
@@ -19,6 +20,7 @@ import {
 const toHome = <Navigate to="/app/home" replace />;
 const OfficialOnboardingPage = lazy(loadOfficialOnboardingPage);
 const WatchdeskPage = lazy(loadWatchdeskPage);
+const MonitorSettingsPage = lazy(loadMonitorSettingsPage);
 
 export const routeTable: RouteObject[] = [
   {
@@ -77,6 +79,14 @@ export const routeTable: RouteObject[] = [
         element: (
           <Suspense fallback={null}>
             <WatchdeskPage />
+          </Suspense>
+        ),
+      },
+      {
+        path: 'monitors/:id/settings',
+        element: (
+          <Suspense fallback={null}>
+            <MonitorSettingsPage />
           </Suspense>
         ),
       },
