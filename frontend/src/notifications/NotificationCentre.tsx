@@ -194,11 +194,15 @@ export function NotificationCentre() {
     for (const item of thread.items) if (isUnread(item)) store.patchItem(item.id, { readAt: stamp });
     useNotificationUnreadStore.getState().applyDelta(-ids.length);
     setDetail((current) => (current && ids.includes(current.id) ? { ...current, readAt: stamp } : current));
-    for (const id of ids) {
-      markNotificationRead(id).catch(() => {
-        requested.current.delete(id);
-      });
-    }
+    // A count fetched before the service had these reads would undo the step
+    // above; asking again once they are in converges on the service's count.
+    void Promise.allSettled(
+      ids.map((id) =>
+        markNotificationRead(id).catch(() => {
+          requested.current.delete(id);
+        }),
+      ),
+    ).then(() => useNotificationUnreadStore.getState().refresh());
   }, [setDetail]);
 
   // An item arriving in the open thread is read at once.
