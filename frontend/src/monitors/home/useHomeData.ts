@@ -3,13 +3,15 @@ import { ApiError } from '@/api';
 import { onNotificationEvents } from '@/notifications';
 import {
   getGateTape,
+  getHomeFeed,
   keepStable,
+  listMonitors,
   type GateTapeItem,
   type HomeFeed,
   type MetricsSummary,
   type MonitorRecord,
 } from '@/monitors/model';
-import { takeHomeRequests } from './prefetch';
+import { HOME_WINDOW_HOURS, takeHomeRequests } from './prefetch';
 
 export { HOME_WINDOW_HOURS } from './prefetch';
 export const TAPE_REFRESH_MS = 20_000;
