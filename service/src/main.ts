@@ -1,6 +1,6 @@
 // Starts the service: `tsx src/main.ts [--port N] [--data DIR] [--seed demo|none]
 // [--simulator-ms N] [--create-step-ms N] [--create-fail-marker TEXT] [--bench-developments N] [--ui DIR] [--quiet]`. Flags override the environment.
-import { startService } from './server.ts';
+import { startService, type RunningService } from './server.ts';
 import { loadSettings, type Settings } from './settings.ts';
 
 function settingsFromFlags(argv: string[]): Settings {
@@ -31,7 +31,7 @@ function settingsFromFlags(argv: string[]): Settings {
   return loadSettings({ ...process.env, ...env }, overrides);
 }
 
-async function main(): Promise<void> {
+async function main(): Promise<RunningService> {
   const settings = settingsFromFlags(process.argv.slice(2));
   // A fault in one request or timer is logged; it must not take the service down.
   process.on('uncaughtException', (error) => process.stderr.write(`[service] uncaught exception: ${error.stack ?? error.message}\n`));
@@ -51,9 +51,11 @@ async function main(): Promise<void> {
   };
   process.on('SIGINT', () => stop('SIGINT'));
   process.on('SIGTERM', () => stop('SIGTERM'));
+  return service;
 }
 
-main().catch((error: unknown) => {
+/** The started service, for the test server's control lines. */
+export const running: Promise<RunningService> = main().catch((error: unknown) => {
   process.stderr.write(`norvale service failed to start: ${(error as Error).message}\n`);
   process.exit(1);
 });

@@ -92,6 +92,42 @@ describe('realtime notifications', () => {
     assert.deepEqual(leaked, []);
   });
 
+  it('replays what was raised while no socket of the user was connected, once, at most the 20 newest', async () => {
+    const owner = await registerUser(t);
+    const created = await t.api('POST', '/monitors', { token: owner.token, body: { topic: 'Grain shipments through the Bosporus' } });
+    const monitorId = (created.body.data as { id: string }).id;
+    await waitFor('the monitor to be ready', async () => {
+      const status = (await t.api('GET', `/monitors/${monitorId}/create-status`, { token: owner.token })).body.data as Rec;
+      return status.createStatus === 'ready' ? true : undefined;
+    });
+    await t.api('PATCH', `/monitors/${monitorId}/push-preference`, { token: owner.token, body: { pushOnDevelopmentUpdate: true } });
+
+    const raised: string[] = [];
+    while (raised.length < 22) raised.push(...(t.service.simulator.tick(monitorId)?.notificationIds ?? []));
+
+    const listen = async () => {
+      const socket = connect(t.url, owner.token);
+      sockets.push(socket);
+      const events: Rec[] = [];
+      socket.on('notification.created', (payload: Rec) => events.push(payload));
+      assert.equal(await outcome(socket), 'connected');
+      return { socket, events };
+    };
+    const first = await listen();
+    await waitFor('the replayed events', () => (first.events.length >= 20 ? true : undefined));
+    assert.deepEqual(first.events.map((e) => e.notificationId), raised.slice(-20), 'the 20 newest, oldest first');
+    assert.ok(first.events.every((e) => e.replayed === true && typeof e.title === 'string'));
+
+    // Live events while connected are not replayed later, and a replay is not repeated.
+    const live = t.service.simulator.tick(monitorId)?.notificationIds ?? [];
+    await waitFor('the live event', () => (first.events.length >= 20 + live.length ? true : undefined));
+    assert.ok(first.events.slice(20).every((e) => e.replayed === undefined));
+    first.socket.close();
+    const second = await listen();
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    assert.deepEqual(second.events, []);
+  });
+
   it('keeps delivering from the simulator’s own timer when it is turned on', async () => {
     const live = await startTestService({ simulatorWakeRatio: 1, simulatorIntervalMs: 60, createStepMs: 20 });
     try {

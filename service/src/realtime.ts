@@ -14,9 +14,16 @@ export interface TokenSession {
 
 const room = (userId: string) => `user:${userId}`;
 
+const CREATED = 'notification.created';
+// An alert raised while the laptop slept still reaches the desktop, but a long
+// absence does not flood the next connection.
+export const REPLAY_LIMIT = 20;
+
 /** The `/notifications` namespace: a socket joins only its own user's room. */
 export class Realtime implements RealtimePort {
   private readonly io: Server;
+  /** Notifications raised while none of the user's sockets was connected, oldest first. */
+  private readonly missed = new Map<string, Record<string, unknown>[]>();
 
   constructor(
     httpServer: HttpServer,
@@ -48,15 +55,33 @@ export class Realtime implements RealtimePort {
       next();
     });
     namespace.on('connection', (socket) => {
-      void socket.join(room(socket.data.userId as string));
+      const userId = socket.data.userId as string;
+      void socket.join(room(userId));
       this.endWithSession(socket);
-      log(`[realtime] socket ${socket.id} connected for user ${socket.data.userId as string}`);
+      log(`[realtime] socket ${socket.id} connected for user ${userId}`);
+      if (socket.connected) this.replayTo(userId, (payload) => socket.emit(CREATED, payload));
       // Clients emit nothing on this channel; anything they send is ignored.
     });
   }
 
   emitToUser(userId: string, event: string, payload: unknown): void {
-    this.io.of(NAMESPACE).to(room(userId)).emit(event, payload);
+    const namespace = this.io.of(NAMESPACE);
+    const connected = (namespace.adapter.rooms.get(room(userId))?.size ?? 0) > 0;
+    if (!connected && event === CREATED && typeof payload === 'object' && payload !== null) {
+      const list = this.missed.get(userId) ?? [];
+      list.push({ ...(payload as Record<string, unknown>), replayed: true });
+      this.missed.set(userId, list.slice(-REPLAY_LIMIT));
+      return;
+    }
+    namespace.to(room(userId)).emit(event, payload);
+  }
+
+  /** Hands the missed notifications to the user's next connection, once. */
+  private replayTo(userId: string, send: (payload: Record<string, unknown>) => void): void {
+    const list = this.missed.get(userId);
+    if (!list) return;
+    this.missed.delete(userId);
+    for (const payload of list) send(payload);
   }
 
   /**

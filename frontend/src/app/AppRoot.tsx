@@ -1,9 +1,11 @@
 import { ConfirmProvider } from '@/kit';
+import { LiveAlertStack } from '@/notifications';
 import { AppRoutes } from './routes';
 import {
   DesktopBootstrap,
   ExternalLinkInterceptor,
   NavigationBridge,
+  NotificationRuntimeBootstrap,
   SessionBootstrap,
   SystemThemeSync,
 } from './bootstrap';
@@ -17,7 +19,9 @@ export function AppRoot() {
       <DesktopBootstrap />
       <ExternalLinkInterceptor />
       <NavigationBridge />
+      <NotificationRuntimeBootstrap />
       <AppRoutes />
+      <LiveAlertStack />
     </ConfirmProvider>
   );
 }

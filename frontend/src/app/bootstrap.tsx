@@ -2,6 +2,7 @@ import { useEffect } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { buildSettings, configStore } from '@/api';
 import { desktopBridge, isDesktopShell, openExternalUrl, setAppNavigator } from '@/desktop';
+import { notificationRuntime, useNotificationRuntimeBootstrap } from '@/notifications';
 import { restoreDesktopAuthSession, sessionStore } from '@/session';
 import { themeStore } from '@/theme';
 
@@ -37,6 +38,8 @@ async function runDesktopStartup(): Promise<void> {
   await desktopBridge.ensureDesktopAutostartDefault();
   if (mountedDesktopBootstraps === 0) return;
   await restoreDesktopAuthSession();
+  if (mountedDesktopBootstraps === 0) return;
+  if (sessionStore.getState().token) notificationRuntime.start();
 }
 
 export function DesktopBootstrap() {
@@ -48,6 +51,12 @@ export function DesktopBootstrap() {
       mountedDesktopBootstraps -= 1;
     };
   }, []);
+  return null;
+}
+
+/** Runs the notification runtime exactly while a session lasts. */
+export function NotificationRuntimeBootstrap() {
+  useNotificationRuntimeBootstrap();
   return null;
 }
 

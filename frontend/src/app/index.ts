@@ -13,6 +13,7 @@ export {
   DesktopBootstrap,
   ExternalLinkInterceptor,
   NavigationBridge,
+  NotificationRuntimeBootstrap,
   SystemThemeSync,
 } from './bootstrap';
 export { legacyTimelineTarget } from './legacyTimeline';

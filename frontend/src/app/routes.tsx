@@ -5,6 +5,7 @@ import { ImpersonationScreen } from './ImpersonationScreen';
 import { LegacyTimelineRedirect, MonitorRedirect } from './LegacyTimelineRedirect';
 import { CommunityPage, PasswordResetScreen, PrivacyPage, RegisterScreen, SignInScreen, TermsPage } from '@/account';
 import { AppFrame } from '@/frame';
+import { NotificationCentre, NotificationDetailPage } from '@/notifications';
 import {
   DevelopmentsTab,
   EvidenceTab,
@@ -109,6 +110,8 @@ export const routeTable: RouteObject[] = [
         ],
       },
       { path: 'sources', element: <Navigate to="/app/monitors" replace /> },
+      { path: 'notifications', element: <NotificationCentre /> },
+      { path: 'notifications/:id', element: <NotificationDetailPage /> },
       { path: 'community', element: <CommunityPage /> },
       // Inside the frame, so that the session guard keeps the address asked for as the return path.
       { path: '*', element: toHome },

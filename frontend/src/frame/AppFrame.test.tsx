@@ -1,11 +1,25 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useNotificationUnreadStore } from '@/notifications';
 import { sessionStore } from '@/session';
 import { AppFrame } from './AppFrame';
 import { paletteStore } from './paletteStore';
-import { unreadBadgeStore } from './unreadBadge';
 import { workspaceLayoutStore } from './workspaceLayoutStore';
+
+const unread = vi.hoisted(() => ({ count: 120 }));
+vi.mock('@/api', async (importOriginal) => {
+  const actual = await importOriginal<typeof import('@/api')>();
+  return {
+    ...actual,
+    serviceClient: {
+      get: async (path: string) => {
+        if (path === '/notifications/unread-count') return { count: unread.count };
+        throw new actual.ApiError(`no route GET ${path}`, 404);
+      },
+    },
+  };
+});
 
 function Where() {
   return <p data-testid="where">{useLocation().pathname}</p>;
@@ -37,16 +51,19 @@ afterEach(() => {
 });
 
 describe('AppFrame on a wide viewport', () => {
-  it('shows the unread count on the Alerts item, "99+" above 99 and nothing at 0, and clears it on sign-out', () => {
+  it('shows the service\'s unread count on the Alerts item, "99+" above 99 and nothing at 0, and clears it on sign-out', async () => {
+    unread.count = 120;
+    act(() => useNotificationUnreadStore.getState().reset());
     renderFrame();
     const rail = within(screen.getByTestId('nav-rail'));
-    expect(rail.queryByTestId('unread-badge')).toBeNull();
-    act(() => unreadBadgeStore.getState().setCount(120));
-    expect(rail.getByTestId('unread-badge')).toHaveTextContent('99+');
-    act(() => unreadBadgeStore.getState().setCount(7));
+    expect(await rail.findByTestId('unread-badge')).toHaveTextContent('99+');
+    act(() => useNotificationUnreadStore.setState({ count: 7 }));
     expect(rail.getByTestId('unread-badge')).toHaveTextContent('7');
+    act(() => useNotificationUnreadStore.setState({ count: 0 }));
+    expect(rail.queryByTestId('unread-badge')).toBeNull();
+    act(() => useNotificationUnreadStore.setState({ count: 3 }));
     act(() => sessionStore.getState().clear());
-    expect(unreadBadgeStore.getState().count).toBe(0);
+    expect(useNotificationUnreadStore.getState().count).toBe(0);
   });
 
   it('signs out only after the confirmation', async () => {

@@ -6,7 +6,7 @@ import { useTranslation } from '@/i18n';
 import { BrandLockup } from './BrandLockup';
 import { NAV_ICONS } from './navIcons';
 import { NAV_ITEMS, badgeText, isTabActive } from './navItems';
-import { useUnreadBadgeCount } from './unreadBadge';
+import { useUnreadCount } from '@/notifications';
 import { useSignOut } from './useSignOut';
 
 export function CompactHeader() {
@@ -31,7 +31,7 @@ export function CompactHeader() {
 export function TabBar() {
   const { t } = useTranslation();
   const { pathname } = useLocation();
-  const unread = useUnreadBadgeCount();
+  const { count: unread } = useUnreadCount();
   return (
     <nav
       aria-label={t('a11y.primaryNav')}

@@ -6,7 +6,7 @@ import { useTranslation } from '@/i18n';
 import { BrandLockup } from './BrandLockup';
 import { NAV_ICONS } from './navIcons';
 import { NAV_ITEMS, badgeText, isRailItemActive, type NavItem } from './navItems';
-import { useUnreadBadgeCount } from './unreadBadge';
+import { useUnreadCount } from '@/notifications';
 import { useSignOut } from './useSignOut';
 import { useWorkspaceLayout, workspaceLayoutStore } from './workspaceLayoutStore';
 
@@ -68,7 +68,7 @@ export function DesktopFrame({ children }: { children: ReactNode }) {
   const { t } = useTranslation();
   const { pathname } = useLocation();
   const collapsed = useWorkspaceLayout((state) => state.navCollapsed);
-  const unread = useUnreadBadgeCount();
+  const { count: unread } = useUnreadCount();
   const signOut = useSignOut();
   const main = NAV_ITEMS.filter((item) => item.group === 'main');
   const end = NAV_ITEMS.filter((item) => item.group === 'end');

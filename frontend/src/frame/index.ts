@@ -22,6 +22,5 @@ export {
 } from './commandRegistry';
 export { paletteStore, usePalette, type PaletteState } from './paletteStore';
 export { CommandPalette } from './CommandPalette';
-export { unreadBadgeStore, useUnreadBadgeCount } from './unreadBadge';
 export { NAV_ITEMS, type NavItem, type NavItemId } from './navItems';
 export { useWideViewport } from './useWideViewport';

@@ -1,14 +1,17 @@
 import { useEffect, useState } from 'react';
 import { ApiError } from '@/api';
+import { onNotificationEvents } from '@/notifications';
 import {
   getGateTape,
+  getHomeFeed,
   keepStable,
+  listMonitors,
   type GateTapeItem,
   type HomeFeed,
   type MetricsSummary,
   type MonitorRecord,
 } from '@/monitors/model';
-import { takeHomeRequests } from './prefetch';
+import { HOME_WINDOW_HOURS, takeHomeRequests } from './prefetch';
 
 export { HOME_WINDOW_HOURS } from './prefetch';
 export const TAPE_REFRESH_MS = 20_000;
@@ -69,9 +72,30 @@ export function useHomeData(): HomeData {
       (error: unknown) => update((current) => ({ ...current, monitors: null, feed: null, failure: messageOf(error) })),
     );
 
+    // A live alert means the day's developments changed: fetch them again
+    // quietly, keeping what is shown when nothing changed or the call fails.
+    let feedRequest = 0;
+    const stopLive = onNotificationEvents(() => {
+      const request = ++feedRequest;
+      Promise.all([listMonitors(HOME_WINDOW_HOURS), getHomeFeed(HOME_WINDOW_HOURS)]).then(
+        ([monitors, feed]) => {
+          if (request !== feedRequest) return;
+          update((current) => ({
+            ...current,
+            monitors: keepStable(current.monitors, monitors),
+            feed: keepStable(current.feed, feed),
+            failure: null,
+          }));
+        },
+        () => undefined,
+      );
+      void loadTape();
+    });
+
     const timer = window.setInterval(() => void loadTape(), TAPE_REFRESH_MS);
     return () => {
       active = false;
+      stopLive();
       window.clearInterval(timer);
     };
   }, []);

@@ -2,6 +2,7 @@ import { Newspaper } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { useSearchParams } from 'react-router-dom';
 import { useTranslation } from '@/i18n';
+import { onNotificationEvents } from '@/notifications';
 import {
   getDevelopmentByAlert,
   isBaselineCatchingUp,
@@ -70,6 +71,12 @@ function DevelopmentsTabBody() {
   const [refresh, setRefresh] = useState(0);
   const [selected, setSelected] = useState<DevelopmentRecord | null>(null);
   const catchingUp = isBaselineCatchingUp(monitor?.baselineStatus);
+
+  // The development a live alert announces shows up in the open list.
+  useEffect(() => {
+    if (!intelligenceReady) return;
+    return onNotificationEvents(() => setRefresh((n) => n + 1));
+  }, [intelligenceReady]);
 
   useEffect(() => {
     if (!intelligenceReady || !catchingUp) return;

@@ -1,0 +1,126 @@
+#!/usr/bin/env node
+// Measures, on loopback, the time from the service raising a notification (its
+// `notification.created` emit) to the alert card drawn in the page, over a run of
+// events, in Debian's headless Chromium against a fresh reference service that
+// serves this build itself (one origin, the real WebSocket).
+//
+//   node bench/alert-latency.mjs [--events 50]
+//
+// Aim: under 200 ms at the median. The realtime client must stay out of the
+// sign-in screen's initial download: `node bench/ui-size.mjs` lists it among the
+// chunks loaded on demand. Not part of `make test`: timings are measured here,
+// never asserted in tests.
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { createInterface } from 'node:readline';
+import { fileURLToPath } from 'node:url';
+import { chromiumLaunchOptions } from '../frontend/e2e/chromium.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const frontend = path.join(root, 'frontend');
+const { chromium } = createRequire(path.join(frontend, 'package.json'))('playwright-core');
+
+const args = process.argv.slice(2);
+const at = args.indexOf('--events');
+const EVENTS = Number(at >= 0 ? args[at + 1] : 50);
+
+const scratch = mkdtempSync(path.join(tmpdir(), 'norvale-bench-alerts-'));
+const uiDir = path.join(scratch, 'ui');
+
+execFileSync('npx', ['vite', 'build', '--outDir', uiDir, '--emptyOutDir', '--logLevel', 'warn'], {
+  cwd: frontend,
+  stdio: 'inherit',
+  env: { ...process.env, VITE_API_BASE_URL: '/api' },
+});
+
+const child = spawn(
+  process.execPath,
+  [path.join(root, 'service/scripts/start-test-server.mjs'), '--control', '--port', '0', '--data', path.join(scratch, 'data'), '--seed', 'demo'],
+  { env: { ...process.env, NORVALE_QUIET: '1', NORVALE_UI_DIR: uiDir, NORVALE_SIMULATOR_WAKE_RATIO: '1' } },
+);
+const lines = createInterface({ input: child.stdout });
+const waiting = [];
+lines.on('line', (line) => waiting.shift()?.(line));
+const nextLine = () => new Promise((resolve) => waiting.push(resolve));
+
+async function api(url, method, pathName, token, body) {
+  const response = await fetch(`${url}/api${pathName}`, {
+    method,
+    headers: { 'content-type': 'application/json', ...(token ? { authorization: `Bearer ${token}` } : {}) },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const payload = await response.json();
+  if (payload.code !== 200) throw new Error(`${method} ${pathName} failed: ${payload.message}`);
+  return payload.data;
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+
+let browser;
+try {
+  const started = /NORVALE_SERVICE_URL=(\S+)/.exec(await nextLine());
+  if (!started) throw new Error('the service did not start');
+  const url = started[1];
+  const login = await api(url, 'POST', '/auth/login', undefined, { account: 'demo@norvale.local', password: 'norvale-demo' });
+  const monitors = await api(url, 'GET', '/monitors?recentHours=168', login.access_token);
+  const user = login.user;
+  const session = JSON.stringify({
+    token: login.access_token,
+    user: { id: String(user.id ?? user._id), email: user.email, username: user.username, timeZone: user.timeZone, locale: 'en' },
+  });
+
+  browser = await chromium.launch(chromiumLaunchOptions);
+  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  await page.addInitScript((record) => {
+    localStorage.setItem('norvale_auth', record);
+    localStorage.setItem('norvale_web_locale', 'en');
+  }, session);
+  await page.goto(`${url}/app/home`);
+  await page.getByTestId('nav-rail').waitFor();
+
+  /** One arrival after another until one raises a notification; answers its id and when it was raised. */
+  let turn = 0;
+  async function raise() {
+    for (let tries = 0; tries < monitors.length * 10; tries += 1) {
+      const monitor = monitors[turn++ % monitors.length];
+      const before = Date.now();
+      child.stdin.write(`tick ${monitor.id}\n`);
+      const answer = await nextLine();
+      const ids = JSON.parse(answer.slice(5)).notificationIds;
+      if (ids.length > 0) return { id: ids.at(-1), raisedAt: before };
+    }
+    throw new Error('no notification raised');
+  }
+  const cardDrawnAt = (id) =>
+    page
+      .waitForFunction(
+        (wanted) => (document.querySelector(`[role=status][data-notification-id="${wanted}"]`) ? performance.timeOrigin + performance.now() : false),
+        id,
+        { polling: 'raf', timeout: 30_000 },
+      )
+      .then((handle) => handle.jsonValue());
+
+  // The first event also waits for the channel to connect and the card chunk to load.
+  const warm = await raise();
+  await cardDrawnAt(warm.id);
+
+  const latencies = [];
+  for (let i = 0; i < EVENTS; i += 1) {
+    const { id, raisedAt } = await raise();
+    latencies.push((await cardDrawnAt(id)) - raisedAt);
+  }
+  const sorted = [...latencies].sort((a, b) => a - b);
+  console.log(`${EVENTS} notifications, raised → alert card drawn in the page:`);
+  console.log(`  median ${median(latencies).toFixed(1)} ms, p90 ${sorted[Math.floor(sorted.length * 0.9)].toFixed(1)} ms, max ${sorted.at(-1).toFixed(1)} ms (aim: median under 200 ms)`);
+} finally {
+  await browser?.close();
+  child.kill('SIGTERM');
+  rmSync(scratch, { recursive: true, force: true });
+}

@@ -1,0 +1,161 @@
+import type { Page } from '@playwright/test';
+import { forwardApi, forwardRealtime, startControlledService, type ControlledService } from './alertsService';
+import { expect, test as base } from './fixtures';
+
+const badge = (count: number) => (count > 99 ? '99+' : String(count));
+
+const test = base.extend<{ alerts: Page & { connected: () => boolean } }, { service: ControlledService }>({
+  service: [
+    // eslint-disable-next-line no-empty-pattern -- Playwright reads the fixture list from the pattern
+    async ({}, use) => {
+      const service = await startControlledService();
+      try {
+        await use(service);
+      } finally {
+        service.stop();
+      }
+    },
+    { scope: 'worker', timeout: 90_000 },
+  ],
+  alerts: async ({ page, service }, use) => {
+    await forwardApi(page, service.url);
+    const realtime = await forwardRealtime(page, service.url);
+    await page.addInitScript(
+      ([record]) => {
+        if (!sessionStorage.getItem('seeded')) {
+          localStorage.setItem('norvale_auth', record!);
+          localStorage.setItem('norvale_web_locale', 'en');
+          sessionStorage.setItem('seeded', '1');
+        }
+      },
+      [service.session],
+    );
+    const problems: string[] = [];
+    page.on('pageerror', (error) => problems.push(error.message));
+    if (process.env.ALERTS_DEBUG) page.on('console', (m) => console.log('[page]', m.text()));
+    if (process.env.ALERTS_DEBUG) page.on('requestfailed', (r) => console.log('[failed]', r.url(), r.failure()?.errorText));
+    await use(Object.assign(page, { connected: realtime.connected }));
+    await page.unrouteAll({ behavior: 'ignoreErrors' });
+    expect(problems, 'page errors').toEqual([]);
+  },
+});
+
+async function connected(page: Page & { connected: () => boolean }) {
+  await expect.poll(() => page.connected(), { message: 'the realtime channel to connect', timeout: 15_000 }).toBe(true);
+}
+
+// A fresh page, its chunks and a service restart take a while on a busy two-core machine.
+test.describe.configure({ mode: 'serial', timeout: 90_000 });
+
+test('a raised notification: a card, the badge, the centre under its monitor, and read on opening', async ({ alerts: page, service, shot }) => {
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await page.goto('/app/home');
+  const rail = page.getByTestId('nav-rail');
+  // The first screen of a fresh page can take a while on a busy machine.
+  await expect(rail.getByTestId('unread-badge')).toHaveText(badge(await service.unreadCount()), { timeout: 20_000 });
+  await connected(page);
+
+  const [id] = await service.raise();
+  const card = page.getByRole('status').and(page.locator(`[data-notification-id="${id}"]`));
+  await expect(card).toBeVisible();
+  await expect(page.getByRole('region', { name: 'Live notifications' })).toContainText('New alert');
+  await expect(rail.getByTestId('unread-badge')).toHaveText(badge(await service.unreadCount()));
+  await shot('alerts-card');
+
+  await card.getByRole('button', { name: 'View' }).click();
+  await expect(card).toHaveCount(0);
+  await expect(page).toHaveURL(new RegExp(`/app/notifications\\?n=${id}$`));
+  const row = page.locator(`[data-testid="notification-row"][data-notification-id="${id}"]`);
+  await expect(row).toHaveAttribute('aria-current', 'true');
+  const record = (await (await fetch(`${service.url}/api/notifications/${id}`, { headers: { authorization: `Bearer ${service.token}` } })).json()) as {
+    data: { monitorTitle: string };
+  };
+  // Listed under its monitor's group.
+  await expect(page.getByTestId('monitor-group').filter({ has: row })).toContainText(record.data.monitorTitle);
+  await expect(page.getByTestId('notification-detail')).toHaveAttribute('data-notification-id', id!);
+  await expect
+    .poll(async () => {
+      const answer = await fetch(`${service.url}/api/notifications/${id}`, { headers: { authorization: `Bearer ${service.token}` } });
+      return ((await answer.json()) as { data: { readAt: string | null } }).data.readAt !== null;
+    })
+    .toBe(true);
+  await expect(row).toHaveAttribute('data-unread', 'false');
+  // The read went to the service and the badge followed it.
+  const left = await service.unreadCount();
+  if (left > 0) await expect(rail.getByTestId('unread-badge')).toHaveText(badge(left));
+  else await expect(rail.getByTestId('unread-badge')).toHaveCount(0);
+  await shot('alerts-centre');
+});
+
+test('the centre: filters, grouping, delete after confirmation and mark all read', async ({ alerts: page, service }) => {
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await service.raise();
+  await page.goto('/app/notifications');
+  const rows = page.getByTestId('notification-row');
+  await expect(rows.first()).toBeVisible();
+
+  await page.getByRole('tab', { name: 'Unread' }).click();
+  await expect(rows.first()).toBeVisible();
+  for (const flag of await rows.evaluateAll((list) => list.map((el) => el.getAttribute('data-unread')))) expect(flag).toBe('true');
+  await page.getByRole('tab', { name: 'All' }).click();
+
+  const types = page.getByRole('group', { name: 'Type filter' });
+  await types.getByRole('button', { name: 'Updates' }).click();
+  for (const text of await rows.allTextContents()) expect(text).toContain('Updates');
+  await types.getByRole('button', { name: 'All types' }).click();
+
+  await expect(page.getByTestId('monitor-group').first()).toBeVisible();
+  await page.getByRole('button', { name: 'Grouped by topic' }).click();
+  await expect(page.getByTestId('monitor-group')).toHaveCount(0);
+  await expect(page.getByRole('button', { name: 'Flat list' })).toBeVisible();
+
+  // Delete the selected notification: the next one is selected.
+  await rows.first().click();
+  const detail = page.getByTestId('notification-detail');
+  const doomed = (await detail.getAttribute('data-notification-id'))!;
+  await detail.getByRole('button', { name: 'Delete notification' }).click();
+  const dialog = page.getByRole('alertdialog');
+  await expect(dialog).toContainText('Delete this notification? This cannot be undone.');
+  await dialog.getByRole('button', { name: 'Delete' }).click();
+  await expect(page.locator(`[data-testid="notification-row"][data-notification-id="${doomed}"]`)).toHaveCount(0);
+  await expect(detail).not.toHaveAttribute('data-notification-id', doomed);
+  const gone = await fetch(`${service.url}/api/notifications/${doomed}`, { headers: { authorization: `Bearer ${service.token}` } });
+  expect(((await gone.json()) as { code: number }).code).toBe(404);
+
+  await page.getByRole('button', { name: 'Mark all read' }).click();
+  await expect(page.getByTestId('centre-unread')).toHaveText(/^0 unread/);
+  await expect(page.getByTestId('nav-rail').getByTestId('unread-badge')).toHaveCount(0);
+  expect(await service.unreadCount()).toBe(0);
+});
+
+test('the compact layout opens the detail as a page of its own', async ({ alerts: page, service, shot }) => {
+  await page.setViewportSize({ width: 390, height: 820 });
+  const [id] = await service.raise();
+  await page.goto('/app/notifications');
+  const row = page.locator(`[data-testid="notification-row"][data-notification-id="${id}"]`);
+  await row.click();
+  await expect(page).toHaveURL(new RegExp(`/app/notifications/${id}$`));
+  await expect(page.getByRole('heading', { name: 'Notification detail' })).toBeVisible();
+  await expect(page.getByTestId('notification-detail')).toHaveAttribute('data-notification-id', id!);
+  await page.getByRole('button', { name: 'More actions' }).click();
+  const sheet = page.getByRole('dialog', { name: 'More' });
+  await expect(sheet.getByRole('button', { name: 'Delete notification' })).toBeVisible();
+  await shot('alerts-compact-detail', { fullPage: false });
+  await sheet.getByRole('button', { name: 'Cancel' }).click();
+  await expect(sheet).toHaveCount(0);
+  await page.getByRole('link', { name: 'Back to notifications' }).click();
+  await expect(page).toHaveURL(/\/app\/notifications$/);
+  await expect(row).toHaveAttribute('data-unread', 'false');
+});
+
+test('a service restarted while the user works: the channel comes back and the count converges', async ({ alerts: page, service }) => {
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await page.goto('/app/home');
+  await connected(page);
+  await service.restart();
+  await connected(page);
+  const ids = await service.raise();
+  for (const id of ids) await expect(page.locator(`[role=status][data-notification-id="${id}"]`)).toHaveCount(1);
+  await expect(page.getByTestId('nav-rail').getByTestId('unread-badge')).toHaveText(badge(await service.unreadCount()));
+  await expect(page.getByRole('alert')).toHaveCount(0);
+});

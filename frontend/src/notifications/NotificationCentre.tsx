@@ -1,0 +1,468 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useNavigate, useSearchParams } from 'react-router-dom';
+import { Bell } from 'lucide-react';
+import { Button, cn, focusRing, useConfirm } from '@/kit';
+import { formatDayAware, resolveTimeZone, translate, useTranslation } from '@/i18n';
+import { useWideViewport, workspaceLayoutStore } from '@/frame';
+import { useSession } from '@/session';
+import { deleteNotification, getNotification, markAllNotificationsRead, markNotificationRead } from './api';
+import { useUnreadCount } from './hooks';
+import { errorMessage, loadNotificationList, notificationListStore } from './listStore';
+import { ListStatusPanel, type ListStatus } from './ListStatusPanel';
+import { displayTitle, eventKind, isUnread, secondaryText, sourceLabel, type NotificationRecord } from './model';
+import { NotificationDetail } from './NotificationDetail';
+import { notificationRuntime } from './notificationRuntime';
+import { notificationDetailPath } from './openNotification';
+import {
+  buildGroups,
+  buildThreads,
+  filterItems,
+  headerUnread,
+  pinnedIds,
+  rowItem,
+  threadIsUnread,
+  type NotificationThread,
+  type ReadFilter,
+  type TypeFilter,
+} from './threads';
+import { useNotificationUnreadStore } from './unreadStore';
+
+export function useViewerTimeZone(): string {
+  return resolveTimeZone(useSession((state) => state.user?.timeZone));
+}
+
+/** The selection of the URL: the key `n` when it is more than blanks. */
+function selectionOf(params: URLSearchParams): string | null {
+  const value = params.get('n');
+  return value !== null && value.trim() !== '' ? value : null;
+}
+
+interface ThreadRowProps {
+  thread: NotificationThread;
+  wide: boolean;
+  selected: boolean;
+  deleting: boolean;
+  timeZone: string;
+  onChoose: (thread: NotificationThread) => void;
+}
+
+function ThreadRow({ thread, wide, selected, deleting, timeZone, onChoose }: ThreadRowProps) {
+  const { t } = useTranslation();
+  const row = rowItem(thread);
+  const unread = threadIsUnread(thread);
+  const kind = eventKind(row);
+  const when = formatDayAware(row.createdAt, timeZone);
+  const origin = sourceLabel(row) || (row.monitorTitle ?? '').trim() || t('notifications.unnamedMonitor');
+  const second = wide && (unread || selected) ? secondaryText(row) : null;
+  return (
+    <li>
+      <button
+        type="button"
+        data-testid="notification-row"
+        data-notification-id={row.id}
+        data-unread={unread ? 'true' : 'false'}
+        aria-current={selected ? 'true' : undefined}
+        disabled={deleting}
+        inert={deleting}
+        onClick={() => onChoose(thread)}
+        className={cn(
+          'flex w-full items-start gap-2.5 px-3 py-2.5 text-left transition-colors hover:bg-vale-surface-high/30',
+          selected && 'bg-vale-surface-high/45',
+          deleting && 'opacity-40',
+          focusRing,
+        )}
+      >
+        {wide ? <Bell aria-hidden="true" size={15} className="mt-0.5 shrink-0 text-vale-muted" /> : null}
+        <span className="min-w-0 flex-1">
+          <span className={cn('block text-sm text-vale-text [overflow-wrap:anywhere]', (unread || selected) && 'font-semibold')}>
+            {displayTitle(row)}
+          </span>
+          <span className="mt-0.5 block text-xs text-vale-muted">
+            {wide && kind !== 'other' ? (
+              <>
+                <span className="rounded-sm border border-vale-border/30 px-1 py-px text-[10px]">
+                  {row.developmentEvent === 'updated' ? t('notifications.filterTypeUpdated') : t('notifications.filterTypeCreated')}
+                </span>
+                {' · '}
+              </>
+            ) : null}
+            {origin}
+            {' · '}
+            <time dateTime={row.createdAt} title={when.absolute && when.absolute !== when.display ? when.absolute : undefined}>
+              {when.display}
+            </time>
+            {thread.items.length > 1 ? ` · ${t('notifications.threadCount', { count: thread.items.length })}` : ''}
+          </span>
+          {second ? <span className="mt-1 line-clamp-3 block text-xs text-vale-text/80">{second}</span> : null}
+        </span>
+        {unread ? (
+          <span aria-hidden="true" data-testid="unread-dot" className="mt-1.5 size-2 shrink-0 rounded-full bg-blue-500" />
+        ) : null}
+      </button>
+    </li>
+  );
+}
+
+export function NotificationCentre() {
+  const { t } = useTranslation();
+  const wide = useWideViewport();
+  const timeZone = useViewerTimeZone();
+  const confirm = useConfirm();
+  const navigate = useNavigate();
+  const [searchParams, setSearchParams] = useSearchParams();
+  const { refresh } = useUnreadCount(0);
+  const items = notificationListStore((state) => state.items);
+  const total = notificationListStore((state) => state.total);
+  const initialLoading = notificationListStore((state) => state.initialLoading);
+  const refreshing = notificationListStore((state) => state.refreshing);
+  const error = notificationListStore((state) => state.error);
+
+  const [readFilter, setReadFilter] = useState<ReadFilter>('all');
+  const [typeFilter, setTypeFilter] = useState<TypeFilter>('all');
+  const [grouped, setGrouped] = useState(true);
+  const [deletingId, setDeletingId] = useState<string | null>(null);
+  // The detail answer with the selection it was asked for; an older one is never shown.
+  const [loadedDetail, setLoadedDetail] = useState<{ id: string; record: NotificationRecord | null } | null>(null);
+  const [marking, setMarking] = useState(false);
+  const requested = useRef(new Set<string>());
+  const detailSeq = useRef(0);
+
+  const selectedId = selectionOf(searchParams);
+
+  // The older address form names the selection `notificationId`.
+  useEffect(() => {
+    const legacy = searchParams.get('notificationId');
+    if (legacy === null) return;
+    const next = new URLSearchParams(searchParams);
+    next.delete('notificationId');
+    next.set('n', legacy);
+    setSearchParams(next, { replace: true });
+  }, [searchParams, setSearchParams]);
+
+  useEffect(() => {
+    notificationListStore.getState().setSelectedId(selectedId);
+    if (selectedId) workspaceLayoutStore.getState().rememberNotificationId(selectedId);
+  }, [selectedId]);
+
+  useEffect(() => {
+    void loadNotificationList(notificationListStore.getState().items.length === 0 ? 'initial' : 'refresh');
+  }, []);
+
+  useEffect(
+    () =>
+      notificationRuntime.subscribe((event) => {
+        if (!event.notificationId) {
+          void loadNotificationList('refresh');
+          return;
+        }
+        getNotification(event.notificationId).then(
+          (record) => {
+            notificationListStore.getState().upsertItem(record);
+            void refresh();
+          },
+          () => void loadNotificationList('refresh'),
+        );
+      }),
+    [refresh],
+  );
+
+  const allThreads = useMemo(() => buildThreads(items), [items]);
+  const pinned = useMemo(() => pinnedIds(allThreads, selectedId), [allThreads, selectedId]);
+  const visibleThreads = useMemo(
+    () => buildThreads(filterItems(items, readFilter, typeFilter, pinned)),
+    [items, readFilter, typeFilter, pinned],
+  );
+  const groups = useMemo(() => (grouped ? buildGroups(visibleThreads) : null), [grouped, visibleThreads]);
+  const unreadHere = headerUnread(items);
+  const selectedThreadKey = useMemo(
+    () => allThreads.find((thread) => thread.items.some((item) => item.id === selectedId))?.key ?? null,
+    [allThreads, selectedId],
+  );
+
+  const setDetail = useCallback(
+    (patch: (current: NotificationRecord | null) => NotificationRecord | null) =>
+      setLoadedDetail((current) => (current ? { ...current, record: patch(current.record) } : current)),
+    [],
+  );
+
+  const markThreadRead = useCallback((thread: NotificationThread) => {
+    const ids = thread.items.filter((item) => isUnread(item) && !requested.current.has(item.id)).map((item) => item.id);
+    if (ids.length === 0) return;
+    for (const id of ids) requested.current.add(id);
+    const stamp = new Date().toISOString();
+    const store = notificationListStore.getState();
+    for (const item of thread.items) if (isUnread(item)) store.patchItem(item.id, { readAt: stamp });
+    useNotificationUnreadStore.getState().applyDelta(-ids.length);
+    setDetail((current) => (current && ids.includes(current.id) ? { ...current, readAt: stamp } : current));
+    // A count fetched before the service had these reads would undo the step
+    // above; asking again once they are in converges on the service's count.
+    void Promise.allSettled(
+      ids.map((id) =>
+        markNotificationRead(id).catch(() => {
+          requested.current.delete(id);
+        }),
+      ),
+    ).then(() => useNotificationUnreadStore.getState().refresh());
+  }, [setDetail]);
+
+  // An item arriving in the open thread is read at once.
+  useEffect(() => {
+    if (!wide || !selectedThreadKey) return;
+    const thread = allThreads.find((candidate) => candidate.key === selectedThreadKey);
+    if (thread) markThreadRead(thread);
+  }, [wide, selectedThreadKey, allThreads, markThreadRead]);
+
+  useEffect(() => {
+    detailSeq.current += 1;
+    const mine = detailSeq.current;
+    if (!wide || !selectedId) return;
+    getNotification(selectedId).then(
+      (record) => {
+        if (mine !== detailSeq.current) return;
+        const listed = notificationListStore.getState().items.find((item) => item.id === record.id);
+        setLoadedDetail({ id: selectedId, record: { ...record, readAt: record.readAt ?? listed?.readAt ?? null } });
+      },
+      () => {
+        if (mine === detailSeq.current) setLoadedDetail({ id: selectedId, record: null });
+      },
+    );
+  }, [wide, selectedId]);
+  const detailLoading = wide && selectedId !== null && loadedDetail?.id !== selectedId;
+  const detail = wide && selectedId !== null && loadedDetail?.id === selectedId ? loadedDetail.record : null;
+
+  const select = (id: string | null) => {
+    const next = new URLSearchParams(searchParams);
+    if (id) next.set('n', id);
+    else next.delete('n');
+    setSearchParams(next, { replace: true });
+  };
+
+  const choose = (thread: NotificationThread) => {
+    markThreadRead(allThreads.find((candidate) => candidate.key === thread.key) ?? thread);
+    const id = thread.latest.id;
+    if (wide) select(id);
+    else void navigate(notificationDetailPath(id));
+  };
+
+  const markRead = async (record: NotificationRecord) => {
+    setMarking(true);
+    try {
+      await markNotificationRead(record.id);
+      const stamp = new Date().toISOString();
+      notificationListStore.getState().patchItem(record.id, { readAt: stamp });
+      setDetail((current) => (current?.id === record.id ? { ...current, readAt: stamp } : current));
+      void refresh();
+    } catch (failure) {
+      notificationListStore.getState().setError(errorMessage(failure, translate('notifications.markReadFailed')));
+    } finally {
+      setMarking(false);
+    }
+  };
+
+  const markAllRead = async () => {
+    try {
+      await markAllNotificationsRead();
+      const stamp = new Date().toISOString();
+      const store = notificationListStore.getState();
+      store.setItems(store.items.map((item) => (isUnread(item) ? { ...item, readAt: stamp } : item)));
+      setDetail((current) => (current && isUnread(current) ? { ...current, readAt: stamp } : current));
+      void refresh();
+    } catch (failure) {
+      notificationListStore.getState().setError(errorMessage(failure, translate('notifications.operationFailed')));
+    }
+  };
+
+  const remove = async (id: string) => {
+    const confirmed = await confirm({
+      title: t('notifications.delete'),
+      description: t('notifications.deleteConfirm'),
+      confirmText: t('common.delete'),
+      danger: true,
+    });
+    if (!confirmed) return;
+    setDeletingId(id);
+    notificationListStore.getState().setError(null);
+    try {
+      await deleteNotification(id);
+      notificationListStore.getState().removeItem(id);
+      if (id === selectedId) {
+        const first = wide ? notificationListStore.getState().items[0] : undefined;
+        select(first ? first.id : null);
+      }
+      void refresh();
+    } catch (failure) {
+      notificationListStore.getState().setError(errorMessage(failure, translate('notifications.deleteFailed')));
+    } finally {
+      setDeletingId(null);
+    }
+  };
+
+  const deletingKey = deletingId
+    ? allThreads.find((thread) => thread.items.some((item) => item.id === deletingId))?.key
+    : undefined;
+
+  let status: ListStatus = 'ready';
+  if (initialLoading) status = 'initialLoading';
+  else if (items.length === 0 || visibleThreads.length === 0) status = 'empty';
+  else if (refreshing) status = 'refreshing';
+
+  const renderRows = (threads: NotificationThread[]) => (
+    <ul className="divide-y divide-vale-border/15">
+      {threads.map((thread) => (
+        <ThreadRow
+          key={thread.key}
+          thread={thread}
+          wide={wide}
+          selected={thread.key === selectedThreadKey}
+          deleting={thread.key === deletingKey}
+          timeZone={timeZone}
+          onChoose={choose}
+        />
+      ))}
+    </ul>
+  );
+
+  const typeOptions: Array<[TypeFilter, string]> = wide
+    ? [
+        ['all', t('notifications.filterTypeAll')],
+        ['created', t('notifications.filterTypeCreated')],
+        ['updated', t('notifications.filterTypeUpdated')],
+      ]
+    : [
+        ['created', t('notifications.filterTypeCreated')],
+        ['updated', t('notifications.filterTypeUpdated')],
+      ];
+
+  const list = (
+    <div className="flex flex-col gap-3">
+      <header className="flex items-end justify-between gap-3 px-3 pt-4">
+        <div>
+          <h1 className="font-serif text-xl font-semibold text-vale-text">{t('notifications.title')}</h1>
+          <p className="text-xs text-vale-muted" data-testid="centre-unread">
+            {t('notifications.unread', { count: unreadHere })}
+            {wide && total > items.length ? ` · ${total}` : ''}
+          </p>
+        </div>
+        {unreadHere > 0 ? (
+          wide ? (
+            <Button size="xs" variant="accent" className="h-auto px-3 py-1.5" onClick={() => void markAllRead()}>
+              {t('notifications.markAllRead')}
+            </Button>
+          ) : (
+            <Button variant="link" className="text-xs underline" onClick={() => void markAllRead()}>
+              {t('notifications.markAllRead')}
+            </Button>
+          )
+        ) : null}
+      </header>
+      <div className="flex flex-col gap-2 px-3">
+        <div role="tablist" aria-label={t('notifications.filterRead')} className="flex gap-4 border-b border-vale-border/20">
+          {(
+            [
+              ['all', t('notifications.filterAll')],
+              ['unread', t('notifications.filterUnread')],
+            ] as Array<[ReadFilter, string]>
+          ).map(([value, label]) => (
+            <button
+              key={value}
+              type="button"
+              role="tab"
+              aria-selected={readFilter === value}
+              onClick={() => setReadFilter(value)}
+              className={cn(
+                '-mb-px border-b-2 pb-1.5 text-sm',
+                readFilter === value ? 'border-vale-accent font-medium text-vale-text' : 'border-transparent text-vale-muted',
+                focusRing,
+              )}
+            >
+              {label}
+            </button>
+          ))}
+        </div>
+        <div className="flex flex-wrap items-center justify-between gap-2">
+          <div role="group" aria-label={t('notifications.filterType')} className="flex flex-wrap gap-1.5">
+            {typeOptions.map(([value, label]) => (
+              <button
+                key={value}
+                type="button"
+                aria-pressed={typeFilter === value}
+                onClick={() => setTypeFilter(!wide && typeFilter === value ? 'all' : value)}
+                className={cn(
+                  'rounded-full border px-2.5 py-0.5 text-xs',
+                  typeFilter === value
+                    ? 'tex-leather border-transparent text-vale-on-accent'
+                    : 'border-vale-border/30 text-vale-muted hover:text-vale-text',
+                  focusRing,
+                )}
+              >
+                {label}
+              </button>
+            ))}
+          </div>
+          <button
+            type="button"
+            aria-pressed={grouped}
+            onClick={() => setGrouped((value) => !value)}
+            className={cn('text-xs text-vale-muted underline-offset-2 hover:text-vale-text hover:underline', focusRing)}
+          >
+            {wide
+              ? grouped
+                ? t('notifications.groupByMonitorOn')
+                : t('notifications.groupByMonitorOff')
+              : grouped
+                ? t('notifications.groupCompactOn')
+                : t('notifications.groupCompactOff')}
+          </button>
+        </div>
+      </div>
+      <ListStatusPanel
+        status={status}
+        emptyTitle={items.length === 0 ? t('notifications.empty') : t('notifications.emptyFilter')}
+        error={items.length === 0 ? error : error}
+        onRetry={items.length === 0 ? () => void loadNotificationList('initial') : undefined}
+      >
+        {groups
+          ? groups.map((group) => (
+              <section key={group.monitorId} data-testid="monitor-group" className="pb-2">
+                <h2 className="flex items-baseline justify-between gap-2 px-3 pt-3 pb-1 text-xs font-semibold text-vale-muted">
+                  <span className="truncate">{group.monitorTitle || t('notifications.unnamedMonitor')}</span>
+                  {group.unreadCount > 0 ? (
+                    <span className="shrink-0 font-normal">{t('notifications.groupUnread', { count: group.unreadCount })}</span>
+                  ) : null}
+                </h2>
+                {renderRows(group.threads)}
+              </section>
+            ))
+          : renderRows(visibleThreads)}
+      </ListStatusPanel>
+    </div>
+  );
+
+  if (!wide) return <div className="pb-4">{list}</div>;
+
+  return (
+    <div className="flex h-full min-h-0">
+      <div className="h-full w-[24rem] min-w-[20rem] max-w-[28rem] shrink-0 overflow-y-auto">{list}</div>
+      <div className="h-full min-w-0 flex-1 overflow-y-auto border-l border-dashed border-vale-border/40 px-6 py-5">
+        {detailLoading ? (
+          <p className="text-sm text-vale-muted">{t('common.loading')}</p>
+        ) : detail ? (
+          <NotificationDetail
+            record={detail}
+            wide
+            timeZone={timeZone}
+            marking={marking}
+            deleting={deletingId === detail.id}
+            onMarkRead={() => void markRead(detail)}
+            onDelete={() => void remove(detail.id)}
+          />
+        ) : (
+          <div className="flex h-full flex-col items-center justify-center gap-1 text-center">
+            <p className="font-serif text-lg text-vale-text">{t('workspace.selectNotification')}</p>
+            <p className="text-sm text-vale-muted">{t('notifications.selectHint')}</p>
+          </div>
+        )}
+      </div>
+    </div>
+  );
+}

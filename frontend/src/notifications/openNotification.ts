@@ -1,0 +1,10 @@
+import { navigateInApp } from '@/desktop';
+
+export function notificationDetailPath(notificationId: string): string {
+  return `/app/notifications/${encodeURIComponent(notificationId)}`;
+}
+
+/** Opens the detail of a notification: in the router when one is mounted, else as a new page. */
+export function openNotification(notificationId: string): void {
+  navigateInApp(notificationDetailPath(notificationId));
+}

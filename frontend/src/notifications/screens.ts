@@ -1,0 +1,2 @@
+export { NotificationCentre } from './NotificationCentre';
+export { NotificationDetailPage } from './NotificationDetailPage';

@@ -1,0 +1,94 @@
+// The one Socket.IO connection of the page. The client library is fetched on the
+// first start, after sign-in, so the sign-in screen never downloads it.
+import type { Socket } from 'socket.io-client';
+import { API_ORIGIN } from '@/api';
+import { sessionStore } from '@/session';
+
+export interface RealtimeHandlers {
+  onConnect?: () => void;
+  onDisconnect?: (reason: string) => void;
+  onReconnect?: (attempts: number) => void;
+  onCreated?: (payload: NotificationCreatedPayload) => void;
+}
+
+/** What the channel guarantees about a delivered payload; the rest is the sender's word. */
+export type NotificationCreatedPayload = Record<string, unknown> & { notificationId: string };
+
+export const NAMESPACE = '/notifications';
+export const ENGINE_PATH = '/socket.io';
+
+export function connectionOptions(token: string) {
+  return {
+    path: ENGINE_PATH,
+    transports: ['websocket', 'polling'],
+    // A network that refuses WebSocket still gets the events over long-polling.
+    tryAllTransports: true,
+    auth: { token },
+    reconnection: true,
+    reconnectionAttempts: Infinity,
+    reconnectionDelay: 1_000,
+    reconnectionDelayMax: 30_000,
+    randomizationFactor: 0.5,
+    timeout: 20_000,
+    forceNew: true,
+  };
+}
+
+/** The payload when it may reach the notification runtime, else null. */
+export function acceptedPayload(payload: unknown): NotificationCreatedPayload | null {
+  if (typeof payload !== 'object' || payload === null || Array.isArray(payload)) return null;
+  const record = payload as Record<string, unknown>;
+  return typeof record.notificationId === 'string' ? (record as NotificationCreatedPayload) : null;
+}
+
+let started = false;
+let socket: Socket | null = null;
+// Counts starts, so that a stop before the library arrived cancels that connection.
+let generation = 0;
+
+export const realtimeChannel = Object.freeze({
+  isStarted(): boolean {
+    return started;
+  },
+  start(handlers: RealtimeHandlers = {}): void {
+    if (started) return;
+    const token = sessionStore.getState().token;
+    if (!token) return;
+    started = true;
+    generation += 1;
+    const mine = generation;
+    void import('socket.io-client').then(
+      ({ io }) => {
+        if (mine !== generation || !started) return;
+        const connection = io(`${API_ORIGIN}${NAMESPACE}`, connectionOptions(token));
+        connection.on('connect', () => handlers.onConnect?.());
+        connection.on('disconnect', (reason) => {
+          handlers.onDisconnect?.(String(reason));
+          // A service that shuts down says goodbye to every socket, which the
+          // client library takes as final. Ask again: a restarted service takes
+          // the connection back, and a handshake it refuses ends it for good.
+          if (reason === 'io server disconnect') connection.connect();
+        });
+        connection.io.on('reconnect', (attempts) => handlers.onReconnect?.(attempts));
+        connection.on('notification.created', (payload: unknown) => {
+          const accepted = acceptedPayload(payload);
+          if (accepted) handlers.onCreated?.(accepted);
+        });
+        socket = connection;
+      },
+      (error: unknown) => {
+        console.warn('[realtime] the Socket.IO client failed to load', error);
+      },
+    );
+  },
+  stop(): void {
+    generation += 1;
+    started = false;
+    const connection = socket;
+    socket = null;
+    if (!connection) return;
+    connection.removeAllListeners();
+    connection.io.removeAllListeners();
+    connection.disconnect();
+  },
+});
