@@ -1,5 +1,5 @@
 import type { Page } from '@playwright/test';
-import { forwardApi, forwardRealtime, startControlledService, type ControlledService } from './alertsService';
+import { forwardRealtime, startControlledService, type ControlledService } from './alertsService';
 import { expect, test as base } from './fixtures';
 
 const badge = (count: number) => (count > 99 ? '99+' : String(count));
@@ -17,8 +17,11 @@ const test = base.extend<{ alerts: Page & { connected: () => boolean } }, { serv
     },
     { scope: 'worker', timeout: 90_000 },
   ],
+  // Pages open on the worker's service, which serves the UI and its API.
+  baseURL: async ({ service }, use) => {
+    await use(service.url);
+  },
   alerts: async ({ page, service }, use) => {
-    await forwardApi(page, service.url);
     const realtime = await forwardRealtime(page, service.url);
     await page.addInitScript(
       ([record]) => {

@@ -4,9 +4,9 @@ import { spawn, type ChildProcessWithoutNullStreams } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import type { Page, Route } from '@playwright/test';
+import type { Page } from '@playwright/test';
 import { WebSocket } from 'ws';
-import { BUILT_IN_API_ORIGIN, SERVICE_DIR, call, DEMO, sessionRecord } from './referenceService';
+import { SERVICE_DIR, call, DEMO, sessionRecord } from './referenceService';
 
 export interface ControlledService {
   url: string;
@@ -99,41 +99,17 @@ export async function startControlledService(): Promise<ControlledService> {
 }
 
 /**
- * Hands the page's API calls to `serviceUrl` like `forwardToService`, but a
- * service that is down (being restarted) fails the call as a refused
- * connection would, instead of failing the test.
- */
-export async function forwardApi(page: Page, serviceUrl: string): Promise<void> {
-  await page.route(`${BUILT_IN_API_ORIGIN}/api/**`, async (route: Route) => {
-    const request = route.request();
-    const cors = {
-      'access-control-allow-origin': request.headers()['origin'] ?? '*',
-      'access-control-allow-headers': 'authorization, content-type, accept-language, x-lang, x-time-zone',
-      'access-control-allow-methods': 'GET, POST, PUT, PATCH, DELETE',
-    };
-    if (request.method() === 'OPTIONS') return route.fulfill({ status: 204, headers: cors });
-    const headers = { ...request.headers() };
-    delete headers['origin'];
-    try {
-      const response = await route.fetch({ url: request.url().replace(BUILT_IN_API_ORIGIN, serviceUrl), headers });
-      await route.fulfill({ response, headers: { ...response.headers(), ...cors } });
-    } catch {
-      await route.abort('connectionrefused').catch(() => {});
-    }
-  });
-}
-
-/**
- * Hands the page's WebSocket to the built-in service address over to `serviceUrl`,
- * frame for frame. Answers a probe telling whether a namespace connection is open.
+ * Relays the page's WebSocket to `serviceUrl` frame for frame, through the
+ * test, so that it can tell whether a namespace connection is open and can keep
+ * redialling while the service restarts.
  */
 export async function forwardRealtime(page: Page, serviceUrl: string): Promise<{ connected: () => boolean }> {
   let open = 0;
-  const wsOrigin = BUILT_IN_API_ORIGIN.replace(/^http/, 'ws');
+  const wsOrigin = serviceUrl.replace(/^http/, 'ws');
   await page.routeWebSocket(
     (address) => address.href.startsWith(`${wsOrigin}/socket.io/`),
     (route) => {
-      const target = route.url().replace(wsOrigin, serviceUrl.replace(/^http/, 'ws'));
+      const target = route.url();
       const waiting: Array<string | Buffer> = [];
       let upstream: WebSocket | null = null;
       let counted = false;
