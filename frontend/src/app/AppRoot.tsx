@@ -1,4 +1,5 @@
 import { ConfirmProvider } from '@/kit';
+import { ClientUpdateDialog } from '@/update';
 import { AppRoutes } from './routes';
 import {
   DesktopBootstrap,
@@ -18,6 +19,7 @@ export function AppRoot() {
       <ExternalLinkInterceptor />
       <NavigationBridge />
       <AppRoutes />
+      <ClientUpdateDialog />
     </ConfirmProvider>
   );
 }

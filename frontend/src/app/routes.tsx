@@ -3,7 +3,15 @@ import { Navigate, useRoutes, type RouteObject } from 'react-router-dom';
 import { GuestOnly, OnboardingGate, RequireSession } from './guards';
 import { ImpersonationScreen } from './ImpersonationScreen';
 import { LegacyTimelineRedirect, MonitorRedirect } from './LegacyTimelineRedirect';
-import { CommunityPage, PasswordResetScreen, PrivacyPage, RegisterScreen, SignInScreen, TermsPage } from '@/account';
+import {
+  CommunityPage,
+  PasswordResetScreen,
+  PrivacyPage,
+  ProfilePage,
+  RegisterScreen,
+  SignInScreen,
+  TermsPage,
+} from '@/account';
 import { AppFrame } from '@/frame';
 import {
   DevelopmentsTab,
@@ -96,6 +104,7 @@ export const routeTable: RouteObject[] = [
       },
       { path: 'sources', element: <Navigate to="/app/monitors" replace /> },
       { path: 'community', element: <CommunityPage /> },
+      { path: 'me', element: <ProfilePage /> },
       // Inside the frame, so that the session guard keeps the address asked for as the return path.
       { path: '*', element: toHome },
     ],
