@@ -16,6 +16,7 @@ import { AppFrame } from '@/frame';
 import {
   DevelopmentsTab,
   HomeBriefPage,
+  loadMonitorSettingsPage,
   loadOfficialOnboardingPage,
   loadWatchdeskPage,
   MonitorIntelLayout,
@@ -26,6 +27,7 @@ import {
 const toHome = <Navigate to="/app/home" replace />;
 const OfficialOnboardingPage = lazy(loadOfficialOnboardingPage);
 const WatchdeskPage = lazy(loadWatchdeskPage);
+const MonitorSettingsPage = lazy(loadMonitorSettingsPage);
 
 export const routeTable: RouteObject[] = [
   {
@@ -84,6 +86,14 @@ export const routeTable: RouteObject[] = [
         element: (
           <Suspense fallback={null}>
             <WatchdeskPage />
+          </Suspense>
+        ),
+      },
+      {
+        path: 'monitors/:id/settings',
+        element: (
+          <Suspense fallback={null}>
+            <MonitorSettingsPage />
           </Suspense>
         ),
       },
