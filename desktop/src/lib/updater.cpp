@@ -61,7 +61,7 @@ std::strong_ordering compare_pre_release(const std::vector<std::string>& a, cons
         const bool b_num = all_digits(b[i]);
         if (a_num && b_num) {
             const auto by_length = a[i].size() <=> b[i].size();
-            if (by_length != 0) {
+            if (std::is_neq(by_length)) {
                 return by_length;
             }
         } else if (a_num != b_num) {
@@ -167,7 +167,7 @@ result<std::strong_ordering> compare_versions(std::string_view a, std::string_vi
     }
     for (const auto order :
          {left->major <=> right->major, left->minor <=> right->minor, left->patch <=> right->patch}) {
-        if (order != 0) {
+        if (std::is_neq(order)) {
             return order;
         }
     }

@@ -177,7 +177,7 @@ void cmd_updater_download(CommandContext& ctx, const json& args, const UpdaterRe
     }
     Platform* platform = &ctx.platform;
     const std::string event = "plugin:updater://download/" + std::to_string(args["rid"].get<std::int64_t>());
-    auto emit = [platform, event](json payload) {
+    auto emit = [platform, event](const json& payload) {
         platform->run_on_main_thread_impl(
             [platform, event, text = payload.dump()] { platform->emit_event_impl(event, text); });
     };
