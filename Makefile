@@ -1,6 +1,6 @@
 # Norvale: the desktop shell (desktop/), the UI (frontend/) and the local
 # reference service (service/). See README.md.
-.PHONY: setup build run test service
+.PHONY: setup build run test service install package
 
 setup:
 	@scripts/setup.sh
@@ -17,6 +17,14 @@ run: build
 service: setup
 	$(MAKE) -C frontend build
 	$(MAKE) -C service run
+
+# The shell with its menu entry and icons under PREFIX (default ~/.local).
+install: build
+	$(MAKE) -C desktop install
+
+# The Debian package and the signed update archive with desktop-latest.json.
+package: build
+	$(MAKE) -C desktop package
 
 test: build
 	$(MAKE) -C service test

@@ -1,7 +1,9 @@
 // Starts the service: `tsx src/main.ts [--port N] [--data DIR] [--seed demo|none]
-// [--simulator-ms N] [--create-step-ms N] [--create-fail-marker TEXT] [--bench-developments N] [--ui DIR] [--quiet]`. Flags override the environment.
+// [--simulator-ms N] [--create-step-ms N] [--create-fail-marker TEXT] [--bench-developments N] [--ui DIR]
+// [--update-dir DIR] [--update-port N] [--quiet]`. Flags override the environment.
 import { startService, type RunningService } from './server.ts';
 import { loadSettings, type Settings } from './settings.ts';
+import { startUpdateHost, type UpdateHost } from './updateHost.ts';
 
 function settingsFromFlags(argv: string[]): Settings {
   const overrides: Partial<Settings> = {};
@@ -15,6 +17,8 @@ function settingsFromFlags(argv: string[]): Settings {
     '--create-fail-marker': 'NORVALE_CREATE_FAIL_MARKER',
     '--ui': 'NORVALE_UI_DIR',
     '--bench-developments': 'NORVALE_BENCH_DEVELOPMENTS',
+    '--update-dir': 'NORVALE_UPDATE_HOST_DIR',
+    '--update-port': 'NORVALE_UPDATE_HOST_PORT',
   };
   for (let i = 0; i < argv.length; i += 1) {
     const flag = argv[i];
@@ -39,12 +43,17 @@ async function main(): Promise<RunningService> {
   const service = await startService(settings);
   // Machine-readable line for scripts that wait for readiness.
   process.stdout.write(`NORVALE_SERVICE_URL=${service.url}\n`);
+  let updateHost: UpdateHost | null = null;
+  if (settings.updateHostDir) {
+    updateHost = await startUpdateHost(settings.updateHostDir, settings.updateHostPort);
+    process.stdout.write(`NORVALE_UPDATE_ENDPOINT=${updateHost.manifestUrl}\n`);
+  }
   let stopping = false;
   const stop = (signal: string) => {
     if (stopping) return;
     stopping = true;
     service.app.log(`[service] ${signal}: shutting down`);
-    service.close().then(
+    Promise.all([service.close(), updateHost?.close()]).then(
       () => process.exit(0),
       () => process.exit(1),
     );

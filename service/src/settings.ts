@@ -55,6 +55,9 @@ export interface Settings {
   defaultTimezone: string;
   defaultLocale: string;
   quiet: boolean;
+  /** The update host's folder; without one no update host runs. */
+  updateHostDir: string;
+  updateHostPort: number;
 }
 
 function num(value: string | undefined, fallback: number, min: number, max: number): number {
@@ -128,6 +131,8 @@ export function loadSettings(env: NodeJS.ProcessEnv = process.env, overrides: Pa
     defaultTimezone: 'Asia/Shanghai',
     defaultLocale: 'en',
     quiet: env.NORVALE_QUIET === '1',
+    updateHostDir: str(env.NORVALE_UPDATE_HOST_DIR, ''),
+    updateHostPort: num(env.NORVALE_UPDATE_HOST_PORT, 8788, 0, 65535),
   };
   return { ...settings, ...overrides };
 }

@@ -15,6 +15,7 @@
 #include "share_image.hpp"
 #include "shell.hpp"
 #include "tray_icon.hpp"
+#include "updater_commands.hpp"
 
 namespace norvale {
 
@@ -43,6 +44,7 @@ constexpr std::string_view perm_autostart = "autostart:default";
 constexpr std::string_view perm_opener = "opener:allow-open-url";
 constexpr std::string_view perm_process_exit = "process:allow-exit";
 constexpr std::string_view perm_process_restart = "process:allow-restart";
+constexpr std::string_view perm_updater = "updater:default";
 
 // Secure-storage values are session records; this bounds what a page can
 // push into the credential store in one call.
@@ -682,6 +684,10 @@ const std::vector<Entry>& entries() {
         {{"plugin:opener|open_url", perm_opener, {{"url", ArgType::string}}}, cmd_opener_open_url},
         {{"plugin:process|exit", perm_process_exit, {{"code", ArgType::i32}}}, cmd_process_exit},
         {{"plugin:process|relaunch", perm_process_restart, {}}, cmd_process_relaunch},
+        {{"plugin:updater|check", perm_updater, {{"timeout", ArgType::i32}}}, cmd_updater_check},
+        {{"plugin:updater|download", perm_updater, {{"rid", ArgType::i32}}}, cmd_updater_download},
+        {{"plugin:updater|install", perm_updater, {{"rid", ArgType::i32}}}, cmd_updater_install},
+        {{"plugin:updater|close", perm_updater, {{"rid", ArgType::i32}}}, cmd_updater_close},
     };
     return table;
 }
@@ -749,6 +755,7 @@ const std::vector<std::string_view>& granted_permissions(std::string_view window
         perm_opener,
         perm_process_exit,
         perm_process_restart,
+        perm_updater,
     };
     static const std::vector<std::string_view> none;
     return window_label == "main" ? main_grant : none;

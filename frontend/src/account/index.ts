@@ -8,3 +8,4 @@ export { CommunityPage } from './CommunityPage';
 export { TermsPage, PrivacyPage } from './LegalPages';
 export { normalizePhone, isValidPhone, normalizeCode } from './phone';
 export { isMainlandDevice, MAINLAND_TIME_ZONES } from './mainland';
+export { ProfilePage } from './ProfilePage';

@@ -1,5 +1,6 @@
 import { ConfirmProvider } from '@/kit';
 import { LiveAlertStack } from '@/notifications';
+import { ClientUpdateDialog } from '@/update';
 import { AppRoutes } from './routes';
 import {
   DesktopBootstrap,
@@ -22,6 +23,7 @@ export function AppRoot() {
       <NotificationRuntimeBootstrap />
       <AppRoutes />
       <LiveAlertStack />
+      <ClientUpdateDialog />
     </ConfirmProvider>
   );
 }

@@ -3,7 +3,15 @@ import { Navigate, useRoutes, type RouteObject } from 'react-router-dom';
 import { GuestOnly, OnboardingGate, RequireSession } from './guards';
 import { ImpersonationScreen } from './ImpersonationScreen';
 import { LegacyTimelineRedirect, MonitorRedirect } from './LegacyTimelineRedirect';
-import { CommunityPage, PasswordResetScreen, PrivacyPage, RegisterScreen, SignInScreen, TermsPage } from '@/account';
+import {
+  CommunityPage,
+  PasswordResetScreen,
+  PrivacyPage,
+  ProfilePage,
+  RegisterScreen,
+  SignInScreen,
+  TermsPage,
+} from '@/account';
 import { AppFrame } from '@/frame';
 import { NotificationCentre, NotificationDetailPage } from '@/notifications';
 import {
@@ -113,6 +121,7 @@ export const routeTable: RouteObject[] = [
       { path: 'notifications', element: <NotificationCentre /> },
       { path: 'notifications/:id', element: <NotificationDetailPage /> },
       { path: 'community', element: <CommunityPage /> },
+      { path: 'me', element: <ProfilePage /> },
       // Inside the frame, so that the session guard keeps the address asked for as the return path.
       { path: '*', element: toHome },
     ],

@@ -1,0 +1,272 @@
+#include "updater_commands.hpp"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "norvale_config.hpp"
+#include "updater.hpp"
+#include "updater_install.hpp"
+
+namespace norvale {
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+constexpr const char* executable_name = "norvale_desktop";
+
+// One offered package and what has been done with it so far.
+struct Pending {
+    updater::ManifestEntry entry;
+    fs::path folder;   // the installed folder it replaces
+    fs::path package;  // the verified download, once there
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> busy{false};
+};
+
+std::mutex pending_mutex;
+std::map<std::int64_t, std::shared_ptr<Pending>> pending;
+std::int64_t next_rid = 1;
+
+// Taken before any update can move the installed tree: afterwards
+// /proc/self/exe names the old, removed file.
+const fs::path& own_executable() {
+    static const fs::path path = [] {
+        std::error_code ec;
+        auto resolved = fs::read_symlink("/proc/self/exe", ec);
+        return ec ? fs::path() : resolved;
+    }();
+    return path;
+}
+
+bool allow_loopback_http() {
+    return config::dev_build || config::test_build;
+}
+
+// A development or test build may be pointed at a local update host.
+std::string update_endpoint() {
+    if (allow_loopback_http()) {
+        if (const char* override_url = std::getenv("NORVALE_UPDATE_ENDPOINT"); override_url && *override_url) {
+            return override_url;
+        }
+    }
+    return config::update_endpoint;
+}
+
+std::shared_ptr<Pending> find_pending(const json& args) {
+    const auto it = args.find("rid");
+    if (it == args.end() || !it->is_number_integer()) {
+        return nullptr;
+    }
+    std::lock_guard lock(pending_mutex);
+    const auto found = pending.find(it->get<std::int64_t>());
+    return found == pending.end() ? nullptr : found->second;
+}
+
+void drop_pending(const json& args) {
+    std::shared_ptr<Pending> dropped;
+    {
+        std::lock_guard lock(pending_mutex);
+        const auto found = pending.find(args.value("rid", std::int64_t{0}));
+        if (found == pending.end()) {
+            return;
+        }
+        dropped = found->second;
+        pending.erase(found);
+    }
+    dropped->cancelled = true;
+    if (!dropped->busy && !dropped->package.empty()) {
+        std::error_code ec;
+        fs::remove(dropped->package, ec);
+    }
+}
+
+void in_background(CommandContext& ctx, std::function<result<std::string>()> work, UpdaterReply reply) {
+    Platform* platform = &ctx.platform;
+    std::thread([platform, work = std::move(work), reply = std::move(reply)]() mutable {
+        result<std::string> answer = fail("updater failed");
+        try {
+            answer = work();
+        } catch (const std::exception& e) {
+            answer = fail(std::string("updater failed: ") + e.what());
+        }
+        platform->run_on_main_thread_impl(
+            [reply = std::move(reply), answer = std::move(answer)]() mutable { reply(std::move(answer)); });
+    }).detach();
+}
+
+result<std::string> check(long timeout_ms) {
+    const std::string endpoint = update_endpoint();
+    if (endpoint.empty()) {
+        return fail("update check failed: this build has no update endpoint");
+    }
+    auto key = updater::parse_public_key(config::update_public_key);
+    if (!key) {
+        return fail("update check failed: " + key.error());
+    }
+    const updater::HttpOptions options{timeout_ms, allow_loopback_http()};
+    auto text = updater::fetch_text(endpoint, options);
+    if (!text) {
+        return fail(text.error());
+    }
+    auto entry = updater::parse_manifest(*text);
+    if (!entry) {
+        return fail("update check failed: " + entry.error());
+    }
+    auto order = updater::compare_versions(entry->version, config::version);
+    if (!order) {
+        return fail("update check failed: " + order.error());
+    }
+    if (*order != std::strong_ordering::greater) {
+        return std::string("null");
+    }
+    // Refuse here rather than after the download: the page then offers the download page.
+    auto folder = updater::installable_folder(own_executable());
+    if (!folder) {
+        return fail(folder.error());
+    }
+    auto item = std::make_shared<Pending>();
+    item->entry = *entry;
+    item->folder = *folder;
+    std::int64_t rid = 0;
+    {
+        std::lock_guard lock(pending_mutex);
+        rid = next_rid++;
+        pending.emplace(rid, item);
+    }
+    json meta = {{"rid", rid}, {"version", entry->version}, {"currentVersion", config::version}};
+    if (!entry->notes.empty()) {
+        meta["notes"] = entry->notes;
+    }
+    if (!entry->pub_date.empty()) {
+        meta["date"] = entry->pub_date;
+    }
+    return meta.dump();
+}
+
+}  // namespace
+
+void cmd_updater_check(CommandContext& ctx, const json& args, const UpdaterReply& reply) {
+    (void)own_executable();
+    const long timeout_ms = args.contains("timeout") && args["timeout"].is_number_integer()
+                                ? std::clamp(args["timeout"].get<long>(), 1000L, 300000L)
+                                : 30000L;
+    in_background(
+        ctx, [timeout_ms] { return check(timeout_ms); }, reply);
+}
+
+void cmd_updater_download(CommandContext& ctx, const json& args, const UpdaterReply& reply) {
+    auto item = find_pending(args);
+    if (!item) {
+        reply(fail("update download failed: no update with id " + args.value("rid", json()).dump()));
+        return;
+    }
+    if (item->busy.exchange(true)) {
+        reply(fail("update download failed: already running"));
+        return;
+    }
+    Platform* platform = &ctx.platform;
+    const std::string event = "plugin:updater://download/" + std::to_string(args["rid"].get<std::int64_t>());
+    auto emit = [platform, event](const json& payload) {
+        platform->run_on_main_thread_impl(
+            [platform, event, text = payload.dump()] { platform->emit_event_impl(event, text); });
+    };
+    in_background(
+        ctx,
+        [item, emit]() -> result<std::string> {
+            struct Release {
+                Pending& p;
+                ~Release() { p.busy = false; }
+            } release{*item};
+            auto signature = updater::parse_signature_field(item->entry.signature);
+            if (!signature) {
+                return fail("update download failed: " + signature.error());
+            }
+            auto key = updater::parse_public_key(config::update_public_key);
+            if (!key) {
+                return fail("update download failed: " + key.error());
+            }
+            updater::Verifier verifier(*key, *signature);
+            // In the install folder's parent, so the unpacked tree lands on the same file system.
+            const fs::path file = updater::sibling_path(item->folder, "download");
+            updater::DownloadObserver observer;
+            observer.cancelled = &item->cancelled;
+            observer.started = [emit](std::optional<std::uint64_t> length) {
+                json data = json::object();
+                if (length) {
+                    data["contentLength"] = *length;
+                }
+                emit({{"event", "Started"}, {"data", data}});
+            };
+            observer.progress = [emit](std::uint64_t chunk) {
+                emit({{"event", "Progress"}, {"data", {{"chunkLength", chunk}}}});
+            };
+            auto done = updater::download_verified(item->entry.url, file, verifier, observer,
+                                                   updater::HttpOptions{600000L, allow_loopback_http()});
+            if (!done) {
+                return fail(done.error());
+            }
+            if (item->cancelled) {
+                std::error_code ec;
+                fs::remove(file, ec);
+                return fail("download cancelled");
+            }
+            item->package = file;
+            emit({{"event", "Finished"}});
+            return std::string("null");
+        },
+        reply);
+}
+
+void cmd_updater_install(CommandContext& ctx, const json& args, const UpdaterReply& reply) {
+    auto item = find_pending(args);
+    if (!item || item->package.empty()) {
+        reply(fail("update install failed: nothing downloaded for id " + args.value("rid", json()).dump()));
+        return;
+    }
+    if (item->busy.exchange(true)) {
+        reply(fail("update install failed: already running"));
+        return;
+    }
+    in_background(
+        ctx,
+        [item]() -> result<std::string> {
+            struct Release {
+                Pending& p;
+                ~Release() {
+                    std::error_code ec;
+                    fs::remove(p.package, ec);
+                    p.package.clear();
+                    p.busy = false;
+                }
+            } release{*item};
+            const fs::path staging = updater::sibling_path(item->folder, "new");
+            if (auto unpacked = updater::unpack_package(item->package, staging); !unpacked) {
+                return fail(unpacked.error());
+            }
+            if (auto swapped = updater::swap_in(staging, item->folder, executable_name); !swapped) {
+                std::error_code ec;
+                fs::remove_all(staging, ec);
+                return fail(swapped.error());
+            }
+            return std::string("null");
+        },
+        reply);
+}
+
+void cmd_updater_close(CommandContext& /*ctx*/, const json& args, const UpdaterReply& reply) {
+    drop_pending(args);
+    reply(std::string("null"));
+}
+
+}  // namespace norvale

@@ -1,0 +1,2 @@
+export { clientUpdateStore, useClientUpdate, type ClientUpdateStoreState } from './clientUpdateStore';
+export { ClientUpdateDialog } from './ClientUpdateDialog';
