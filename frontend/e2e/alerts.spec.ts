@@ -112,10 +112,24 @@ test('the centre: filters, grouping, delete after confirmation and mark all read
   await expect(page.getByTestId('monitor-group')).toHaveCount(0);
   await expect(page.getByRole('button', { name: 'Flat list' })).toBeVisible();
 
-  // Delete the selected notification: the next one is selected.
+  // Feedback from the detail names the notification and its alert, nothing else.
   await rows.first().click();
   const detail = page.getByTestId('notification-detail');
   const doomed = (await detail.getAttribute('data-notification-id'))!;
+  const posted: Array<Record<string, unknown>> = [];
+  page.on('request', (request) => {
+    if (request.method() === 'POST' && request.url().endsWith('/api/feedback/monitor-quality')) posted.push(request.postDataJSON());
+  });
+  await detail.getByRole('button', { name: 'Feedback' }).click();
+  const feedback = page.getByRole('dialog', { name: 'Report monitor issue' });
+  await feedback.getByRole('button', { name: 'Too many alerts' }).click();
+  await feedback.getByRole('button', { name: 'Submit feedback' }).click();
+  await expect(page.getByText('Got it. We’ll use this to improve matching and sources. Thank you.')).toBeVisible();
+  expect(posted).toHaveLength(1);
+  expect(posted[0]).toMatchObject({ subjectType: 'notification', sourceSurface: 'notification_detail', notificationId: doomed });
+  expect(Object.keys(posted[0]!)).not.toContain('feedItemId');
+
+  // Delete the selected notification: the next one is selected.
   await detail.getByRole('button', { name: 'Delete notification' }).click();
   const dialog = page.getByRole('alertdialog');
   await expect(dialog).toContainText('Delete this notification? This cannot be undone.');

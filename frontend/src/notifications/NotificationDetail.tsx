@@ -4,6 +4,8 @@ import { MoreHorizontal } from 'lucide-react';
 import { Avatar, Button, IconButton, buttonClasses, cn, useEscape, useScrollLock } from '@/kit';
 import { formatDayAware, isTranslationKey, useTranslation } from '@/i18n';
 import { openExternalUrl } from '@/desktop';
+import { EvidenceRow } from '@/feed';
+import { MonitorQualityFeedbackDialog, type FeedbackInit } from '@/feedback';
 import { developmentsPath } from '@/monitors';
 import {
   clampedUrgency,
@@ -28,6 +30,20 @@ export interface NotificationActionsProps {
   onDelete: () => void;
 }
 
+/** What the feedback dialog is told about this notification; only what is known is sent. */
+export function notificationFeedbackInit(record: NotificationRecord): FeedbackInit | null {
+  const monitorId = (record.monitorId ?? '').trim();
+  if (!monitorId) return null;
+  const alertId = (record.alertId ?? '').trim();
+  return {
+    monitorId,
+    subjectType: 'notification',
+    sourceSurface: 'notification_detail',
+    notificationId: record.id,
+    ...(alertId ? { alertId } : {}),
+  };
+}
+
 function monitorLink(record: NotificationRecord): string | null {
   const monitorId = (record.monitorId ?? '').trim();
   return monitorId ? developmentsPath(monitorId, record.alertId) : null;
@@ -36,11 +52,14 @@ function monitorLink(record: NotificationRecord): string | null {
 export function NotificationActions({ record, wide, marking = false, deleting = false, onMarkRead, onDelete }: NotificationActionsProps) {
   const { t } = useTranslation();
   const [sheetOpen, setSheetOpen] = useState(false);
+  const [feedback, setFeedback] = useState<FeedbackInit | null>(null);
   const link = openableLink(record.link);
   const monitor = monitorLink(record);
+  const feedbackInit = notificationFeedbackInit(record);
   const busy = marking || deleting;
   useScrollLock(sheetOpen);
   useEscape(sheetOpen, () => setSheetOpen(false));
+  const dialog = <MonitorQualityFeedbackDialog open={feedback !== null} init={feedback} onClose={() => setFeedback(null)} />;
 
   if (wide) {
     return (
@@ -63,10 +82,16 @@ export function NotificationActions({ record, wide, marking = false, deleting = 
               {marking ? t('common.loading') : t('notifications.markRead')}
             </Button>
           ) : null}
+          {feedbackInit ? (
+            <Button size="sm" variant="ghost" disabled={deleting} onClick={() => setFeedback(feedbackInit)}>
+              {t('feedback.monitorQuality.actionShort')}
+            </Button>
+          ) : null}
           <Button size="sm" variant="dangerGhost" disabled={busy} onClick={onDelete}>
             {deleting ? t('common.loading') : t('notifications.delete')}
           </Button>
         </div>
+        {dialog}
       </div>
     );
   }
@@ -108,6 +133,13 @@ export function NotificationActions({ record, wide, marking = false, deleting = 
                   </button>
                 </li>
               ) : null}
+              {feedbackInit ? (
+                <li>
+                  <button type="button" className="w-full px-5 py-3.5 text-left" onClick={() => choose(() => setFeedback(feedbackInit))}>
+                    {t('feedback.monitorQuality.actionShort')}
+                  </button>
+                </li>
+              ) : null}
               <li>
                 <button
                   type="button"
@@ -127,6 +159,7 @@ export function NotificationActions({ record, wide, marking = false, deleting = 
           </div>
         </div>
       ) : null}
+      {dialog}
     </div>
   );
 }
@@ -201,6 +234,12 @@ export function NotificationDetail(props: NotificationDetailProps) {
             <div className="flex max-w-full items-center gap-3 rounded-md border border-vale-border/25 px-3 py-2">{chip}</div>
           )}
         </div>
+      ) : null}
+      {record.feedItemId ? (
+        <section className="flex flex-col gap-2">
+          <h3 className="text-xs font-medium uppercase tracking-wide text-vale-muted">{t('notifications.triggerItem')}</h3>
+          <EvidenceRow feedItemId={record.feedItemId} monitorId={record.monitorId} showSummary />
+        </section>
       ) : null}
       <NotificationActions {...props} />
     </article>
