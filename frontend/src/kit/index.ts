@@ -26,5 +26,5 @@ export type { ConfirmOptions, ConfirmFn } from './confirm';
 export { noticeStore, DEFAULT_NOTICE_DURATION } from './noticeStore';
 export type { Notice, NoticeState, NoticeType } from './noticeStore';
 export { TransientNotice } from './TransientNotice';
-export { useScrollLock, useEscape } from './overlay';
+export { useScrollLock, useEscape, useModalFocus } from './overlay';
 export { useMediaQuery } from './useMediaQuery';

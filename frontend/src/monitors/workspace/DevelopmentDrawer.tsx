@@ -2,6 +2,7 @@ import type { ReactNode } from 'react';
 import { Avatar, Drawer, cn, focusRing } from '@/kit';
 import { MISSING_TIME, formatMonthDayTime, useTranslation } from '@/i18n';
 import type { DevelopmentRecord, DevelopmentUpdate } from '@/monitors/model';
+import { DevelopmentShareButton } from '@/share';
 import { sourceLine } from './sources';
 
 export interface DevelopmentDrawerProps {
@@ -36,6 +37,7 @@ export function DevelopmentDrawer({
   open,
   onClose,
   monitorId,
+  monitorTitle,
   development,
   viewerTz,
   renderEvidence,
@@ -62,7 +64,14 @@ export function DevelopmentDrawer({
           ? t('monitors.evidenceDrawerStateDesc', { count: evidence.length, title: line.primaryName })
           : t('monitors.developmentDetailTitle')
       }
-      headerExtra={development && headerExtra ? headerExtra(development) : undefined}
+      headerExtra={
+        development ? (
+          <>
+            <DevelopmentShareButton development={development} monitorTitle={monitorTitle} viewerTz={viewerTz} />
+            {headerExtra?.(development)}
+          </>
+        ) : undefined
+      }
     >
       {development ? (
         <div className="flex flex-col gap-5 text-sm">

@@ -1,0 +1,27 @@
+// Share cards: what a card shows, the buttons and menu that start a share, and
+// the preview that copies or saves the card as a PNG (loaded with the first share).
+export {
+  cleanShareParagraph,
+  developmentShareModel,
+  developmentShareTime,
+  developmentSources,
+  notificationShareModel,
+  recentDevelopmentsShareModel,
+  shareDateRange,
+  weeklyBriefShareModel,
+  type ShareCardModel,
+  type ShareRow,
+  type ShareSource,
+  type ShareableNotification,
+} from './model';
+export { useSharePreview, type SharePreviewHandle } from './useSharePreview';
+export { ShareMenu, placeShareMenu, type ShareMenuProps, type MenuPlacement } from './ShareMenu';
+export {
+  DevelopmentShareButton,
+  NotificationShareButton,
+  type DevelopmentShareButtonProps,
+  type NotificationShareButtonProps,
+} from './ShareButtons';
+
+/** The card renderer and the export operations, for code that draws or captures a card itself. */
+export const loadShareCard = () => import('./cardModule');
