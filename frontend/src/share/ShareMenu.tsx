@@ -7,34 +7,11 @@ import { getMonitorIntelligence, listDevelopments, type MonitorIntelligence } fr
 import { absoluteReportUrl, reportLanguage } from '@/reports';
 import { useSession } from '@/session';
 import { recentDevelopmentsShareModel, weeklyBriefShareModel } from './model';
+import { MENU_MIN_WIDTH, placeShareMenu, type MenuPlacement } from './placement';
 import { useSharePreview } from './useSharePreview';
 
 export const SHARE_INTELLIGENCE_QUERY = '?recentHours=2160&briefProfile=weekly_rolling';
 export const SHARE_DEVELOPMENTS = { page: 1, pageSize: 5, recentHours: 2160 } as const;
-const MENU_MIN_WIDTH = 176;
-const MENU_GAP = 6;
-const EDGE = 8;
-
-export interface MenuPlacement {
-  left: number;
-  top: number;
-}
-
-/** Right-aligned to the button, kept 8 px inside the window; above it only when below is too small and above is roomier. */
-export function placeShareMenu(
-  button: { top: number; bottom: number; right: number },
-  menu: { width: number; height: number },
-  viewport: { width: number; height: number },
-): MenuPlacement {
-  const width = Math.max(MENU_MIN_WIDTH, menu.width);
-  const left = Math.max(EDGE, Math.min(button.right - width, viewport.width - width - EDGE));
-  const below = viewport.height - button.bottom - MENU_GAP;
-  const above = button.top - MENU_GAP;
-  if (below < menu.height + EDGE && above > below) {
-    return { left, top: Math.max(EDGE, button.top - MENU_GAP - menu.height) };
-  }
-  return { left, top: Math.min(button.bottom + MENU_GAP, viewport.height - menu.height - EDGE) };
-}
 
 /** Copies text, through the clipboard API or, where that is refused, a selected hidden field. */
 async function copyText(text: string): Promise<boolean> {

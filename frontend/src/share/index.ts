@@ -15,13 +15,10 @@ export {
   type ShareableNotification,
 } from './model';
 export { useSharePreview, type SharePreviewHandle } from './useSharePreview';
-export { ShareMenu, placeShareMenu, type ShareMenuProps, type MenuPlacement } from './ShareMenu';
-export {
-  DevelopmentShareButton,
-  NotificationShareButton,
-  type DevelopmentShareButtonProps,
-  type NotificationShareButtonProps,
-} from './ShareButtons';
+export type { ShareMenuProps } from './ShareMenu';
+export { placeShareMenu, type MenuPlacement } from './placement';
+export type { DevelopmentShareButtonProps, NotificationShareButtonProps } from './ShareButtons';
+export { ShareMenu, DevelopmentShareButton, NotificationShareButton } from './lazyPieces';
 
 /** The card renderer and the export operations, for code that draws or captures a card itself. */
 export const loadShareCard = () => import('./cardModule');

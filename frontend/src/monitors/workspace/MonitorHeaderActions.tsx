@@ -3,7 +3,7 @@ import { ReportHeaderLink } from '@/reports';
 import { ShareMenu } from '@/share';
 
 /** The monitor header's right side: the topic report link, then the share menu. */
-export function MonitorHeaderActions({ id, monitor }: { id: string; monitor: MonitorRecord | undefined }) {
+export default function MonitorHeaderActions({ id, monitor }: { id: string; monitor: MonitorRecord | undefined }) {
   return (
     <>
       <ReportHeaderLink slug={monitor?.publicReportSlug} generatedAt={monitor?.publicReportGeneratedAt} />

@@ -17,7 +17,7 @@ import { MonitorIntelContext, type DecisionFilterBar, type MonitorIntelValue } f
 import { rememberMonitorId } from './frameLink';
 import { useViewerTz, useWideLayout } from './hooks';
 import { errorText } from './MonitorWorkspaceLayout';
-import { MonitorHeaderActions } from './MonitorHeaderActions';
+import { MonitorHeaderActions } from './headerActions';
 import { PagePanel } from './PagePanel';
 import { availableIntelTabs, intelTabOf, type IntelTab } from './tabs';
 
