@@ -76,7 +76,7 @@ describe('capture', () => {
 
 async function openPreview() {
   render(<DevelopmentShareButton development={development('a')} monitorTitle="Chips" viewerTz="UTC" />);
-  fireEvent.click(screen.getByRole('button', { name: 'Share' }));
+  fireEvent.click(await screen.findByRole('button', { name: 'Share' }));
   await screen.findByRole('dialog', { name: 'Share preview' });
   expect(screen.getByRole('button', { name: 'Share' })).toBeDisabled();
 }
@@ -121,7 +121,7 @@ describe('share menu', () => {
   it('offers no report link without a slug and keeps the menu open when there is nothing to share', async () => {
     api.listDevelopments.mockResolvedValue({ items: [], total: 0 });
     render(<ShareMenu monitorId="m1" monitorTitle="Chips" publicReportSlug="  " />);
-    fireEvent.click(screen.getByRole('button', { name: 'Share' }));
+    fireEvent.click(await screen.findByRole('button', { name: 'Share' }));
     expect(screen.getByRole('button', { name: 'Share' })).toHaveAttribute('aria-expanded', 'true');
     expect(screen.getAllByRole('menuitem').map((item) => item.textContent)).toEqual(['Last 5 developments', 'Weekly brief']);
     fireEvent.click(screen.getByRole('menuitem', { name: 'Last 5 developments' }));
@@ -135,7 +135,7 @@ describe('share menu', () => {
     api.getMonitorIntelligence.mockResolvedValue({ monitorId: 'm1', intelligenceReady: true, weeklyBrief: [] });
     api.listDevelopments.mockResolvedValue({ items: ['a', 'b', 'c', 'd', 'e', 'f'].map(development), total: 6 });
     render(<ShareMenu monitorId="m1" monitorTitle="Chips" publicReportSlug="chips" />);
-    fireEvent.click(screen.getByRole('button', { name: 'Share' }));
+    fireEvent.click(await screen.findByRole('button', { name: 'Share' }));
     await waitFor(() => expect(screen.getByRole('menuitem', { name: 'Weekly brief' })).toBeDisabled());
     fireEvent.click(screen.getByRole('menuitem', { name: 'Last 5 developments' }));
     await screen.findByRole('dialog', { name: 'Share preview' });
@@ -147,7 +147,7 @@ describe('share menu', () => {
     const writeText = vi.fn().mockResolvedValue(undefined);
     Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
     render(<ShareMenu monitorId="m1" monitorTitle="Chips" publicReportSlug=" a/b " />);
-    fireEvent.click(screen.getByRole('button', { name: 'Share' }));
+    fireEvent.click(await screen.findByRole('button', { name: 'Share' }));
     fireEvent.click(screen.getByRole('menuitem', { name: 'Copy topic report link' }));
     await waitFor(() => expect(noticeStore.getState().notice?.message).toBe('Topic report link copied'));
     expect(writeText).toHaveBeenCalledWith(expect.stringMatching(/^https?:\/\/[^/]+\/r\/a%2Fb\/en$/));
