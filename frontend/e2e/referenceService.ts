@@ -14,6 +14,8 @@ export const SERVICE_DIR = fileURLToPath(new URL('../../service/', import.meta.u
 export const DEMO = { account: 'demo@norvale.local', password: 'norvale-demo' };
 // Creation steps are short so that following a new monitor takes seconds.
 const CREATE_STEP_MS = 600;
+/** A topic that contains this text fails its creation once the baseline backfill starts. */
+export const CREATE_FAIL_MARKER = '[fail-creation]';
 
 export interface ReferenceService {
   url: string;
@@ -26,13 +28,18 @@ export interface RunningService {
 }
 
 /** Starts the service's test server on a free port with a data folder of its own. */
-export async function startReferenceService(tag: string, seed: 'demo' | 'none'): Promise<RunningService> {
+export async function startReferenceService(
+  tag: string,
+  seed: 'demo' | 'none',
+  createStepMs: number = CREATE_STEP_MS,
+): Promise<RunningService> {
   const dataDir = mkdtempSync(join(tmpdir(), `norvale-${tag}-e2e-`));
   const child = spawn(
     process.execPath,
     [
       join(SERVICE_DIR, 'scripts/start-test-server.mjs'),
-      ...['--port', '0', '--data', dataDir, '--seed', seed, '--create-step-ms', String(CREATE_STEP_MS)],
+      ...['--port', '0', '--data', dataDir, '--seed', seed, '--create-step-ms', String(createStepMs)],
+      ...['--create-fail-marker', CREATE_FAIL_MARKER],
     ],
     { env: { ...process.env, NORVALE_QUIET: '1' }, stdio: ['ignore', 'pipe', 'inherit'] },
   );
@@ -141,11 +148,12 @@ export interface DemoService {
  * `signedIn`: a page whose first load finds the demo session and English, and
  * which fails the test on any uncaught page error.
  */
-export const test = base.extend<{ signedIn: Page }, { service: DemoService }>({
+export const test = base.extend<{ signedIn: Page }, { service: DemoService; createStepMs: number }>({
+  // A spec that watches a creation step by step sets longer steps with test.use.
+  createStepMs: [CREATE_STEP_MS, { scope: 'worker', option: true }],
   service: [
-    // eslint-disable-next-line no-empty-pattern -- Playwright reads the fixture list from the pattern
-    async ({}, use) => {
-      const { service, stop } = await startReferenceService('demo', 'demo');
+    async ({ createStepMs }, use) => {
+      const { service, stop } = await startReferenceService('demo', 'demo', createStepMs);
       try {
         const login = await call<{ access_token: string; user: Record<string, unknown> }>(service, 'POST', '/auth/login', DEMO);
         const token = login.access_token;

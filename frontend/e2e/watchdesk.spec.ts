@@ -7,6 +7,8 @@ interface MonitorRow {
 }
 
 test.describe('watchdesk', () => {
+  // Two axe passes and a delete in one test: room for a busy two-core machine.
+  test.setTimeout(60_000);
   test('opens from the rail, lists own and official monitors beside the catalogue, and deletes an own monitor once confirmed', async ({
     signedIn: page,
     service,
@@ -77,5 +79,33 @@ test.describe('watchdesk', () => {
     await expect(catalogue).toHaveAttribute('data-variant', 'inline');
     await expect(page.getByTestId('watchdesk-list').getByRole('region', { name: /Hot topics/ })).toBeVisible();
     await shot('watchdesk-narrow');
+  });
+
+  test('unsubscribes from an official monitor only once confirmed, and the catalogue offers it again', async ({ signedIn: page, service }) => {
+    const monitors = await call<MonitorRow[]>(service, 'GET', '/monitors?recentHours=2160');
+    const subscribed = monitors.filter((m) => m.isOfficial).at(-1)!;
+    await page.setViewportSize({ width: 1440, height: 900 });
+    await page.goto('/app/monitors/manage');
+    const row = page.locator(`[data-monitor-id="${subscribed.id}"]`);
+    let unsubscribes = 0;
+    page.on('request', (request) => {
+      if (request.method() === 'DELETE' && request.url().endsWith('/subscription')) unsubscribes += 1;
+    });
+    const dialog = page.getByRole('alertdialog', { name: 'Unsubscribe' });
+    await row.getByRole('button', { name: 'Unsubscribe' }).click();
+    await expect(dialog).toContainText(`Unsubscribe from official monitor "${subscribed.title}"?`);
+    await dialog.getByRole('button', { name: 'Cancel' }).click();
+    await expect(dialog).toHaveCount(0);
+    expect(unsubscribes).toBe(0);
+    await expect(row).toBeVisible();
+
+    await row.getByRole('button', { name: 'Unsubscribe' }).click();
+    await dialog.getByRole('button', { name: 'Unsubscribe' }).click();
+    await expect(row).toHaveCount(0);
+    expect(unsubscribes).toBe(1);
+    const entry = page.getByRole('region', { name: /Hot topics/ }).locator(`[data-official-id="${subscribed.id}"]`);
+    await expect(entry.getByRole('button', { name: 'Subscribe' })).toBeVisible();
+    const after = await call<MonitorRow[]>(service, 'GET', '/monitors?recentHours=2160');
+    expect(after.map((m) => m.id)).not.toContain(subscribed.id);
   });
 });

@@ -3,13 +3,14 @@
 //
 //   node service/scripts/start-test-server.mjs [--port N] [--data DIR] [--seed demo|none]
 //                                              [--simulator-ms N] [--create-step-ms N]
-//                                              [--bench-developments N]
+//                                              [--create-fail-marker TEXT] [--bench-developments N]
 //
 // --port 0 (the default) picks a free port. Without --data a new temporary folder is
 // used. The line `NORVALE_SERVICE_URL=http://127.0.0.1:<port>` on standard output means
 // the service is listening; it runs until it gets SIGTERM or SIGINT. The simulator is
 // off unless --simulator-ms is given. --bench-developments N (with --seed demo) adds the
 // demo account's monitor "Timeline benchmark" with N developments over the last 90 days.
+// --create-fail-marker TEXT makes the creation of every topic that contains TEXT fail.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -29,12 +30,12 @@ const forwarded = [
   '--seed', flag('--seed') ?? 'demo',
   '--simulator-ms', flag('--simulator-ms') ?? '0',
 ];
-for (const name of ['--create-step-ms', '--bench-developments']) {
+for (const name of ['--create-step-ms', '--create-fail-marker', '--bench-developments']) {
   const value = flag(name);
   if (value !== undefined) forwarded.push(name, value);
 }
 for (const name of args.filter((a) => a.startsWith('--'))) {
-  if (!['--port', '--data', '--seed', '--simulator-ms', '--create-step-ms', '--bench-developments'].includes(name)) {
+  if (!['--port', '--data', '--seed', '--simulator-ms', '--create-step-ms', '--create-fail-marker', '--bench-developments'].includes(name)) {
     process.stderr.write(`start-test-server: unknown flag ${name}\n`);
     process.exit(2);
   }

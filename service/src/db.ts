@@ -41,6 +41,12 @@ CREATE TABLE IF NOT EXISTS login_failures (
   at TEXT NOT NULL
 );
 CREATE INDEX IF NOT EXISTS login_failures_account ON login_failures(account);
+CREATE TABLE IF NOT EXISTS client_hits (
+  bucket TEXT NOT NULL,
+  client TEXT NOT NULL,
+  at TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS client_hits_key ON client_hits(bucket, client, at);
 CREATE TABLE IF NOT EXISTS impersonation_codes (
   hash TEXT PRIMARY KEY,
   user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
@@ -237,4 +243,5 @@ export function pruneExpired(db: DB, now: Date = new Date()): void {
   db.prepare('DELETE FROM codes WHERE created_at < ?').run(dayAgo);
   db.prepare('DELETE FROM impersonation_codes WHERE expires_at < ?').run(dayAgo);
   db.prepare('DELETE FROM login_failures WHERE at < ?').run(dayAgo);
+  db.prepare('DELETE FROM client_hits WHERE at < ?').run(dayAgo);
 }

@@ -29,6 +29,7 @@ export interface SessionUser {
   password_hash: string | null;
   tokenKind: string;
   tokenHash: string;
+  tokenExpiresAt: string;
 }
 
 export interface Ctx<B, Q, P> {
@@ -70,12 +71,20 @@ export function bearerToken(req: FastifyRequest): string | null {
   return match ? match[1] : null;
 }
 
+/**
+ * The network address a request came from, the key of the per-client limits. No proxy is
+ * trusted, so forwarded-for headers are ignored: a client could write any address there.
+ */
+export function clientAddress(req: FastifyRequest): string {
+  return req.ip || req.socket.remoteAddress || 'unknown';
+}
+
 export function userForToken(app: AppContext, token: unknown): SessionUser | null {
   if (typeof token !== 'string' || token.length === 0 || token.length > 512) return null;
   const hash = tokenHash(token);
   const row = app.db
     .prepare(
-      `SELECT u.*, t.kind AS tokenKind, t.hash AS tokenHash FROM tokens t JOIN users u ON u.id = t.user_id
+      `SELECT u.*, t.kind AS tokenKind, t.hash AS tokenHash, t.expires_at AS tokenExpiresAt FROM tokens t JOIN users u ON u.id = t.user_id
        WHERE t.hash = ? AND t.expires_at > ?`,
     )
     .get(hash, new Date().toISOString()) as SessionUser | undefined;

@@ -1,5 +1,5 @@
 // Starts the service: `tsx src/main.ts [--port N] [--data DIR] [--seed demo|none]
-// [--simulator-ms N] [--create-step-ms N] [--bench-developments N] [--ui DIR] [--quiet]`. Flags override the environment.
+// [--simulator-ms N] [--create-step-ms N] [--create-fail-marker TEXT] [--bench-developments N] [--ui DIR] [--quiet]`. Flags override the environment.
 import { startService } from './server.ts';
 import { loadSettings, type Settings } from './settings.ts';
 
@@ -12,6 +12,7 @@ function settingsFromFlags(argv: string[]): Settings {
     '--seed': 'NORVALE_SEED',
     '--simulator-ms': 'NORVALE_SIMULATOR_INTERVAL_MS',
     '--create-step-ms': 'NORVALE_CREATE_STEP_MS',
+    '--create-fail-marker': 'NORVALE_CREATE_FAIL_MARKER',
     '--ui': 'NORVALE_UI_DIR',
     '--bench-developments': 'NORVALE_BENCH_DEVELOPMENTS',
   };

@@ -5,6 +5,8 @@ const ZH: Array<[RegExp, (match: RegExpExecArray) => string]> = [
   [/^Too many code requests for this address in the last hour/, () => '该地址一小时内请求验证码次数过多，请稍后再试'],
   [/^Invalid or expired verification code$/, () => '验证码错误或已过期'],
   [/^Too many failed sign-in attempts/, () => '登录失败次数过多，请 15 分钟后再试'],
+  [/^Too many accounts registered from this address/, () => '该地址一小时内注册次数过多，请稍后再试'],
+  [/^Too many feedback submissions in the last hour/, () => '一小时内提交反馈次数过多，请稍后再试'],
   [/^This link is invalid or expired$/, () => '链接无效或已过期'],
   [/^Incorrect e-mail or password$/, () => '邮箱或密码错误'],
   [/^This e-mail is already registered$/, () => '该邮箱已注册'],

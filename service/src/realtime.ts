@@ -1,8 +1,16 @@
 import type { Server as HttpServer } from 'node:http';
-import { Server } from 'socket.io';
+import { Server, type Socket } from 'socket.io';
 import type { Realtime as RealtimePort } from './context.ts';
 
 const NAMESPACE = '/notifications';
+// setTimeout holds at most 2^31-1 ms (about 24.8 days); longer sessions are looked at again then.
+const LONGEST_TIMER_MS = 2 ** 31 - 1;
+
+/** The session behind a token: whose it is and until when it holds (epoch ms). */
+export interface TokenSession {
+  userId: string;
+  expiresAt: number;
+}
 
 const room = (userId: string) => `user:${userId}`;
 
@@ -13,8 +21,7 @@ export class Realtime implements RealtimePort {
   constructor(
     httpServer: HttpServer,
     originAllowed: (origin: string | undefined) => boolean,
-    userIdForToken: (token: unknown) => string | null,
-    private readonly tokenStillValid: (token: string) => boolean,
+    private readonly sessionForToken: (token: unknown) => TokenSession | null,
     log: (message: string) => void,
   ) {
     this.io = new Server(httpServer, {
@@ -31,17 +38,18 @@ export class Realtime implements RealtimePort {
     const namespace = this.io.of(NAMESPACE);
     namespace.use((socket, next) => {
       const auth = socket.handshake.auth as Record<string, unknown> | undefined;
-      const userId = userIdForToken(auth?.token);
-      if (!userId) {
+      const session = sessionForToken(auth?.token);
+      if (!session) {
         next(new Error('unauthorized: missing or invalid token'));
         return;
       }
-      socket.data.userId = userId;
+      socket.data.userId = session.userId;
       socket.data.token = auth?.token;
       next();
     });
     namespace.on('connection', (socket) => {
       void socket.join(room(socket.data.userId as string));
+      this.endWithSession(socket);
       log(`[realtime] socket ${socket.id} connected for user ${socket.data.userId as string}`);
       // Clients emit nothing on this channel; anything they send is ignored.
     });
@@ -51,10 +59,30 @@ export class Realtime implements RealtimePort {
     this.io.of(NAMESPACE).to(room(userId)).emit(event, payload);
   }
 
+  /**
+   * The handshake is the only time a client shows its token, so an open socket would
+   * otherwise keep receiving the user's notifications after the session ended. Each
+   * socket is ended when its token expires; revocations end it through `dropRevoked`.
+   */
+  private endWithSession(socket: Socket): void {
+    let timer: NodeJS.Timeout | undefined;
+    const check = () => {
+      const session = this.sessionForToken(socket.data.token);
+      if (!session || session.userId !== socket.data.userId) {
+        socket.disconnect(true);
+        return;
+      }
+      timer = setTimeout(check, Math.min(Math.max(session.expiresAt - Date.now(), 0), LONGEST_TIMER_MS));
+      timer.unref();
+    };
+    socket.once('disconnect', () => clearTimeout(timer));
+    check();
+  }
+
   /** Ends the user's connections whose token was revoked (password change or reset). */
   dropRevoked(userId: string): void {
     for (const socket of this.io.of(NAMESPACE).sockets.values()) {
-      if (socket.data.userId === userId && !this.tokenStillValid(socket.data.token as string)) socket.disconnect(true);
+      if (socket.data.userId === userId && !this.sessionForToken(socket.data.token)) socket.disconnect(true);
     }
   }
 

@@ -75,8 +75,10 @@ export async function startService(settings: Settings): Promise<RunningService> 
   const realtime = new Realtime(
     fastify.server,
     allowedOrigins(() => listeningPort),
-    (token) => userForToken(app, token)?.id ?? null,
-    (token) => userForToken(app, token) !== null,
+    (token) => {
+      const user = userForToken(app, token);
+      return user ? { userId: user.id, expiresAt: Date.parse(user.tokenExpiresAt) } : null;
+    },
     log,
   );
   const app: AppContext = {

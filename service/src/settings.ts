@@ -32,6 +32,7 @@ export interface Settings {
   simulatorIntervalMs: number;
   simulatorWakeRatio: number;
   createStepMs: number;
+  createFailMarker: string;
   baselineCatchUpMs: number;
   tokenTtlHours: number;
   impersonationTtlMinutes: number;
@@ -41,6 +42,11 @@ export interface Settings {
   codeMaxPerHour: number;
   codeMaxAttempts: number;
   loginMaxFailures: number;
+  clientLoginMaxFailures: number;
+  clientCodeMaxPerHour: number;
+  clientRegisterMaxPerHour: number;
+  deviceMaxPerUser: number;
+  feedbackMaxPerHour: number;
   bodyLimitBytes: number;
   googleClientId: string;
   googleCertsFile: string;
@@ -93,6 +99,7 @@ export function loadSettings(env: NodeJS.ProcessEnv = process.env, overrides: Pa
     simulatorIntervalMs: num(env.NORVALE_SIMULATOR_INTERVAL_MS, 45_000, 0, 86_400_000),
     simulatorWakeRatio: num(env.NORVALE_SIMULATOR_WAKE_RATIO, 0.35, 0, 1),
     createStepMs: num(env.NORVALE_CREATE_STEP_MS, 4_000, 1, 600_000),
+    createFailMarker: str(env.NORVALE_CREATE_FAIL_MARKER, ''),
     baselineCatchUpMs: num(env.NORVALE_BASELINE_CATCHUP_MS, 60_000, 0, 86_400_000),
     tokenTtlHours: num(env.NORVALE_TOKEN_TTL_HOURS, 24 * 30, 1, 24 * 365),
     impersonationTtlMinutes: num(env.NORVALE_IMPERSONATION_TTL_MINUTES, 10, 1, 1440),
@@ -102,6 +109,11 @@ export function loadSettings(env: NodeJS.ProcessEnv = process.env, overrides: Pa
     codeMaxPerHour: num(env.NORVALE_CODE_MAX_PER_HOUR, 10, 1, 1000),
     codeMaxAttempts: 5,
     loginMaxFailures: num(env.NORVALE_LOGIN_MAX_FAILURES, 10, 1, 1000),
+    clientLoginMaxFailures: num(env.NORVALE_CLIENT_LOGIN_MAX_FAILURES, 30, 1, 10_000),
+    clientCodeMaxPerHour: num(env.NORVALE_CLIENT_CODE_MAX_PER_HOUR, 30, 1, 10_000),
+    clientRegisterMaxPerHour: num(env.NORVALE_CLIENT_REGISTER_MAX_PER_HOUR, 20, 1, 10_000),
+    deviceMaxPerUser: num(env.NORVALE_DEVICE_MAX_PER_USER, 20, 1, 1000),
+    feedbackMaxPerHour: num(env.NORVALE_FEEDBACK_MAX_PER_HOUR, 30, 1, 10_000),
     bodyLimitBytes: 64 * 1024,
     googleClientId: str(env.NORVALE_GOOGLE_CLIENT_ID, ''),
     googleCertsFile: str(env.NORVALE_GOOGLE_CERTS_FILE, ''),

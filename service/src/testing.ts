@@ -1,5 +1,6 @@
 // Test support: a real service on a free port with its own temporary data folder.
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { startService, type RunningService } from './server.ts';
@@ -14,7 +15,12 @@ export interface TestService {
   url: string;
   dataDir: string;
   service: RunningService;
-  api(method: string, urlPath: string, options?: { token?: string; body?: unknown; raw?: string; headers?: Record<string, string> }): Promise<ApiAnswer>;
+  /** `from` sends the request from another loopback address (127.0.0.2 and so on), as another client would. */
+  api(
+    method: string,
+    urlPath: string,
+    options?: { token?: string; body?: unknown; raw?: string; headers?: Record<string, string>; from?: string },
+  ): Promise<ApiAnswer>;
   latestCode(to: string): string;
   close(): Promise<void>;
   restart(): Promise<void>;
@@ -57,15 +63,16 @@ export async function startTestService(overrides: Partial<Settings> = {}, dataDi
         body = JSON.stringify(options.body);
         headers['content-type'] = 'application/json';
       }
-      const response = await fetch(`${service.url}/api${urlPath}`, { method, headers, body });
-      const text = await response.text();
+      const { status, text } = options.from
+        ? await requestFrom(options.from, `${service.url}/api${urlPath}`, method, headers, body)
+        : await fetch(`${service.url}/api${urlPath}`, { method, headers, body }).then(async (response) => ({ status: response.status, text: await response.text() }));
       let parsed: ApiAnswer['body'];
       try {
         parsed = text ? JSON.parse(text) : {};
       } catch {
         parsed = { text };
       }
-      return { status: response.status, body: parsed };
+      return { status, body: parsed };
     },
     latestCode(to) {
       const entry = service.app.outbox.latest(to);
@@ -83,6 +90,27 @@ export async function startTestService(overrides: Partial<Settings> = {}, dataDi
     },
   };
   return handle;
+}
+
+/** fetch cannot choose the local address, so requests from another client go through node:http. */
+function requestFrom(
+  localAddress: string,
+  url: string,
+  method: string,
+  headers: Record<string, string>,
+  body: string | undefined,
+): Promise<{ status: number; text: string }> {
+  return new Promise((resolve, reject) => {
+    const request = http.request(url, { method, headers, localAddress, agent: false }, (response) => {
+      let text = '';
+      response.setEncoding('utf8');
+      response.on('data', (chunk: string) => (text += chunk));
+      response.on('end', () => resolve({ status: response.statusCode ?? 0, text }));
+      response.on('error', reject);
+    });
+    request.on('error', reject);
+    request.end(body);
+  });
 }
 
 let counter = 0;

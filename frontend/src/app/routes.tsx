@@ -8,6 +8,7 @@ import { AppFrame } from '@/frame';
 import {
   DevelopmentsTab,
   HomeBriefPage,
+  loadMonitorSettingsPage,
   loadOfficialOnboardingPage,
   loadWatchdeskPage,
   MonitorIntelLayout,
@@ -18,6 +19,7 @@ import {
 const toHome = <Navigate to="/app/home" replace />;
 const OfficialOnboardingPage = lazy(loadOfficialOnboardingPage);
 const WatchdeskPage = lazy(loadWatchdeskPage);
+const MonitorSettingsPage = lazy(loadMonitorSettingsPage);
 
 export const routeTable: RouteObject[] = [
   {
@@ -76,6 +78,14 @@ export const routeTable: RouteObject[] = [
         element: (
           <Suspense fallback={null}>
             <WatchdeskPage />
+          </Suspense>
+        ),
+      },
+      {
+        path: 'monitors/:id/settings',
+        element: (
+          <Suspense fallback={null}>
+            <MonitorSettingsPage />
           </Suspense>
         ),
       },

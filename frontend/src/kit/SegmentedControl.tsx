@@ -1,9 +1,11 @@
+import type { ReactNode } from 'react';
 import { focusRing } from './Button';
 import { cn } from './cn';
 
 export interface SegmentOption<V extends string = string> {
   value: V;
-  label: string;
+  /** A text, or a text with a small mark beside it (an unsaved-changes dot). */
+  label: ReactNode;
 }
 
 export interface SegmentedControlProps<V extends string = string> {

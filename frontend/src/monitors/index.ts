@@ -57,3 +57,5 @@ export function loadOfficialOnboardingPage() {
 }
 export { HomeBriefPage } from '@/monitors/home';
 export const loadWatchdeskPage = () => import('@/monitors/watchdesk').then((watchdesk) => ({ default: watchdesk.WatchdeskPage }));
+export const loadMonitorSettingsPage = () =>
+  import('@/monitors/settings').then((settings) => ({ default: settings.MonitorSettingsPage }));

@@ -134,8 +134,13 @@ export function signInAnswer(app: AppContext, user: UserRow, kind: 'session' | '
   return { access_token: issueToken(app, user.id, kind), user: publicUser(user) };
 }
 
+/**
+ * Ends every session of the account, impersonation sessions included, and their sockets:
+ * a password change or reset is how an owner takes the account back, so no session
+ * opened before it may stay.
+ */
 export function revokeSessions(app: AppContext, userId: string, exceptHash?: string): void {
-  app.db.prepare("DELETE FROM tokens WHERE user_id = ? AND kind = 'session' AND hash IS NOT ?").run(userId, exceptHash ?? null);
+  app.db.prepare('DELETE FROM tokens WHERE user_id = ? AND hash IS NOT ?').run(userId, exceptHash ?? null);
   app.realtime.dropRevoked(userId);
 }
 
@@ -152,8 +157,13 @@ const PURPOSE_TEXT: Record<CodePurpose, string> = {
   email_bind: 'linking this e-mail',
 };
 
-/** Refuses a code request sent too soon after the last one or too often within an hour. */
-export function checkCodeRate(app: AppContext, purpose: CodePurpose, target: string): void {
+const TOO_MANY_CODES = 'Too many code requests for this address in the last hour: try again later';
+
+/**
+ * Refuses a code request sent too soon after the last one or too often within an hour,
+ * for the address and for the client that asks.
+ */
+export function checkCodeRate(app: AppContext, purpose: CodePurpose, target: string, client: string): void {
   const now = Date.now();
   const last = app.db
     .prepare('SELECT created_at FROM codes WHERE purpose = ? AND target = ? ORDER BY id DESC LIMIT 1')
@@ -166,10 +176,9 @@ export function checkCodeRate(app: AppContext, purpose: CodePurpose, target: str
   }
   const hourCount = app.db
     .prepare('SELECT COUNT(*) AS n FROM codes WHERE purpose = ? AND target = ? AND created_at > ?')
-    .get(purpose, target, new Date(now - 3600_000).toISOString()) as { n: number };
-  if (hourCount.n >= app.settings.codeMaxPerHour) {
-    throw new ApiFailure(429, 'Too many code requests for this address in the last hour: try again later');
-  }
+    .get(purpose, target, new Date(now - HOUR_MS).toISOString()) as { n: number };
+  if (hourCount.n >= app.settings.codeMaxPerHour) throw new ApiFailure(429, TOO_MANY_CODES);
+  checkClientAllowance(app, 'code', client, app.settings.clientCodeMaxPerHour, HOUR_MS, TOO_MANY_CODES);
 }
 
 /**
@@ -182,8 +191,9 @@ export function issueCode(
   purpose: CodePurpose,
   target: string,
   deliverTo: { channel: 'email' | 'sms'; to: string } | null,
+  client: string,
 ): void {
-  checkCodeRate(app, purpose, target);
+  checkCodeRate(app, purpose, target, client);
   const channel = deliverTo?.channel ?? 'email';
   const ttlMinutes = channel === 'sms' ? app.settings.smsCodeTtlMinutes : app.settings.emailCodeTtlMinutes;
   const code = randomDigits(6);
@@ -194,6 +204,7 @@ export function issueCode(
     app.db
       .prepare('INSERT INTO codes (purpose, target, code_hash, created_at, expires_at, consumed) VALUES (?, ?, ?, ?, ?, ?)')
       .run(purpose, target, app.hasher.hash(purpose, target, code), new Date(now).toISOString(), expiresAt, deliverTo ? 0 : 1);
+    recordClientHit(app, 'code', client, HOUR_MS);
   });
   tx();
   if (deliverTo) {
@@ -234,23 +245,96 @@ export function consumeCode(app: AppContext, purpose: CodePurpose, target: strin
 
 const FAILURE_WINDOW_MS = 15 * 60_000;
 
-export function checkLoginThrottle(app: AppContext, account: string): void {
-  const since = new Date(Date.now() - FAILURE_WINDOW_MS).toISOString();
+const TOO_MANY_SIGN_INS = 'Too many failed sign-in attempts: try again in 15 minutes';
+
+export interface LoginReservation {
+  account: string;
+  rowid: number | bigint;
+  at: string;
+  clientHit: ClientHit;
+}
+
+/**
+ * Counts a password check against the account and the client before it runs. The check
+ * awaits a slow hash, so counting only its failure would let every request that arrives
+ * meanwhile through: bursts of parallel guesses would all be checked. Reserving first
+ * keeps the number of checked passwords within the limits whatever the concurrency.
+ */
+export function reserveLoginAttempt(app: AppContext, account: string, client: string): LoginReservation {
+  const now = Date.now();
+  const since = new Date(now - FAILURE_WINDOW_MS).toISOString();
   const row = app.db
     .prepare('SELECT COUNT(*) AS n FROM login_failures WHERE account = ? AND at > ?')
     .get(account, since) as { n: number };
-  if (row.n >= app.settings.loginMaxFailures) {
-    throw new ApiFailure(429, 'Too many failed sign-in attempts: try again in 15 minutes');
-  }
+  if (row.n >= app.settings.loginMaxFailures) throw new ApiFailure(429, TOO_MANY_SIGN_INS);
+  checkClientAllowance(app, 'login', client, app.settings.clientLoginMaxFailures, FAILURE_WINDOW_MS, TOO_MANY_SIGN_INS);
+  app.db.prepare('DELETE FROM login_failures WHERE at < ?').run(since);
+  const at = new Date(now).toISOString();
+  const { lastInsertRowid } = app.db.prepare('INSERT INTO login_failures (account, at) VALUES (?, ?)').run(account, at);
+  return { account, rowid: lastInsertRowid, at, clientHit: recordClientHit(app, 'login', client, FAILURE_WINDOW_MS) };
 }
 
-export function recordLoginFailure(app: AppContext, account: string): void {
-  app.db.prepare('DELETE FROM login_failures WHERE at < ?').run(new Date(Date.now() - FAILURE_WINDOW_MS).toISOString());
-  app.db.prepare('INSERT INTO login_failures (account, at) VALUES (?, ?)').run(account, new Date().toISOString());
+/** A right password gives its own reservations back; the other attempts keep counting. */
+export function releaseLoginAttempt(app: AppContext, reservation: LoginReservation): void {
+  app.db
+    .prepare('DELETE FROM login_failures WHERE rowid = ? AND account = ? AND at = ?')
+    .run(reservation.rowid, reservation.account, reservation.at);
+  releaseClientHit(app, reservation.clientHit);
 }
 
 export function clearLoginFailures(app: AppContext, account: string): void {
   app.db.prepare('DELETE FROM login_failures WHERE account = ?').run(account);
+}
+
+// Per-client limits ---------------------------------------------------------------
+//
+// Limits per account or address alone let one client lock any number of owners out of
+// password sign-in, or send codes to any number of addresses. These count what one
+// network address does, beside them, with the same answer. Each check and its record happen in
+// one synchronous step, so parallel requests cannot slip past between them.
+
+const HOUR_MS = 3600_000;
+
+export type ClientBucket = 'login' | 'code' | 'register';
+
+export interface ClientHit {
+  bucket: ClientBucket;
+  client: string;
+  rowid: number | bigint;
+  at: string;
+}
+
+export function checkClientAllowance(app: AppContext, bucket: ClientBucket, client: string, limit: number, windowMs: number, message: string): void {
+  const since = new Date(Date.now() - windowMs).toISOString();
+  const row = app.db
+    .prepare('SELECT COUNT(*) AS n FROM client_hits WHERE bucket = ? AND client = ? AND at > ?')
+    .get(bucket, client, since) as { n: number };
+  if (row.n >= limit) throw new ApiFailure(429, message);
+}
+
+export function recordClientHit(app: AppContext, bucket: ClientBucket, client: string, windowMs: number): ClientHit {
+  const now = Date.now();
+  app.db.prepare('DELETE FROM client_hits WHERE bucket = ? AND at < ?').run(bucket, new Date(now - windowMs).toISOString());
+  const at = new Date(now).toISOString();
+  const { lastInsertRowid } = app.db.prepare('INSERT INTO client_hits (bucket, client, at) VALUES (?, ?, ?)').run(bucket, client, at);
+  return { bucket, client, rowid: lastInsertRowid, at };
+}
+
+export function releaseClientHit(app: AppContext, hit: ClientHit): void {
+  app.db.prepare('DELETE FROM client_hits WHERE rowid = ? AND bucket = ? AND client = ? AND at = ?').run(hit.rowid, hit.bucket, hit.client, hit.at);
+}
+
+/** Reserves one account creation for the client; a registration that fails gives it back. */
+export function reserveRegistration(app: AppContext, client: string): ClientHit {
+  checkClientAllowance(
+    app,
+    'register',
+    client,
+    app.settings.clientRegisterMaxPerHour,
+    HOUR_MS,
+    'Too many accounts registered from this address in the last hour: try again later',
+  );
+  return recordClientHit(app, 'register', client, HOUR_MS);
 }
 
 // Impersonation ------------------------------------------------------------------

@@ -17,6 +17,8 @@ import {
 import { getMonitorRow, storyOf, type MonitorRow } from './monitors.ts';
 import { ingestItem, refreshBrief, type Quality } from './pipeline.ts';
 
+export const TOPIC_NOT_MEANINGFUL = 'topic_not_meaningful';
+
 export const CREATE_STEPS = ['understand', 'describe', 'sources', 'embedding', 'saving', 'backfill', 'bootstrap', 'done'] as const;
 
 export function createMonitor(app: AppContext, ownerId: string, topic: string): MonitorRow {
@@ -68,6 +70,13 @@ function finish(app: AppContext, row: MonitorRow, now: Date): void {
     .run(baseline, new Date(now.getTime() + catchUp).toISOString(), now.toISOString(), row.id);
 }
 
+// Lets tests and demonstrations reach the failure path end to end: the topics
+// that carry the configured marker fail once their baseline backfill starts.
+function failsOnPurpose(app: AppContext, topic: string): boolean {
+  const marker = app.settings.createFailMarker.toLowerCase();
+  return marker !== '' && topic.toLowerCase().includes(marker);
+}
+
 /** Moves one monitor forward to the step that the elapsed time calls for. */
 export function advanceCreation(app: AppContext, id: string, now: Date = new Date()): void {
   const row = getMonitorRow(app, id);
@@ -84,8 +93,8 @@ export function advanceCreation(app: AppContext, id: string, now: Date = new Dat
       if (step === 'describe') {
         if (!isMeaningfulTopic(row.topic)) {
           app.db
-            .prepare(`UPDATE monitors SET create_status = 'failed', create_error = 'topic_not_meaningful', updated_at = ? WHERE id = ?`)
-            .run(nowIso, row.id);
+            .prepare(`UPDATE monitors SET create_status = 'failed', create_error = ?, updated_at = ? WHERE id = ?`)
+            .run(TOPIC_NOT_MEANINGFUL, nowIso, row.id);
           return;
         }
       }
@@ -116,6 +125,12 @@ export function advanceCreation(app: AppContext, id: string, now: Date = new Dat
         app.db
           .prepare('UPDATE monitors SET source_ids = ?, create_hints = ? WHERE id = ?')
           .run(JSON.stringify(sources.map((s) => s.id)), JSON.stringify(hints), row.id);
+      }
+      if (step === 'backfill' && failsOnPurpose(app, row.topic)) {
+        app.db
+          .prepare(`UPDATE monitors SET create_status = 'failed', create_step = ?, create_error = 'backfill_failed', updated_at = ? WHERE id = ?`)
+          .run(step, nowIso, row.id);
+        return;
       }
       if (step === 'done') {
         finish(app, row, now);

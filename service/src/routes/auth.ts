@@ -2,7 +2,6 @@ import type { FastifyInstance } from 'fastify';
 import { z } from 'zod';
 import type { AppContext } from '../context.ts';
 import {
-  checkLoginThrottle,
   clearLoginFailures,
   codeField,
   consumeCode,
@@ -15,13 +14,16 @@ import {
   issueCode,
   passwordField,
   phoneField,
-  recordLoginFailure,
+  releaseClientHit,
+  releaseLoginAttempt,
   requestPreferences,
+  reserveLoginAttempt,
+  reserveRegistration,
   revokeSessions,
   signInAnswer,
 } from '../domain/accounts.ts';
 import { verifyGoogleIdToken } from '../domain/google.ts';
-import { ApiFailure, badRequest, route } from '../http.ts';
+import { ApiFailure, badRequest, clientAddress, route } from '../http.ts';
 import { hashPassword, verifyPassword } from '../security.ts';
 
 const open = { auth: false } as const;
@@ -32,23 +34,20 @@ function defaultUsername(email: string): string {
 }
 
 export function authRoutes(fastify: FastifyInstance, app: AppContext): void {
-  route(fastify, app, 'POST', '/api/auth/login', { ...open, body: z.object({ account: z.string().max(254), password: z.string().max(128) }) }, async ({ body }) => {
+  route(fastify, app, 'POST', '/api/auth/login', { ...open, body: z.object({ account: z.string().max(254), password: z.string().max(128) }) }, async ({ body, req }) => {
     const account = body.account.trim().toLowerCase();
     if (account === '' || body.password === '') throw badRequest('Invalid body: account and password are required');
-    checkLoginThrottle(app, account);
+    const reservation = reserveLoginAttempt(app, account, clientAddress(req));
     const user = /^1[3-9]\d{9}$/.test(account) ? findUserByPhone(app, account) : findUserByEmail(app, account);
     const ok = user ? await verifyPassword(body.password, user.password_hash) : false;
-    if (!user || !ok) {
-      recordLoginFailure(app, account);
-      throw new ApiFailure(401, 'Incorrect e-mail or password');
-    }
-    clearLoginFailures(app, account);
+    if (!user || !ok) throw new ApiFailure(401, 'Incorrect e-mail or password');
+    releaseLoginAttempt(app, reservation);
     return signInAnswer(app, user);
   });
 
-  route(fastify, app, 'POST', '/api/auth/login/send-code', { ...open, body: z.object({ email: emailField }) }, ({ body }) => {
+  route(fastify, app, 'POST', '/api/auth/login/send-code', { ...open, body: z.object({ email: emailField }) }, ({ body, req }) => {
     const user = findUserByEmail(app, body.email);
-    issueCode(app, 'login', body.email, user ? { channel: 'email', to: body.email } : null);
+    issueCode(app, 'login', body.email, user ? { channel: 'email', to: body.email } : null, clientAddress(req));
     return { sent: true };
   });
 
@@ -59,8 +58,8 @@ export function authRoutes(fastify: FastifyInstance, app: AppContext): void {
     return signInAnswer(app, user);
   });
 
-  route(fastify, app, 'POST', '/api/auth/phone/send-code', { ...open, body: z.object({ phone: phoneField }) }, ({ body }) => {
-    issueCode(app, 'phone_login', body.phone, { channel: 'sms', to: body.phone });
+  route(fastify, app, 'POST', '/api/auth/phone/send-code', { ...open, body: z.object({ phone: phoneField }) }, ({ body, req }) => {
+    issueCode(app, 'phone_login', body.phone, { channel: 'sms', to: body.phone }, clientAddress(req));
     return { sent: true };
   });
 
@@ -88,9 +87,9 @@ export function authRoutes(fastify: FastifyInstance, app: AppContext): void {
     return signInAnswer(app, user);
   });
 
-  route(fastify, app, 'POST', '/api/auth/register/send-code', { ...open, body: z.object({ email: emailField }) }, ({ body }) => {
+  route(fastify, app, 'POST', '/api/auth/register/send-code', { ...open, body: z.object({ email: emailField }) }, ({ body, req }) => {
     if (findUserByEmail(app, body.email)) throw new ApiFailure(409, 'This e-mail is already registered');
-    issueCode(app, 'register', body.email, { channel: 'email', to: body.email });
+    issueCode(app, 'register', body.email, { channel: 'email', to: body.email }, clientAddress(req));
     return { sent: true };
   });
 
@@ -112,19 +111,26 @@ export function authRoutes(fastify: FastifyInstance, app: AppContext): void {
     async ({ body, req }) => {
       if (body.password !== body.confirmPassword) throw badRequest('Invalid body: confirmPassword does not match password');
       if (findUserByEmail(app, body.email)) throw new ApiFailure(409, 'This e-mail is already registered');
-      consumeCode(app, 'register', body.email, body.code);
-      const passwordHash = await hashPassword(body.password);
-      if (findUserByEmail(app, body.email)) throw new ApiFailure(409, 'This e-mail is already registered');
-      const prefs = requestPreferences(app, req.headers);
-      const user = createUser(app, { email: body.email, username: defaultUsername(body.email), passwordHash, locale: prefs.locale, timeZone: prefs.timeZone });
-      return signInAnswer(app, user);
+      // Reserved before the code is spent, so that a refused client keeps its code.
+      const reservation = reserveRegistration(app, clientAddress(req));
+      try {
+        consumeCode(app, 'register', body.email, body.code);
+        const passwordHash = await hashPassword(body.password);
+        if (findUserByEmail(app, body.email)) throw new ApiFailure(409, 'This e-mail is already registered');
+        const prefs = requestPreferences(app, req.headers);
+        const user = createUser(app, { email: body.email, username: defaultUsername(body.email), passwordHash, locale: prefs.locale, timeZone: prefs.timeZone });
+        return signInAnswer(app, user);
+      } catch (error) {
+        releaseClientHit(app, reservation);
+        throw error;
+      }
     },
   );
 
-  route(fastify, app, 'POST', '/api/auth/password-reset/send-code', { ...open, body: z.object({ email: emailField }) }, ({ body }) => {
+  route(fastify, app, 'POST', '/api/auth/password-reset/send-code', { ...open, body: z.object({ email: emailField }) }, ({ body, req }) => {
     // The same answer whether or not the address is registered.
     const user = findUserByEmail(app, body.email);
-    issueCode(app, 'reset', body.email, user ? { channel: 'email', to: body.email } : null);
+    issueCode(app, 'reset', body.email, user ? { channel: 'email', to: body.email } : null, clientAddress(req));
     return { sent: true };
   });
 
@@ -158,11 +164,11 @@ export function authRoutes(fastify: FastifyInstance, app: AppContext): void {
     if (kind === 'impersonation') throw new ApiFailure(403, 'Not allowed during an impersonation session');
   };
 
-  route(fastify, app, 'POST', '/api/auth/phone/bind/send-code', { body: z.object({ phone: phoneField }) }, ({ body, user }) => {
+  route(fastify, app, 'POST', '/api/auth/phone/bind/send-code', { body: z.object({ phone: phoneField }) }, ({ body, user, req }) => {
     notDuringImpersonation(user.tokenKind);
     const owner = findUserByPhone(app, body.phone);
     if (owner && owner.id !== user.id) throw new ApiFailure(409, 'This phone number is already linked to another account');
-    issueCode(app, 'phone_bind', `${user.id}:${body.phone}`, { channel: 'sms', to: body.phone });
+    issueCode(app, 'phone_bind', `${user.id}:${body.phone}`, { channel: 'sms', to: body.phone }, clientAddress(req));
     return { sent: true };
   });
 
@@ -175,11 +181,11 @@ export function authRoutes(fastify: FastifyInstance, app: AppContext): void {
     return signInAnswer(app, getUser(app, user.id)!);
   });
 
-  route(fastify, app, 'POST', '/api/auth/email/bind/send-code', { body: z.object({ email: emailField }) }, ({ body, user }) => {
+  route(fastify, app, 'POST', '/api/auth/email/bind/send-code', { body: z.object({ email: emailField }) }, ({ body, user, req }) => {
     notDuringImpersonation(user.tokenKind);
     const owner = findUserByEmail(app, body.email);
     if (owner && owner.id !== user.id) throw new ApiFailure(409, 'This e-mail is already registered');
-    issueCode(app, 'email_bind', `${user.id}:${body.email}`, { channel: 'email', to: body.email });
+    issueCode(app, 'email_bind', `${user.id}:${body.email}`, { channel: 'email', to: body.email }, clientAddress(req));
     return { sent: true };
   });
 

@@ -23,6 +23,20 @@ export function deviceRoutes(fastify: FastifyInstance, app: AppContext): void {
     },
     ({ body, user }) => {
       const now = new Date().toISOString();
+      const known = app.db.prepare('SELECT 1 FROM devices WHERE user_id = ? AND device_id = ?').get(user.id, body.deviceId);
+      if (!known) {
+        // A new device past the cap takes the place of the one unused for longest, so that a
+        // machine which lost its identity file still gets notifications.
+        const { n } = app.db.prepare('SELECT COUNT(*) AS n FROM devices WHERE user_id = ?').get(user.id) as { n: number };
+        if (n >= app.settings.deviceMaxPerUser) {
+          app.db
+            .prepare(
+              `DELETE FROM devices WHERE rowid IN (
+                 SELECT rowid FROM devices WHERE user_id = ? ORDER BY last_seen_at, registered_at, rowid LIMIT ?)`,
+            )
+            .run(user.id, n - app.settings.deviceMaxPerUser + 1);
+        }
+      }
       app.db
         .prepare(
           `INSERT INTO devices (user_id, device_id, platform, channel, app_version, os_version, notification_enabled, registered_at, last_seen_at)

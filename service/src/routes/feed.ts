@@ -5,7 +5,7 @@ import type { AppContext } from '../context.ts';
 import { LOCALES, normalizeLocale } from '../domain/accounts.ts';
 import { getMonitorRow, readableMonitor } from '../domain/monitors.ts';
 import { feedItemRecord, type FeedItemRow } from '../domain/records.ts';
-import { badRequest, idParam, intQuery, notFound, route } from '../http.ts';
+import { ApiFailure, badRequest, idParam, intQuery, notFound, route } from '../http.ts';
 import { newId } from '../security.ts';
 
 const CATEGORIES = [
@@ -150,6 +150,13 @@ export function feedRoutes(fastify: FastifyInstance, app: AppContext): void {
         if (!owned) throw notFound('Notification', body.notificationId);
       }
       if (body.feedItemId) readableItem(user.id, body.feedItemId, body.monitorId);
+      // Alerts and clusters belong to the monitor named; any other would file feedback on what the user cannot see.
+      if (body.alertId && !app.db.prepare('SELECT 1 FROM alerts WHERE id = ? AND monitor_id = ?').get(body.alertId, body.monitorId)) {
+        throw notFound('Alert', body.alertId);
+      }
+      if (body.clusterId && !app.db.prepare('SELECT 1 FROM feed_items WHERE monitor_id = ? AND cluster_id = ? LIMIT 1').get(body.monitorId, body.clusterId)) {
+        throw notFound('Cluster', body.clusterId);
+      }
       const fingerprint = crypto
         .createHash('sha256')
         .update(
@@ -169,6 +176,9 @@ export function feedRoutes(fastify: FastifyInstance, app: AppContext): void {
         | { id: string }
         | undefined;
       if (existing) return { id: existing.id, duplicate: true };
+      const hourAgo = new Date(Date.now() - 3600_000).toISOString();
+      const { n } = app.db.prepare('SELECT COUNT(*) AS n FROM feedback WHERE user_id = ? AND created_at > ?').get(user.id, hourAgo) as { n: number };
+      if (n >= app.settings.feedbackMaxPerHour) throw new ApiFailure(429, 'Too many feedback submissions in the last hour: try again later');
       const id = newId();
       app.db
         .prepare('INSERT INTO feedback (id, user_id, monitor_id, fingerprint, payload, created_at) VALUES (?, ?, ?, ?, ?, ?)')

@@ -196,7 +196,7 @@ describe('creating and editing an own monitor', () => {
   let a: Awaited<ReturnType<typeof registerUser>>;
   let b: Awaited<ReturnType<typeof registerUser>>;
   before(async () => {
-    t = await startTestService({ createStepMs: 40 });
+    t = await startTestService({ createStepMs: 40, createFailMarker: '[fail-creation]' });
     a = await registerUser(t);
     b = await registerUser(t);
   });
@@ -245,17 +245,29 @@ describe('creating and editing an own monitor', () => {
     assert.deepEqual(data(await t.api('GET', '/notifications/unread-count', { token: a.token })), { count: 0 });
   });
 
-  it('fails a meaningless topic with topic_not_meaningful and refuses malformed topics', async () => {
-    const created = data<{ id: string }>(await t.api('POST', '/monitors', { token: a.token, body: { topic: '!!! ??? 1234' } }));
-    const { final } = await follow(a.token, created.id);
-    assert.deepEqual(final, { createStatus: 'failed', createStep: 'understand', createError: 'topic_not_meaningful' });
-    const listed = data<Rec[]>(await t.api('GET', '/monitors', { token: a.token })).find((m) => m.id === created.id);
-    assert.equal(listed?.createStatus, 'failed', 'a failed monitor stays listed');
+  it('refuses meaningless and malformed topics at once, creating nothing', async () => {
+    const before = data<Rec[]>(await t.api('GET', '/monitors', { token: a.token })).length;
+    for (const topic of ['!!! ??? 1234', '  news  ', '……！？', 'the']) {
+      const answer = await t.api('POST', '/monitors', { token: a.token, body: { topic } });
+      assert.equal(answer.status, 400, topic);
+      assert.equal(answer.body.message, 'topic_not_meaningful', topic);
+    }
     for (const body of [{ topic: '   ' }, { topic: 'x'.repeat(501) }, { topic: 42 }, {}, { topic: ['a'] }]) {
       const answer = await t.api('POST', '/monitors', { token: a.token, body });
       assert.equal(answer.status, 400, JSON.stringify(body).slice(0, 40));
       assert.match(String(answer.body.message), /topic/);
     }
+    assert.equal(data<Rec[]>(await t.api('GET', '/monitors', { token: a.token })).length, before);
+  });
+
+  it('fails a creation whose topic carries the configured failure marker, and keeps it listed', async () => {
+    const topic = 'Port congestion in Rotterdam [fail-creation]';
+    const { id } = data<{ id: string }>(await t.api('POST', '/monitors', { token: a.token, body: { topic } }));
+    const { final } = await follow(a.token, id);
+    assert.deepEqual(final, { createStatus: 'failed', createStep: 'backfill', createError: 'backfill_failed' });
+    const listed = data<Rec[]>(await t.api('GET', '/monitors', { token: a.token })).find((m) => m.id === id);
+    assert.equal(listed?.createStatus, 'failed', 'a failed monitor stays listed');
+    assert.equal((await t.api('DELETE', `/monitors/${id}`, { token: a.token })).status, 200);
   });
 
   it('saves topic scope, judge, push preference and resets the criteria prompt, within limits', async () => {

@@ -3,7 +3,8 @@ import { z } from 'zod';
 import type { AppContext } from '../context.ts';
 import { parseJson } from '../db.ts';
 import { badRequest, idParam, intQuery, notFound, route } from '../http.ts';
-import { advanceCreation, createMonitor } from '../domain/creation.ts';
+import { advanceCreation, createMonitor, TOPIC_NOT_MEANINGFUL } from '../domain/creation.ts';
+import { isMeaningfulTopic } from '../domain/content.ts';
 import {
   getMonitorRow,
   getSubscription,
@@ -104,6 +105,8 @@ export function monitorRoutes(fastify: FastifyInstance, app: AppContext): void {
     ({ user, body }) => {
       const own = app.db.prepare('SELECT COUNT(*) AS n FROM monitors WHERE owner_id = ?').get(user.id) as { n: number };
       if (own.n >= MAX_OWN_MONITORS) throw badRequest(`Monitor limit reached: at most ${MAX_OWN_MONITORS} monitors per account`);
+      // The client maps this exact code to its own advice, so it goes out bare.
+      if (!isMeaningfulTopic(body.topic)) throw badRequest(TOPIC_NOT_MEANINGFUL);
       const row = createMonitor(app, user.id, body.topic);
       return { id: row.id, createStep: row.create_step, createStatus: row.create_status, title: row.title };
     },

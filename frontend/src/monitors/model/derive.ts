@@ -34,6 +34,10 @@ export function monitorOverviewPath(id: string): string {
   return `/app/monitors?monitor=${encodeId(id)}`;
 }
 
+export function monitorSettingsPath(id: string): string {
+  return `/app/monitors/${encodeId(id)}/settings`;
+}
+
 export function developmentsPath(id: string, alertId?: string | null): string {
   const alert = alertId?.trim() ?? '';
   const base = `/app/monitors/${encodeId(id)}/developments`;

@@ -1,9 +1,10 @@
-import { Loader2 } from 'lucide-react';
-import { useId, useMemo } from 'react';
-import { Link } from 'react-router-dom';
-import { formatRelativeShort, useTranslation } from '@/i18n';
+import { Loader2, Settings } from 'lucide-react';
+import { useCallback, useId, useMemo, useState } from 'react';
+import { Link, useNavigate } from 'react-router-dom';
+import { formatRelativeShort, translate, useTranslation } from '@/i18n';
 import { Button, cn, focusRing, useMediaQuery } from '@/kit';
-import { monitorOverviewPath, monitorState, type MonitorRecord } from '@/monitors/model';
+import { CreateProgressDialog, MonitorCreateForm, useMonitorCreation } from '@/monitors/creation';
+import { monitorOverviewPath, monitorSettingsPath, monitorState, type MonitorRecord } from '@/monitors/model';
 import { OfficialCatalog, type OfficialCatalogVariant } from '@/monitors/official';
 import { PagePanel, useViewerTz } from '@/monitors/workspace';
 import { rowActivity, rowChip, sourceCount, watchdeskRows } from './rows';
@@ -68,6 +69,15 @@ function MonitorRow({
                 {t('monitors.baseline.pending')}
               </span>
             ) : null}
+            <Link
+              to={monitorSettingsPath(monitor.id)}
+              aria-label={t('monitors.settings')}
+              title={t('monitors.settings')}
+              aria-describedby={titleId}
+              className={cn('rounded-sm p-1 text-vale-muted hover:text-vale-text', focusRing)}
+            >
+              <Settings size={14} aria-hidden="true" />
+            </Link>
             <Button
               variant="dangerGhost"
               disabled={busy}
@@ -105,12 +115,32 @@ function Catalog({ state, variant }: { state: WatchdeskState['catalog']; variant
   );
 }
 
-/** Where the user's monitors, own and subscribed, are listed and removed, beside the official catalogue. */
+/** Where monitors are created, listed, configured and removed, beside the official catalogue. */
 export function WatchdeskPage() {
   const { t } = useTranslation();
   const viewerTz = useViewerTz();
   const twoColumns = useTwoColumns();
-  const { monitors, loading, error, inFlightId, catalog, remove } = useWatchdesk();
+  const navigate = useNavigate();
+  const { monitors, loading, error, inFlightId, catalog, remove, setError, reloadSilently } = useWatchdesk();
+  const [topic, setTopic] = useState('');
+  const creation = useMonitorCreation({
+    done: (id) => {
+      reloadSilently();
+      void navigate(monitorOverviewPath(id));
+    },
+    failed: reloadSilently,
+  });
+  const { start } = creation;
+  const submit = useCallback(() => {
+    const trimmed = topic.trim();
+    if (trimmed === '') {
+      setError(translate('monitors.topicRequired'));
+      return;
+    }
+    setError(null);
+    setTopic('');
+    void start(trimmed);
+  }, [topic, setError, start]);
   const rows = useMemo(() => (monitors ? watchdeskRows(monitors) : []), [monitors]);
   const withCatalog = catalog.loading || catalog.entries.length > 0;
 
@@ -143,6 +173,7 @@ export function WatchdeskPage() {
         withCatalog ? 'max-w-6xl' : 'max-w-3xl',
       )}
     >
+      <CreateProgressDialog state={creation.state} onDismiss={creation.dismiss} onLeaveEarly={creation.leaveEarly} />
       {error ? (
         <p role="alert" className="self-start rounded-sm bg-vale-danger/10 px-2 py-1 text-xs text-vale-danger">
           {error}
@@ -156,6 +187,15 @@ export function WatchdeskPage() {
       >
         <PagePanel title={t('monitors.manage')} className="min-h-0 rounded-md shadow-sm lg:min-h-0">
           <p className="text-sm text-vale-muted">{t('monitors.manageDesc')}</p>
+          <MonitorCreateForm
+            value={topic}
+            onChange={setTopic}
+            onSubmit={submit}
+            running={creation.state.running}
+            inputId="monitor-manage-topic"
+            look="flat"
+            className="mt-3"
+          />
           <div className="mt-3 min-h-0 flex-1 lg:overflow-y-auto" data-testid="watchdesk-list">
             {listBody}
             {withCatalog && !twoColumns ? (

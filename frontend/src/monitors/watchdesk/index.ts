@@ -1,3 +1,3 @@
-// The Watchdesk: the page that lists the user's monitors for removal, beside the official catalogue.
+// The Watchdesk: where the user's monitors are created, listed, configured and removed, beside the official catalogue.
 export { WatchdeskPage } from './WatchdeskPage';
 export { watchdeskRows, rowChip, rowActivity } from './rows';

@@ -23,6 +23,9 @@ export interface WatchdeskState {
   catalog: OfficialCatalogState;
   /** Deletes an own monitor or unsubscribes from an official one, after the user confirms. */
   remove: (monitor: MonitorRecord) => Promise<void>;
+  setError: (error: string | null) => void;
+  /** Reloads the list without the loading state, keeping the rows shown if it fails. */
+  reloadSilently: () => void;
 }
 
 /** The Watchdesk's list of the user's monitors, the shared error line and the official catalogue. */
@@ -120,5 +123,5 @@ export function useWatchdesk(): WatchdeskState {
     [confirm, markUnsubscribed],
   );
 
-  return { monitors, loading, error, inFlightId, catalog, remove };
+  return { monitors, loading, error, inFlightId, catalog, remove, setError, reloadSilently };
 }

@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { MemoryRouter } from 'react-router-dom';
+import { MemoryRouter, useLocation } from 'react-router-dom';
 import { ApiError } from '@/api';
 import { ConfirmProvider } from '@/kit';
 import type { MonitorRecord, OfficialMonitorEntry } from '@/monitors/model';
@@ -12,6 +12,8 @@ const api = vi.hoisted(() => ({
   unsubscribeOfficialMonitor: vi.fn(),
   listOfficialMonitors: vi.fn(),
   subscribeOfficialMonitor: vi.fn(),
+  createMonitor: vi.fn(),
+  getCreateStatus: vi.fn(),
 }));
 vi.mock('@/monitors/model', async (importOriginal) => ({
   ...(await importOriginal<typeof import('@/monitors/model')>()),
@@ -57,6 +59,11 @@ function deferred<T>() {
   return { promise, resolve, reject };
 }
 
+function Where() {
+  const location = useLocation();
+  return <p data-testid="where">{location.pathname + location.search}</p>;
+}
+
 describe('watchdesk rows', () => {
   it('puts a subscription of yesterday above an own monitor created last week, whatever the creation dates', () => {
     const own = monitor('own', { createdAt: ago(7) });
@@ -95,6 +102,7 @@ describe('WatchdeskPage', () => {
       <MemoryRouter>
         <ConfirmProvider>
           <WatchdeskPage />
+          <Where />
         </ConfirmProvider>
       </MemoryRouter>,
     );
@@ -221,5 +229,29 @@ describe('WatchdeskPage', () => {
     await waitFor(() => expect(screen.getByRole('alert')).toHaveTextContent('Failed to subscribe'));
     expect(row('a')).toBeTruthy();
     expect(api.listMonitors).toHaveBeenCalledTimes(1);
+  });
+
+  it('refuses a blank topic without sending it, and sends a trimmed one, reloads silently and opens its overview when ready', async () => {
+    api.listMonitors.mockResolvedValue([monitor('a')]);
+    renderPage();
+    await waitFor(() => expect(row('a')).toBeTruthy());
+    expect(within(row('a')).getByRole('link', { name: 'Settings' })).toHaveAttribute('href', '/app/monitors/a/settings');
+    const input = screen.getByRole('textbox', { name: 'Topic to monitor…' });
+    fireEvent.change(input, { target: { value: '   ' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Create' }));
+    expect(screen.getByRole('alert')).toHaveTextContent('Please enter a monitor topic');
+    expect(input).toHaveValue('   ');
+    expect(api.createMonitor).not.toHaveBeenCalled();
+
+    api.createMonitor.mockResolvedValue({ id: 'new', createStep: 'understand' });
+    api.getCreateStatus.mockResolvedValue({ createStatus: 'ready', createStep: 'done' });
+    fireEvent.change(input, { target: { value: '  Solid-state battery supply chain ' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Create' }));
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(input).toHaveValue('');
+    await waitFor(() => expect(screen.getByTestId('where')).toHaveTextContent('/app/monitors?monitor=new'));
+    expect(api.createMonitor).toHaveBeenCalledWith('Solid-state battery supply chain');
+    expect(api.listMonitors).toHaveBeenCalledTimes(2);
+    expect(screen.queryByText('Loading…')).toBeNull();
   });
 });

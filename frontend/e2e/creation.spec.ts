@@ -1,0 +1,142 @@
+import type { Locator, Page } from '@playwright/test';
+import { call, CREATE_FAIL_MARKER, expect, test } from './referenceService';
+
+// Steps long enough that the page's status polls, 10 s apart, meet each stage
+// of a creation.
+test.use({ createStepMs: 3_500, viewport: { width: 1280, height: 900 } });
+
+interface MonitorRow {
+  id: string;
+  title: string;
+  createStatus: string;
+}
+
+const mark = (dialog: Locator, stage: string) => dialog.locator(`[data-stage="${stage}"]`);
+
+async function openWatchdesk(page: Page) {
+  await page.goto('/app/monitors/manage');
+  await expect(page.getByRole('heading', { level: 1, name: 'Watchdesk' })).toBeVisible();
+}
+
+async function create(page: Page, topic: string) {
+  const input = page.getByRole('textbox', { name: 'Topic to monitor…' });
+  await input.fill(topic);
+  await page.getByRole('button', { name: 'Create' }).click();
+}
+
+test.describe('creating a monitor', () => {
+  test.setTimeout(120_000);
+
+  test('follows "Solid-state battery supply chain" through its stages to its overview', async ({ signedIn: page, shot, checkA11y }) => {
+    await openWatchdesk(page);
+    await create(page, 'Solid-state battery supply chain');
+    const dialog = page.getByRole('dialog', { name: 'Solid-state battery supply chain' });
+    await expect(dialog).toBeVisible();
+    await expect(dialog.getByText('Creating monitor')).toBeVisible();
+    await expect(mark(dialog, 'plan')).toHaveAttribute('data-mark', 'current');
+    // Every stage drawing the dialog shows is recorded, so that a busy machine
+    // whose polls land late cannot hide one from the test.
+    await page.evaluate(() => {
+      const seen: string[] = [];
+      (window as unknown as { __stages: string[] }).__stages = seen;
+      const record = () => {
+        const marks = Array.from(document.querySelectorAll('[data-stage]'))
+          .map((node) => `${node.getAttribute('data-stage')}:${node.getAttribute('data-mark')}`)
+          .join(' ');
+        if (marks !== '' && seen.at(-1) !== marks) seen.push(marks);
+      };
+      record();
+      new MutationObserver(record).observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ['data-mark'] });
+    });
+    await expect(dialog.getByRole('button', { name: 'Close' })).toHaveCount(0);
+    await page.keyboard.press('Escape');
+    await expect(dialog).toBeVisible();
+    await checkA11y(page, { include: '[role="dialog"]' });
+
+    await expect(mark(dialog, 'plan')).toHaveAttribute('data-mark', 'completed', { timeout: 30_000 });
+    await shot('creation-progress');
+    await expect(page).toHaveURL(/\/app\/monitors\?monitor=[0-9a-f]+$/, { timeout: 60_000 });
+    const stages = await page.evaluate(() => (window as unknown as { __stages: string[] }).__stages);
+    expect(stages[0]).toBe('plan:current bind:pending baseline:pending');
+    expect(stages.slice(1).every((marks) => marks.startsWith('plan:completed'))).toBe(true);
+    expect(stages.slice(1).some((marks) => /(bind|baseline):current/.test(marks))).toBe(true);
+    await expect(page.getByRole('dialog')).toHaveCount(0);
+    await expect(page.getByRole('heading', { level: 1, name: 'Solid-state battery supply chain' })).toBeVisible();
+    await expect(page.getByTestId('weekly-brief')).toBeVisible({ timeout: 15_000 });
+  });
+
+  test('"View later" opens the overview while the monitor is built, and the overview follows it to ready', async ({
+    signedIn: page,
+    service,
+  }) => {
+    await openWatchdesk(page);
+    await create(page, 'Tidal energy permits in Scotland');
+    const dialog = page.getByRole('dialog', { name: 'Tidal energy permits in Scotland' });
+    await expect(mark(dialog, 'plan')).toHaveAttribute('data-mark', 'current');
+    // Still planning: the offer comes 8 s after the id arrived, before the next poll.
+    await expect(dialog.getByRole('button', { name: 'View later' })).toHaveCount(0);
+    await dialog.getByRole('button', { name: 'View later' }).click({ timeout: 15_000 });
+    await expect(page).toHaveURL(/\/app\/monitors\?monitor=[0-9a-f]+$/);
+    await expect(page.getByRole('heading', { level: 1, name: 'Tidal energy permits in Scotland' })).toBeVisible();
+    const built = (await call<MonitorRow[]>(service, 'GET', '/monitors?recentHours=2160')).find((m) => m.title === 'Tidal energy permits in Scotland');
+    expect(built?.createStatus).toBe('processing');
+    await expect(page).toHaveURL(new RegExp(`/app/monitors\\?monitor=${built!.id}$`));
+    // The overview keeps polling on its own until the monitor is ready.
+    await expect(page.getByTestId('weekly-brief')).toBeVisible({ timeout: 60_000 });
+  });
+
+  test('refuses a meaningless or an overlong topic in the dialog, and creates nothing', async ({ signedIn: page, service }) => {
+    const before = await call<MonitorRow[]>(service, 'GET', '/monitors?recentHours=2160');
+    await openWatchdesk(page);
+    const input = page.getByRole('textbox', { name: 'Topic to monitor…' });
+
+    await input.fill('   ');
+    await page.getByRole('button', { name: 'Create' }).click();
+    await expect(page.getByRole('alert')).toHaveText('Please enter a monitor topic');
+    await expect(input).toHaveValue('   ');
+
+    for (const [topic, message] of [
+      ['!!! ???', 'Please enter a meaningful monitor topic, such as an industry, company, policy, or event'],
+      ['news', 'Please enter a meaningful monitor topic, such as an industry, company, policy, or event'],
+      ['Battery recycling '.repeat(280), 'Failed to create monitor'],
+    ] as const) {
+      await create(page, topic);
+      const dialog = page.getByRole('dialog');
+      await expect(dialog.getByText('Failed to create monitor').first()).toBeVisible();
+      await expect(dialog.getByRole('alert')).toHaveText(message);
+      await dialog.getByRole('button', { name: 'Close' }).click();
+      await expect(dialog).toHaveCount(0);
+      await expect(page.getByRole('button', { name: 'Create' })).toBeEnabled();
+    }
+    const after = await call<MonitorRow[]>(service, 'GET', '/monitors?recentHours=2160');
+    expect(after).toHaveLength(before.length);
+  });
+
+  test('a failing creation shows its caption, stays listed as failed with its mark-up as text, and can be deleted', async ({
+    signedIn: page,
+    service,
+  }) => {
+    const topic = `<b>Port</b> congestion in Rotterdam ${CREATE_FAIL_MARKER}`;
+    await openWatchdesk(page);
+    await create(page, topic);
+    const dialog = page.getByRole('dialog', { name: topic });
+    await expect(dialog.getByRole('heading')).toHaveText(topic);
+    await expect(dialog.getByRole('alert')).toHaveText('Failed to create monitor', { timeout: 45_000 });
+    await expect(dialog.locator('[data-mark="pending"]')).toHaveCount(3);
+    await expect(dialog.getByRole('button', { name: 'View later' })).toHaveCount(0);
+    await dialog.getByRole('button', { name: 'Close' }).click();
+
+    const failed = (await call<MonitorRow[]>(service, 'GET', '/monitors?recentHours=2160')).find((m) => m.title.includes('Rotterdam'))!;
+    expect(failed.createStatus).toBe('failed');
+    const row = page.locator(`[data-monitor-id="${failed.id}"]`);
+    await expect(row).toHaveAttribute('data-state', 'failed');
+    await expect(row.getByRole('link', { name: failed.title })).toHaveText(failed.title);
+    await expect(page.locator('b', { hasText: 'Port' })).toHaveCount(0);
+
+    await row.getByRole('button', { name: 'Delete' }).click();
+    await page.getByRole('alertdialog').getByRole('button', { name: 'Delete' }).click();
+    await expect(row).toHaveCount(0);
+    const after = await call<MonitorRow[]>(service, 'GET', '/monitors?recentHours=2160');
+    expect(after.map((m) => m.id)).not.toContain(failed.id);
+  });
+});
