@@ -3,10 +3,20 @@ import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 import { fileURLToPath } from 'node:url';
 
+// The development server hands the API and the realtime channel to a running
+// reference service, so the page calls its own origin as it does when the
+// service serves the build.
+const devService = process.env.NORVALE_SERVICE_URL ?? 'http://127.0.0.1:8787';
+
 export default defineConfig({
   plugins: [react(), tailwindcss()],
   resolve: { alias: { '@': fileURLToPath(new URL('./src', import.meta.url)) } },
-  server: { host: '127.0.0.1', port: 5173, strictPort: true },
+  server: {
+    host: '127.0.0.1',
+    port: 5173,
+    strictPort: true,
+    proxy: { '/api': devService, '/socket.io': { target: devService, ws: true } },
+  },
   build: { target: 'es2022', sourcemap: false },
   test: {
     globals: true,

@@ -247,7 +247,7 @@ class PageSession:
     """The shell started by WebKitWebDriver, which the shell allows only when
     NORVALE_ALLOW_AUTOMATION=1 is in its environment."""
 
-    def __init__(self, *args: str):
+    def __init__(self, *args: str, binary: Path = SHELL_BINARY):
         from selenium import webdriver
         from selenium.webdriver.webkitgtk.options import Options
 
@@ -255,7 +255,7 @@ class PageSession:
         os.environ["NORVALE_ALLOW_AUTOMATION"] = "1"
         try:
             options = Options()
-            options.binary_location = str(SHELL_BINARY)
+            options.binary_location = str(binary)
             for arg in args:
                 options.add_argument(arg)
             options.set_capability("browserName", "Norvale")

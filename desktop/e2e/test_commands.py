@@ -340,6 +340,8 @@ def test_store_files_autostart_and_opener(page):
     key = "e2e.commands.probe"
     assert page.invoke("plugin:store|get", dict(desktop, key=key)) == {"ok": None}
     assert page.invoke("plugin:store|set", dict(desktop, key=key, value={"a": [1, 2]})) == {"ok": None}
+    # Written behind; on the disk once `save` has answered.
+    assert page.invoke("plugin:store|save", desktop) == {"ok": None}
     assert json.loads((data_dir / "norvale-desktop.dat").read_text())[key] == {"a": [1, 2]}
     assert page.invoke("plugin:store|get", dict(desktop, key=key)) == {"ok": {"a": [1, 2]}}
     assert page.invoke("plugin:store|delete", dict(desktop, key=key)) == {"ok": True}
@@ -362,6 +364,77 @@ def test_store_files_autostart_and_opener(page):
     for url in ("file:///etc/passwd", "javascript:alert(1)", "/r/topic"):
         answer = page.invoke("plugin:opener|open_url", {"url": url})
         assert answer["error"].startswith(f'refused to open "{url}"'), answer
+
+
+# How long a bridge call takes while something else is in flight, measured
+# in the page: the main loop of the shell answers within a frame or two.
+TIMED_PING = """
+const t0 = performance.now();
+window.__NORVALE__.invoke('plugin:window|is_visible', {})
+  .then(() => done(performance.now() - t0), (e) => done('failed: ' + e.message));
+"""
+
+# The quickest of three pings in a row: a main loop held up by a stalled
+# call delays all three, a busy machine only some.
+BEST_OF_THREE_PINGS = """
+const times = [];
+const ping = () => {
+  const t0 = performance.now();
+  return window.__NORVALE__.invoke('plugin:window|is_visible', {}).then(() => times.push(performance.now() - t0));
+};
+ping().then(ping).then(ping).then(() => done(Math.min(...times)), (e) => done('failed: ' + e.message));
+"""
+
+
+def shell_pid() -> int:
+    wid = h.wait_for(h.all_windows, what="the window")[0]
+    return int(subprocess.run(["xdotool", "getwindowpid", str(wid)], capture_output=True, text=True).stdout)
+
+
+def test_a_burst_of_store_writes_never_holds_the_main_loop_and_save_is_durable(page):
+    ready(page)
+    data_dir = Path(os.environ["XDG_DATA_HOME"]) / "com.norvale.desktop"
+    # As a dragged splitter sends them: one change after another.
+    page.run("""
+        window.__burst = (async () => {
+          for (let i = 0; i < 60; i += 1) {
+            await window.__NORVALE__.invoke(
+              'plugin:store|set', { file: 'norvale-desktop.dat', key: 'e2e.burst', value: { step: i } });
+          }
+        })();
+        return true;""")
+    elapsed = page.run_async(BEST_OF_THREE_PINGS)
+    assert isinstance(elapsed, (int, float)) and elapsed < 100, f"a ping took {elapsed} ms during the burst"
+    saved = page.run_async(
+        "window.__burst.then(() => window.__NORVALE__.invoke('plugin:store|save', { file: 'norvale-desktop.dat' }))"
+        ".then(() => done('saved'), (e) => done('failed: ' + e.message));")
+    assert saved == "saved"
+    # Killed right after `save` answered: the file holds the last value.
+    os.kill(shell_pid(), 9)
+    assert json.loads((data_dir / "norvale-desktop.dat").read_text())["e2e.burst"] == {"step": 59}
+
+
+def test_a_value_too_large_for_the_store_is_refused_and_the_store_survives_a_restart(fresh_profile):
+    first = h.PageSession()
+    try:
+        ready(first)
+        refused = first.run_async(
+            "window.__NORVALE__.invoke('plugin:store|set', { file: 'norvale-desktop.dat', key: 'e2e.big',"
+            "  value: 'x'.repeat(17 * 1024 * 1024) }).then(() => done('stored'), (e) => done(e.message));")
+        assert "refused" in refused and "over the limit" in refused, refused[:300]
+        desktop = {"file": "norvale-desktop.dat"}
+        assert first.invoke("plugin:store|set", dict(desktop, key="e2e.small", value=7)) == {"ok": None}
+        assert first.invoke("plugin:store|save", desktop) == {"ok": None}
+    finally:
+        first.close()
+    h.wait_for(lambda: not h.all_windows(), what="the first shell to end")
+    again = h.PageSession()
+    try:
+        ready(again)
+        assert again.invoke("plugin:store|get", {"file": "norvale-desktop.dat", "key": "e2e.small"}) == {"ok": 7}
+        assert again.invoke("plugin:store|get", {"file": "norvale-desktop.dat", "key": "e2e.big"}) == {"ok": None}
+    finally:
+        again.close()
 
 
 # --- notifications --------------------------------------------------------
@@ -423,6 +496,55 @@ class SlowNotificationServer:
     def stop(self):
         self.process.terminate()
         self.process.wait(timeout=10)
+
+
+class StallingNotificationServer:
+    """A notification server that answers its start-up question at once but
+    takes `seconds` (read from a file at each call) to answer Notify."""
+
+    def __init__(self, delay_file: Path):
+        self.delay_file = delay_file
+        self.stall(0)
+        self.process = subprocess.Popen(
+            [h.SYSTEM_PYTHON, "-m", "dbusmock", "--session", "org.freedesktop.Notifications",
+             "/org/freedesktop/Notifications", "org.freedesktop.Notifications"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        h.wait_for(lambda: h.name_has_owner("org.freedesktop.Notifications"), what="the stalling notification server")
+        mock = ("org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.DBus.Mock")
+        h.call(*mock, "AddMethod", GLib.Variant("(sssss)", (
+            "", "GetServerInformation", "", "ssss", "ret = ('mock', 'test', '1.0', '1.2')")))
+        h.call(*mock, "AddMethod", GLib.Variant("(sssss)", (
+            "", "Notify", "susssasa{sv}i", "u",
+            f"import time; time.sleep(float(open({str(delay_file)!r}).read())); ret = 1")))
+
+    def stall(self, seconds: float):
+        self.delay_file.write_text(str(seconds))
+
+    def stop(self):
+        self.process.kill()
+        self.process.wait(timeout=10)
+
+
+@pytest.fixture
+def stalling_notification_server(fresh_profile):
+    server = StallingNotificationServer(fresh_profile / "notify-delay")
+    yield server
+    server.stop()
+
+
+def test_a_stalled_notification_server_holds_up_no_other_call(stalling_notification_server, page):
+    ready(page)
+    assert page.run("return Notification.permission") == "granted"
+    stalling_notification_server.stall(12)
+    # The plug-in's posting waits for the server; nothing else does.
+    start_call(page, "posted", "plugin:notification|notify", {"id": 1, "title": "Stalled", "body": "b"})
+    elapsed = page.run_async(BEST_OF_THREE_PINGS)
+    assert isinstance(elapsed, (int, float)) and elapsed < 100, f"a ping took {elapsed} ms behind the stalled server"
+    # The page's own API posts through the same server.
+    page.run("new Notification('Stalled too', { body: 'web', tag: 'n-1' }); return true;")
+    elapsed = page.run_async(BEST_OF_THREE_PINGS)
+    assert isinstance(elapsed, (int, float)) and elapsed < 100, f"a ping took {elapsed} ms after a web notification"
+    assert answer_of(page, "posted") is None, "the posting is still waiting for the server"
 
 
 @pytest.fixture

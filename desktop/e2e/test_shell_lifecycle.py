@@ -2,7 +2,16 @@
 second launch, --autostart and the tray, driven through the tray's own D-Bus
 protocol."""
 
+import http.server
+import os
+import shutil
+import subprocess
+import threading
 import time
+from pathlib import Path
+
+import pytest
+from gi.repository import GLib
 
 import shell_harness as h
 
@@ -75,9 +84,95 @@ def test_the_bridge_answers_only_the_app_origin(page):
         """)
     assert page.run("return typeof document.querySelector('iframe').contentWindow.__NORVALE__") == "undefined"
 
-    # The main frame is not allowed to leave the app's origin.
-    page.run("location.href = 'http://127.0.0.1:9/elsewhere'")
-    time.sleep(1.5)
+
+class CountingServer:
+    """A foreign web site on a free local port that counts every request it
+    gets, by path. Its page pulls an image and a script of its own."""
+
+    PAGE = b"<html><body><img src='/image.png'><script src='/script.js'></script>foreign</body></html>"
+
+    def __init__(self):
+        counts = self.counts = {}
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def _answer(self):
+                path = self.path.split("?")[0]
+                counts[path] = counts.get(path, 0) + 1
+                length = int(self.headers.get("content-length") or 0)
+                if length:
+                    self.rfile.read(length)
+                self.send_response(200)
+                self.send_header("content-type", "text/html")
+                self.send_header("content-length", str(len(CountingServer.PAGE)))
+                self.end_headers()
+                self.wfile.write(CountingServer.PAGE)
+
+            do_GET = do_POST = _answer
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.origin = f"http://127.0.0.1:{self.server.server_address[1]}"
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+@pytest.fixture
+def foreign_site():
+    server = CountingServer()
+    yield server
+    server.close()
+
+
+NAVIGATIONS = {
+    "script": "location.href = arguments[0] + '/script-nav';",
+    "assign": "location.assign(arguments[0] + '/assign-nav');",
+    "form post": """
+        const form = document.createElement('form');
+        form.method = 'post'; form.action = arguments[0] + '/form-post';
+        const field = document.createElement('input');
+        field.name = 'once'; field.value = 'one-time-token';
+        form.appendChild(field); document.body.appendChild(form); form.submit();""",
+}
+
+
+@pytest.mark.parametrize("how", NAVIGATIONS)
+def test_a_foreign_document_never_loads_in_the_main_window(default_browser, foreign_site, page, how):
+    h.wait_for(lambda: page.run("return typeof window.__NORVALE__") == "object", what="the page API")
+    h.wait_for(lambda: page.run("return !!document.getElementById('root').firstChild"), what="the app to render")
+    # The route the app shows and a mark of this very document must both survive.
+    page.run("history.pushState({}, '', '/login?e2e=kept'); window.__e2eMark = 'same document';")
+    before = page.run("return location.href")
+    page.run(NAVIGATIONS[how], foreign_site.origin)
+    path = {"script": "/script-nav", "assign": "/assign-nav", "form post": "/form-post"}[how]
+    h.wait_for(lambda: default_browser.read_text().split() == [foreign_site.origin + path],
+               what=f"the default browser to be asked for {path}")
+    # Decided before any request: the foreign site heard nothing at all.
+    assert foreign_site.counts == {}
+    assert page.run("return window.__e2eMark") == "same document"
+    assert page.run("return location.href") == before == "norvale://localhost/login?e2e=kept"
+    # Handed out once: a later navigation's hand-over comes after it, with
+    # no second copy of the first in between.
+    page.run("location.href = arguments[0] + '/later';", foreign_site.origin)
+    h.wait_for(lambda: len(default_browser.read_text().split()) >= 2, what="the later hand-over")
+    assert default_browser.read_text().split() == [foreign_site.origin + path, foreign_site.origin + "/later"]
+    assert foreign_site.counts == {}
+
+
+def test_a_foreign_subframe_still_loads(foreign_site, page):
+    h.wait_for(lambda: page.run("return typeof window.__NORVALE__") == "object", what="the page API")
+    page.run_async(
+        """
+        const frame = document.createElement('iframe');
+        frame.src = arguments[0] + '/framed';
+        frame.onload = () => done(true);
+        document.body.appendChild(frame);
+        """, foreign_site.origin)
+    h.wait_for(lambda: foreign_site.counts.get("/framed") == 1, what="the framed page's request")
     assert page.run("return location.origin") == "norvale://localhost"
 
 
@@ -113,10 +208,18 @@ def test_second_launch_hands_over_and_brings_the_window_back(watcher, launch):
 
 def test_autostart_starts_hidden_and_a_left_click_shows_and_focuses(watcher, launch):
     shell = launch("--autostart")
-    tray = registered_tray(watcher, shell)
-    time.sleep(1.0)
-    assert h.visible_windows() == [], "only the tray icon is visible"
+    # Sampled every 100 ms from the launch until well after the UI has
+    # loaded: the window is never mapped, not even for a moment.
+    seen = []
+    samples = 0
+    while samples < 30 or shell.tray_service() not in watcher.registered_items():
+        seen += h.visible_windows()
+        samples += 1
+        assert samples < 300, "the tray never registered"
+        time.sleep(0.1)
+    assert seen == [], "only the tray icon is visible"
     assert shell.alive()
+    tray = h.Tray(shell.tray_service())
 
     tray.activate()
     wid = main_window()
@@ -159,3 +262,96 @@ def test_tray_registers_again_when_the_watcher_restarts(watcher, launch):
     watcher.start()
     registered_tray(watcher, shell)
     assert shell.alive()
+
+
+def mapped_top_level_windows() -> set[int]:
+    tree = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True).stdout
+    ids = [int(line.split()[0], 16) for line in tree.splitlines() if line.strip().startswith("0x")]
+    return {wid for wid in ids
+            if "IsViewable" in subprocess.run(["xwininfo", "-id", hex(wid)], capture_output=True, text=True).stdout}
+
+
+def shown_menus(before: set[int]) -> list[int]:
+    """New mapped windows of menu size: three items of text, one above the other."""
+    return [wid for wid in mapped_top_level_windows() - before
+            if (lambda size: size[1] >= 3 * 16 and size[0] >= 60)(h.window_geometry(wid))]
+
+
+def test_a_host_that_asks_the_item_for_its_menu_gets_the_three_items(watcher, launch):
+    shell = launch("--autostart")
+    tray = registered_tray(watcher, shell)
+    before = mapped_top_level_windows()
+    h.call(shell.tray_service(), "/StatusNotifierItem", h.Tray.ITEM, "ContextMenu", GLib.Variant("(ii)", (40, 30)))
+    menu = h.wait_for(lambda: shown_menus(before), what="the tray menu to show")
+    assert len(menu) == 1
+    h.screenshot("tray-context-menu")
+    # Closed and asked again, the same menu shows again.
+    subprocess.run(["xdotool", "key", "Escape"], check=True)
+    h.wait_for(lambda: not shown_menus(before), what="the menu to close")
+    h.call(shell.tray_service(), "/StatusNotifierItem", h.Tray.ITEM, "ContextMenu", GLib.Variant("(ii)", (40, 30)))
+    assert h.wait_for(lambda: shown_menus(before), what="the menu to show again") == menu
+    assert [label for _, label in tray.menu_items()] == ["显示 Norvale", "隐藏窗口", "退出"]
+    assert shell.alive()
+
+
+def test_ctrl_w_hides_and_ctrl_q_quits_and_the_page_never_sees_them(page):
+    wid = main_window()
+    h.wait_for(lambda: page.run("return typeof window.__NORVALE__") == "object", what="the page API")
+    # Modifier keys alone are ordinary keys; only the chords are the shell's.
+    page.run("window.__keys = []; window.addEventListener('keydown', (e) => { if (e.key !== 'Control')"
+             " window.__keys.push((e.ctrlKey ? 'ctrl+' : '') + e.key.toLowerCase()); }, true); return 1")
+    subprocess.run(["xdotool", "windowactivate", "--sync", str(wid)], capture_output=True)
+    h.wait_for(lambda: h.focused_window() == wid, what="the window to take the focus")
+    subprocess.run(["xdotool", "key", "x"], check=True)
+    h.wait_for(lambda: page.run("return window.__keys").count("x") == 1, what="an ordinary key to reach the page")
+
+    subprocess.run(["xdotool", "key", "ctrl+w"], check=True)
+    h.wait_for(lambda: not h.visible_windows(), what="Ctrl+W to hide the window")
+    assert page.invoke("show_desktop_main_window") == {"ok": None}
+    h.wait_for(lambda: h.focused_window() == wid, what="the window back with the focus")
+    pid = int(subprocess.run(["xdotool", "getwindowpid", str(wid)], capture_output=True, text=True).stdout)
+    assert page.run("return window.__keys") == ["x"]
+
+    subprocess.run(["xdotool", "key", "ctrl+q"], check=True)
+    h.wait_for(lambda: not Path(f"/proc/{pid}").exists() or "zombie" in Path(f"/proc/{pid}/status").read_text()
+               .lower(), what="Ctrl+Q to end the shell")
+
+
+def zombies_of(pid: int) -> list[str]:
+    out = subprocess.run(["ps", "--ppid", str(pid), "-o", "stat=,comm="], capture_output=True, text=True).stdout
+    return [line for line in out.splitlines() if line.strip().startswith("Z")]
+
+
+def test_relaunch_runs_the_replaced_executable_and_leaves_no_zombie(fresh_profile):
+    # An installed copy that an update will replace while it runs.
+    installed = fresh_profile / "bin" / "norvale_desktop"
+    installed.parent.mkdir()
+    shutil.copy2(h.SHELL_BINARY, installed)
+    page = h.PageSession(binary=installed)
+    try:
+        h.wait_for(lambda: page.run("return typeof window.__NORVALE__") == "object", what="the page API")
+        wid = h.wait_for(h.visible_windows, what="the window")[0]
+        pid = int(subprocess.run(["xdotool", "getwindowpid", str(wid)], capture_output=True, text=True).stdout)
+        old_children = set(subprocess.run(["pgrep", "-P", str(pid)], capture_output=True, text=True).stdout.split())
+        assert old_children, "the web engine's processes run"
+
+        # The update: a new file at the same path (here one that says it ran).
+        marker = fresh_profile / "new-version-ran"
+        replacement = installed.with_name("norvale_desktop.new")
+        replacement.write_text(f"#!/bin/sh\necho ran > '{marker}'\nexec '{h.SHELL_BINARY}' \"$@\"\n")
+        replacement.chmod(0o755)
+        os.replace(replacement, installed)
+
+        page.run("setTimeout(() => window.__NORVALE__.invoke('plugin:process|relaunch', {}), 300); return 1")
+        h.wait_for(marker.exists, timeout=30, what="the replaced executable to run")
+        h.wait_for(h.visible_windows, timeout=30, what="the relaunched window")
+        # Same process, running the new file's program, and the old web
+        # processes are gone rather than left as zombies.
+        assert Path(f"/proc/{pid}/comm").read_text().strip() != "exe"
+        h.wait_for(lambda: set(subprocess.run(["pgrep", "-P", str(pid)], capture_output=True,
+                                              text=True).stdout.split()) - old_children, what="new web processes")
+        assert zombies_of(pid) == []
+        assert not old_children & set(subprocess.run(["pgrep", "-P", str(pid)], capture_output=True,
+                                                     text=True).stdout.split())
+    finally:
+        page.close()

@@ -2,6 +2,7 @@
 code gets from the shell, the session's secure copy, and links that leave the
 window. Runs under scripts/headless-session.sh like the other shell tests."""
 
+import base64
 import json
 import os
 import subprocess
@@ -168,34 +169,37 @@ def secure_copy(page):
     return page.invoke("plugin:secure_storage|get", {"key": "norvale_auth"}).get("ok")
 
 
-@pytest.fixture
-def forget_secure_copy(page):
-    """The keyring outlives the test's profile; later tests start signed out."""
-    yield
-    page.invoke("plugin:secure_storage|remove", {"key": "norvale_auth"})
+def on_a_frame_screen(page) -> bool:
+    return page.run("return location.pathname").startswith("/app/")
 
 
-def test_the_session_survives_clearing_local_storage_through_the_secure_copy(page, reference_service,
-                                                                             forget_secure_copy):
+def test_a_signed_in_session_leaves_the_token_in_no_file_of_the_profile(page, reference_service, fresh_profile):
     page_ready(page)
     record = demo_session(reference_service)
-    page.run("localStorage.setItem('norvale_auth', arguments[0]); location.assign('/app/home');", record)
-    # The start-up copies a valid local record into the secure storage.
-    h.wait_for(h.across_page_load(lambda: secure_copy(page) == record), what="the secure copy of the session")
-
-    page.run("localStorage.clear(); location.assign('/app/home');")
-    h.wait_for(h.across_page_load(lambda: page.run("return localStorage.getItem('norvale_auth')") == record),
-               timeout=20, what="the session restored into local storage")
-    # Signed in again without a sign-in: the guard lets the frame through.
-    h.wait_for(h.across_page_load(lambda: page.run("return location.pathname").startswith("/app/")),
-               what="a screen of the frame")
-    assert page.run("return location.pathname") != "/login"
+    token = json.loads(record)["token"]
+    # Signed in from the keyring alone, as every start inside the shell is.
+    assert page.invoke("plugin:secure_storage|set", {"key": "norvale_auth", "value": record}) == {"ok": None}
+    page.run("location.assign('/app/home');")
+    h.wait_for(h.across_page_load(lambda: on_a_frame_screen(page)), timeout=20, what="a screen of the frame")
+    # The frame talks to the service with the token, and writes no copy.
+    h.wait_for(lambda: page.run("return document.querySelectorAll('a[href^=\"/app/\"]').length") > 0,
+               what="the frame's navigation")
+    assert page.run("return localStorage.getItem('norvale_auth')") is None
     h.screenshot("ui-bridge-session-restored")
 
-    # Signing out removes the secure copy too.
-    page.run("localStorage.clear();")
+    # The keyring outlives the test's profile; later tests start signed out.
     assert page.invoke("plugin:secure_storage|remove", {"key": "norvale_auth"}) == {"ok": None}
-    assert secure_copy(page) is None
+    # The web engine writes its storage to disk when the shell ends.
+    pid = int(subprocess.run(["xdotool", "getwindowpid", str(h.all_windows()[0])], capture_output=True,
+                             text=True).stdout)
+    page.run("setTimeout(() => window.__NORVALE__.invoke('plugin:process|exit', { code: 0 }), 300); return 1")
+    h.wait_for(lambda: not Path(f"/proc/{pid}").exists() or "zombie" in Path(f"/proc/{pid}/status").read_text()
+               .lower(), what="the shell to end")
+    encodings = {token.encode(), token.encode("utf-16-le"), base64.b64encode(token.encode()),
+                 base64.urlsafe_b64encode(token.encode()), json.dumps(token).encode()}
+    found = [str(path) for path in fresh_profile.rglob("*") if path.is_file()
+             for blob in [path.read_bytes()] if any(enc in blob for enc in encodings)]
+    assert found == [], f"the token rests in {found}"
 
 
 def test_a_session_left_in_the_old_store_file_moves_into_the_secure_storage(reference_service, fresh_profile):
@@ -209,9 +213,9 @@ def test_a_session_left_in_the_old_store_file_moves_into_the_secure_storage(refe
     try:
         page_ready(page)
         # Signed in at the first start: the restore found the value in the old file.
-        h.wait_for(lambda: page.run("return localStorage.getItem('norvale_auth')") == record, timeout=20,
-                   what="the session from the old store file")
-        assert secure_copy(page) == record
+        h.wait_for(lambda: secure_copy(page) == record, timeout=20, what="the session from the old store file")
+        page.run("location.assign('/app/home');")
+        h.wait_for(h.across_page_load(lambda: on_a_frame_screen(page)), timeout=20, what="a screen of the frame")
         h.wait_for(lambda: "norvale_auth" not in json.loads(legacy.read_text()), what="the old file to let go of it")
         assert json.loads(legacy.read_text()) == {"other": 1}
     finally:

@@ -21,7 +21,6 @@ test.describe('signing in', () => {
     await page.goto('/login');
     await expect(page.getByRole('heading', { name: 'Sign in' })).toBeVisible();
     await expect(page.getByTestId('hero-title')).toHaveText('Most of it has\nnothing to do with you');
-    await page.waitForLoadState('networkidle');
     await checkA11y();
     await shot('account-sign-in');
 
@@ -39,7 +38,7 @@ test.describe('signing in', () => {
 
     for (const path of ['/register', '/forgot-password', '/legal/terms', '/legal/privacy']) {
       await page.goto(path);
-      await page.waitForLoadState('networkidle');
+      await expect(page.getByRole('heading', { level: 1 })).toBeVisible();
       await checkA11y();
       await shot(`account${path.replaceAll('/', '-')}`);
     }
@@ -51,7 +50,7 @@ test.describe('signing in', () => {
     await page.setViewportSize({ width: 390, height: 844 });
     await page.goto('/login');
     await expect(page.getByTestId('hero-title')).toBeHidden();
-    await page.waitForLoadState('networkidle');
+    await expect(page.getByRole('heading', { name: 'Sign in' })).toBeVisible();
     await shot('account-sign-in-narrow');
   });
 

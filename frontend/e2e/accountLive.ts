@@ -1,6 +1,6 @@
-// A fresh reference service for the account and frame browser tests. The
-// built bundle calls the service at its default build setting; every such call
-// is handed to this run's own service, so several runs on one machine never meet.
+// A fresh reference service for the account and frame browser tests. It serves
+// the built UI too, and the pages open on it, so several runs on one machine
+// never meet.
 import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -127,6 +127,9 @@ export const test = base.extend<{ live: LiveService }, { liveService: LiveServic
     },
     { scope: 'worker' },
   ],
+  baseURL: async ({ liveService }, use) => {
+    await use(liveService.url);
+  },
   live: async ({ page, liveService }, use) => {
     await forwardToService(page, liveService.url);
     await use(liveService);

@@ -28,7 +28,7 @@ test.describe('the frame', () => {
     await expect(rail).toBeVisible();
     await expect(page.getByTestId('tab-bar')).toHaveCount(0);
     await expect(rail.getByRole('link', { name: 'Community' })).toHaveAttribute('aria-current', 'page');
-    await page.waitForLoadState('networkidle');
+    await expect(page.getByRole('heading', { level: 1, name: 'Community' })).toBeVisible();
     await checkA11y();
     await shot('frame-wide');
 
@@ -89,7 +89,7 @@ test.describe('the frame', () => {
     await expect(page.getByTestId('nav-rail')).toHaveCount(0);
     await expect(tabs.getByRole('link')).toHaveText(['Home', 'Topics', 'Alerts', 'Settings']);
     await expect(page.getByRole('button', { name: 'Log out' })).toBeVisible();
-    await page.waitForLoadState('networkidle');
+    await expect(page.getByRole('heading', { level: 1, name: 'Community' })).toBeVisible();
     await checkA11y();
     await shot('frame-compact');
 

@@ -20,14 +20,16 @@ test.describe('component gallery', () => {
 
     await page.setViewportSize({ width: 1280, height: 900 });
     await page.goto(galleryURL);
-    await page.waitForLoadState('networkidle');
 
     await expect(page.locator('html')).toHaveAttribute('data-theme', 'light');
-    for (const texture of ['paper', 'wood-nav', 'leather', 'leather-dark', 'linen-spine', 'walnut-shelf']) {
-      expect(images.get(`/textures/${texture}.webp`), texture).toBe(200);
+    // Each picture is asked for as the page draws it; wait for the answers, not for a quiet network.
+    for (const path of [
+      ...['paper', 'wood-nav', 'leather', 'leather-dark', 'linen-spine', 'walnut-shelf'].map((t) => `/textures/${t}.webp`),
+      '/mark.svg',
+      '/mark-on-wood.svg',
+    ]) {
+      await expect.poll(() => images.get(path), path).toBe(200);
     }
-    expect(images.get('/mark.svg')).toBe(200);
-    expect(images.get('/mark-on-wood.svg')).toBe(200);
 
     // The tokens reach the utilities: the page colour is the light `bg` token.
     const bodyColour = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
@@ -114,6 +116,8 @@ test.describe('kit overlays in the browser', () => {
     await page.getByRole('button', { name: 'Log out' }).click();
     await expect(page.getByTestId('confirm-answer')).toHaveText('answer: true');
 
+    // The notice's lifetime runs on a clock of the test's own, not on a busy machine's.
+    await page.clock.install();
     await page.getByRole('button', { name: 'error', exact: true }).click();
     const alert = page.getByRole('alert');
     await expect(alert).toContainText('Could not reach the service');
@@ -123,7 +127,8 @@ test.describe('kit overlays in the browser', () => {
     await shot('notice-error', { fullPage: false });
     await checkA11y();
     // The gallery shows this one for 6 s.
-    await expect(alert).toHaveCount(0, { timeout: 10_000 });
+    await page.clock.runFor(6_100);
+    await expect(alert).toHaveCount(0);
   });
 
   test('the gallery on a narrow window', async ({ page, checkA11y, shot }) => {

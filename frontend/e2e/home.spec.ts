@@ -93,7 +93,8 @@ test.describe('home brief page', () => {
     await page.getByRole('link', { name: 'Community' }).click();
     await expect(page).toHaveURL(/\/app\/community$/);
     await page.clock.runFor(60_000);
-    await page.waitForTimeout(300);
+    // A request the timers made would be under way before this page round trip ends.
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
     expect(tapeCalls).toBe(2);
   });
 });

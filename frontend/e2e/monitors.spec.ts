@@ -169,10 +169,11 @@ test.describe('monitor workspace on a narrow window', () => {
     await expect(page.locator('[aria-labelledby="overview-developments"] [data-development-id]').first()).toBeVisible();
     await shot('monitors-narrow');
     // The brief is cut to its first paragraph until expanded.
-    const toggle = page.getByRole('button', { name: 'Show more' });
+    const brief = page.getByRole('region', { name: 'Weekly brief' });
+    const toggle = brief.getByRole('button', { name: 'Show more' });
     if (await toggle.isVisible()) {
       await toggle.click();
-      await expect(page.getByRole('button', { name: 'Collapse' })).toBeVisible();
+      await expect(brief.getByRole('button', { name: 'Collapse' })).toBeVisible();
     }
   });
 });

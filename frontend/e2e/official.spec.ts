@@ -18,6 +18,9 @@ const test = base.extend<{ live: LiveService }, { seededService: LiveService }>(
     },
     { scope: 'worker', timeout: 90_000 },
   ],
+  baseURL: async ({ seededService }, use) => {
+    await use(seededService.url);
+  },
   live: async ({ page, seededService }, use) => {
     await forwardToService(page, seededService.url);
     await use(seededService);

@@ -1,6 +1,5 @@
-// A fresh reference service per test worker. The built bundle calls the
-// service at its default build setting; every such call is handed to this
-// run's own service, so several runs on one machine never meet.
+// A fresh reference service per test worker. It serves the built UI as well,
+// and the page calls its own origin, so several runs on one machine never meet.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -69,11 +68,22 @@ export async function startReferenceService(
 }
 
 /**
- * Hands the page's calls to the built-in service address to `serviceUrl`, and
- * answers the list the calls are recorded in ("METHOD /path token|-").
+ * Records the page's calls to the service at `serviceUrl` ("METHOD /path
+ * token|-") and answers the list they are recorded in. The service serves the
+ * UI itself and a browser page calls its own origin, so the page is opened on
+ * `serviceUrl` (the `test` fixtures make it the base URL) and its calls are
+ * only watched. A page that plays the shell keeps the shell's build setting,
+ * the built-in address of the local service: those calls are handed to
+ * `serviceUrl`, so that no test ever reaches another instance.
  */
 export async function forwardToService(page: Page, serviceUrl: string): Promise<string[]> {
   const seen: string[] = [];
+  const record = (method: string, url: string, authorization: string | undefined) =>
+    seen.push(`${method} ${new URL(url).pathname} ${authorization ? 'token' : '-'}`);
+  const ownApi = `${new URL(serviceUrl).origin}/api/`;
+  page.on('request', (request) => {
+    if (request.url().startsWith(ownApi)) record(request.method(), request.url(), request.headers()['authorization']);
+  });
   await page.route(`${BUILT_IN_API_ORIGIN}/api/**`, async (route: Route) => {
     const request = route.request();
     const cors = {
@@ -83,7 +93,7 @@ export async function forwardToService(page: Page, serviceUrl: string): Promise<
     };
     if (request.method() === 'OPTIONS') return route.fulfill({ status: 204, headers: cors });
     const target = request.url().replace(BUILT_IN_API_ORIGIN, serviceUrl);
-    seen.push(`${request.method()} ${new URL(target).pathname} ${request.headers()['authorization'] ? 'token' : '-'}`);
+    record(request.method(), target, request.headers()['authorization']);
     const headers = { ...request.headers() };
     delete headers['origin'];
     try {
@@ -144,13 +154,18 @@ export interface DemoService {
 }
 
 /**
- * `service`: a seeded service per worker, signed in as the demo user;
+ * `service`: a seeded service per worker, signed in as the demo user, whose
+ * address is the base URL of the test's pages;
  * `signedIn`: a page whose first load finds the demo session and English, and
  * which fails the test on any uncaught page error.
  */
 export const test = base.extend<{ signedIn: Page }, { service: DemoService; createStepMs: number }>({
   // A spec that watches a creation step by step sets longer steps with test.use.
   createStepMs: [CREATE_STEP_MS, { scope: 'worker', option: true }],
+  // Pages open on the worker's service, which serves the UI and its API.
+  baseURL: async ({ service }, use) => {
+    await use(service.url);
+  },
   service: [
     async ({ createStepMs }, use) => {
       const { service, stop } = await startReferenceService('demo', 'demo', createStepMs);

@@ -2,6 +2,7 @@ import { spawnSync } from 'node:child_process';
 import type { Page } from '@playwright/test';
 import { expect, test as base } from './fixtures';
 import {
+  BUILT_IN_API_ORIGIN,
   DEMO,
   SERVICE_DIR,
   call,
@@ -40,6 +41,9 @@ const test = base.extend<{ api: string[] }, { referenceService: ReferenceService
     },
     { scope: 'worker' },
   ],
+  baseURL: async ({ referenceService }, use) => {
+    await use(referenceService.url);
+  },
   api: async ({ page, referenceService }, use) => {
     await use(await forwardToService(page, referenceService.url));
   },
@@ -93,6 +97,30 @@ test('a signed-out visit to an /app path lands on /login with the return path', 
   expect(from).toBe('/app/me');
   // The start-up configuration is loaded signed out as well.
   await expect.poll(() => api).toContain('GET /api/app/init-config -');
+});
+
+test('served by a service on any port, the UI signs in against that service and no other', async ({
+  page,
+  referenceService,
+}) => {
+  // Another instance may listen on the built-in address; nothing may reach it.
+  const elsewhere: string[] = [];
+  await page.route(`${BUILT_IN_API_ORIGIN}/**`, (route) => {
+    elsewhere.push(route.request().url());
+    return route.abort();
+  });
+  const own: string[] = [];
+  page.on('request', (request) => {
+    if (request.url().startsWith(`${referenceService.url}/api/`)) own.push(new URL(request.url()).pathname);
+  });
+  expect(new URL(referenceService.url).port).not.toBe('8787');
+  await page.goto('/login');
+  await page.getByLabel('Email').fill(DEMO.account);
+  await page.getByLabel('Password').fill(DEMO.password);
+  await page.getByRole('button', { name: 'Sign in', exact: true }).click();
+  await expect(page.getByRole('navigation', { name: 'Primary navigation' })).toBeVisible();
+  expect(own).toContain('/api/auth/login');
+  expect(elsewhere).toEqual([]);
 });
 
 test('a stored valid session reaches the frame, loading no shell code', async ({ page, api, referenceService }) => {

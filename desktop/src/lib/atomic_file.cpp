@@ -73,7 +73,9 @@ result<void> write_file_atomically(const std::filesystem::path& path, std::strin
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
 
-    const int fd = ::mkstemp(name.data());
+    // Close-on-exec: a process started meanwhile (the URL opener's, a
+    // relaunch) must not inherit the half-written file.
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
         return fail(describe(path, errno));
     }
@@ -107,9 +109,16 @@ result<void> write_file_atomically(const std::filesystem::path& path, std::strin
     // The rename itself must reach the disk too, or a crash could bring back
     // the old file (or none) after we answered success.
     const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd >= 0) {
-        ::fsync(dir_fd);
-        ::close(dir_fd);
+    if (dir_fd < 0) {
+        return fail(describe(dir, errno));
+    }
+    const int synced = ::fsync(dir_fd);
+    const int sync_error = errno;
+    ::close(dir_fd);
+    // Some file systems cannot sync a folder at all; that is no failure of
+    // this write.
+    if (synced != 0 && sync_error != EINVAL && sync_error != ENOTSUP) {
+        return fail(describe(dir, sync_error));
     }
     return success();
 }

@@ -7,7 +7,6 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <thread>
 #include <utility>
 
 #include "atomic_file.hpp"
@@ -67,11 +66,11 @@ result<std::string> from_void(const result<void>& r) {
     return null_json();
 }
 
-// Runs `work` on its own thread and posts `reply` with its result back to the
-// main thread. Used for the commands that must not hold up the main loop.
+// Runs `work` on the worker pool and posts `reply` with its result back to
+// the main thread. Used for the commands that must not hold up the main loop.
 void run_in_background(CommandContext& ctx, std::function<result<std::string>()> work, Reply reply) {
     Platform* platform = &ctx.platform;
-    std::thread([platform, work = std::move(work), reply = std::move(reply)]() mutable {
+    ctx.workers.submit([platform, work = std::move(work), reply = std::move(reply)]() mutable {
         result<std::string> answer = fail("command failed");
         try {
             answer = work();
@@ -80,7 +79,7 @@ void run_in_background(CommandContext& ctx, std::function<result<std::string>()>
         }
         platform->run_on_main_thread_impl(
             [reply = std::move(reply), answer = std::move(answer)]() mutable { reply(std::move(answer)); });
-    }).detach();
+    });
 }
 
 std::string type_name(const json& v) {
@@ -275,7 +274,7 @@ void cmd_save_share_png(CommandContext& ctx, const json& args, const Reply& repl
     auto shared_reply = std::make_shared<Reply>(reply);
     // The data URL can be tens of megabytes; decode it off the main thread,
     // show the dialog on it, write off it again.
-    std::thread([c, data_url, default_name, title, shared_reply]() {
+    ctx.workers.submit([c, data_url, default_name, title, shared_reply]() {
         auto decoded = png_bytes_from_data_url(*data_url);
         data_url->clear();
         if (!decoded) {
@@ -303,7 +302,7 @@ void cmd_save_share_png(CommandContext& ctx, const json& args, const Reply& repl
                         *shared_reply);
                 });
         });
-    }).detach();
+    });
 }
 
 void cmd_copy_share_png_to_clipboard(CommandContext& ctx, const json& args, const Reply& reply) {
@@ -411,8 +410,8 @@ void cmd_window_set_theme(CommandContext& ctx, const json& args, const Reply& re
 }
 
 result<KvStore*> open_store(CommandContext& ctx, const json& args) {
-    // The page opens its stores with automatic saving, so every change is on
-    // the disk once its call has answered.
+    // The page opens its stores with automatic saving: every change is
+    // written behind, and on the disk once a later `save` has answered.
     return ctx.stores.open(string_arg(args, "file"), true);
 }
 
@@ -486,7 +485,16 @@ void cmd_store_reload(CommandContext& ctx, const json& args, const Reply& reply)
     with_store(ctx, args, reply, [](KvStore& s) { return from_void(s.reload()); });
 }
 void cmd_store_save(CommandContext& ctx, const json& args, const Reply& reply) {
-    with_store(ctx, args, reply, [](KvStore& s) { return from_void(s.save()); });
+    auto store = open_store(ctx, args);
+    if (!store) {
+        reply(fail(store.error()));
+        return;
+    }
+    // Answered once the file is on the disk, without the main loop waiting.
+    Platform* platform = &ctx.platform;
+    (*store)->save_async([platform, reply](result<void> saved) {
+        platform->run_on_main_thread_impl([reply, saved = std::move(saved)] { reply(from_void(saved)); });
+    });
 }
 
 void cmd_notification_is_permission_granted(CommandContext& ctx, const json& /*args*/, const Reply& reply) {
@@ -512,7 +520,7 @@ void cmd_notification_notify(CommandContext& ctx, const json& args, const Reply&
         post.extra = *it;
     }
     post.auto_cancel = optional_bool_arg(args, "autoCancel").value_or(true);
-    reply(from_void(ctx.services.post_notification(post)));
+    ctx.services.post_notification(post, [reply](const result<void>& posted) { reply(from_void(posted)); });
 }
 
 std::optional<std::string> check_secret_key(const std::string& key) {

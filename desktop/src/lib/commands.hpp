@@ -17,6 +17,7 @@
 #include "notification_permission.hpp"
 #include "platform.hpp"
 #include "result.hpp"
+#include "worker_pool.hpp"
 
 namespace norvale {
 
@@ -49,9 +50,10 @@ public:
 
     // Asks the session's notification server for an answer within `timeout_ms`.
     virtual void probe_notification_server(int timeout_ms, std::function<void(NotificationServerProbe)> done) = 0;
-    // Posts a native notification; its activation is reported as the
+    // Posts a native notification; `done` gets the outcome once the
+    // notification server has answered. Its activation is reported as the
     // plug-in's action event.
-    virtual result<void> post_notification(const NotificationPost& notification) = 0;
+    virtual void post_notification(const NotificationPost& notification, std::function<void(result<void>)> done) = 0;
 
     // The save dialog ("PNG" filter); `done` gets the chosen path, or none
     // when the user cancelled.
@@ -89,6 +91,8 @@ struct CommandContext {
     // The origins whose pages may call commands (the app's own scheme, and
     // the development server in a development build).
     std::vector<std::string> trusted_origins;
+    // Where the commands that must not hold up the main loop run.
+    WorkerPool& workers;
 };
 
 // The trusted origins of this build.

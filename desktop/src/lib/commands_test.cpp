@@ -140,9 +140,9 @@ public:
         }
         done(probe);
     }
-    result<void> post_notification(const NotificationPost& n) override {
+    void post_notification(const NotificationPost& n, std::function<void(result<void>)> done) override {
         posted.push_back(n);
-        return success();
+        done(success());
     }
     void choose_save_path(const std::string& title, const std::string& name,
                           std::function<void(std::optional<std::string>)> done) override {
@@ -195,7 +195,7 @@ protected:
         stores_ = std::make_unique<KvStoreSet>(root_ / "data", kv_store_file_names());
         state_.read_or_create_device_id = [this] { return read_or_create_device_id(root_ / "config"); };
         ctx_ = std::make_unique<CommandContext>(
-            CommandContext{platform_, state_, services_, *stores_, {"norvale://localhost"}});
+            CommandContext{platform_, state_, services_, *stores_, {"norvale://localhost"}, workers_});
     }
     void TearDown() override { fs::remove_all(root_); }
 
@@ -222,6 +222,7 @@ protected:
     FakeServices services_;
     DesktopState state_;
     std::unique_ptr<KvStoreSet> stores_;
+    WorkerPool workers_{2};
     std::unique_ptr<CommandContext> ctx_;
 };
 

@@ -28,7 +28,8 @@ export function AuthLayout({ title, subtitle, children }: AuthLayoutProps) {
         </div>
         <p className="text-xs tracking-widest text-[#f1e7cf]/70">{t('share.site', { site: publicSiteLabel() })}</p>
       </aside>
-      <main className="flex items-center justify-center px-6 py-12">
+      {/* Anchored at the top, not centred: a message that appears under a form must not move the form. */}
+      <main className="flex items-start justify-center px-6 py-12 md:pt-[12vh]">
         <div className="w-full max-w-[24rem]">
           <BrandLockup variant="compact" to="/login" className="mb-8 text-[#2b1810] md:hidden" />
           <h1 className="font-serif text-2xl font-semibold">{title}</h1>

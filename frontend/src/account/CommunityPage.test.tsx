@@ -43,6 +43,9 @@ describe('CommunityPage', () => {
   });
 });
 
+/** The page's link to the full text (the other one leads back). */
+const fullTextLink = () => screen.getAllByRole('link').find((link) => link.getAttribute('target') === '_blank')!;
+
 describe('TermsPage', () => {
   it('links to the English full text in Japanese and to the Chinese one in Chinese', async () => {
     await setLanguage('ja');
@@ -51,8 +54,10 @@ describe('TermsPage', () => {
         <TermsPage />
       </MemoryRouter>,
     );
-    expect(screen.getByRole('link')).toHaveAttribute('href', expect.stringMatching(/\/legal\/terms\.en\.html$/));
-    expect(screen.getByRole('link')).toHaveAttribute('rel', 'noopener noreferrer');
+    expect(fullTextLink()).toHaveAttribute('href', expect.stringMatching(/\/legal\/terms\.en\.html$/));
+    expect(fullTextLink()).toHaveAttribute('rel', 'noopener noreferrer');
+    // Opened directly and signed out, back leads to the sign-in screen.
+    expect(screen.getByRole('link', { name: /戻る/ })).toHaveAttribute('href', '/login');
     unmount();
     await setLanguage('zh-CN');
     render(
@@ -60,7 +65,7 @@ describe('TermsPage', () => {
         <TermsPage />
       </MemoryRouter>,
     );
-    expect(screen.getByRole('link')).toHaveAttribute('href', expect.stringMatching(/\/legal\/terms\.html$/));
+    expect(fullTextLink()).toHaveAttribute('href', expect.stringMatching(/\/legal\/terms\.html$/));
     expect(screen.getByRole('heading')).toHaveTextContent('用户协议（服务条款）');
   });
 });

@@ -1,4 +1,6 @@
+import { Link, useLocation, useNavigate } from 'react-router-dom';
 import { buildSettings, publicSiteLabel } from '@/api';
+import { useSession } from '@/session';
 import { cn, focusRing } from '@/kit';
 import { useTranslation, type TranslationKey } from '@/i18n';
 import { legalFullTextUrl, type LegalDocument } from './legal';
@@ -16,12 +18,39 @@ const TEXTS: Record<LegalDocument, { title: TranslationKey; body: TranslationKey
   },
 };
 
+/**
+ * Back to where the reader came from (the sign-in or registration form, the
+ * profile); opened directly, to the start screen of the session.
+ */
+function BackLink() {
+  const { t } = useTranslation();
+  const navigate = useNavigate();
+  const { key } = useLocation();
+  const signedIn = useSession((s) => Boolean(s.token));
+  const cameFromApp = key !== 'default';
+  return (
+    <Link
+      to={signedIn ? '/app/home' : '/login'}
+      onClick={(event) => {
+        if (!cameFromApp) return;
+        event.preventDefault();
+        void navigate(-1);
+      }}
+      className={cn('inline-block rounded-sm text-sm text-vale-muted hover:text-vale-text', focusRing)}
+    >
+      {'← '}
+      {t('common.back')}
+    </Link>
+  );
+}
+
 function LegalPage({ document }: { document: LegalDocument }) {
   const { t, language } = useTranslation();
   const texts = TEXTS[document];
   return (
     <main className="tex-linen min-h-screen px-6 py-12">
       <article className="mx-auto max-w-[48rem] space-y-4 text-sm text-vale-muted">
+        <BackLink />
         <h1 className="font-serif text-2xl font-semibold text-vale-text">{t(texts.title)}</h1>
         <div className="space-y-1 text-xs">
           <p>{t('legal.effectiveDate')}</p>

@@ -153,7 +153,6 @@ export function SignInScreen() {
       subtitle={mode === 'phone' ? t('auth.loginSubtitlePhone') : t('auth.loginSubtitle')}
     >
       <form onSubmit={onSubmit} noValidate={mode === 'phone'} className="space-y-4" data-mode={mode}>
-        <ErrorBox message={error} />
         {mode === 'phone' ? (
           <div>
             <AuthLabel htmlFor={ids.phone} required>
@@ -233,6 +232,8 @@ export function SignInScreen() {
         )}
 
         <PrimaryButton disabled={submitDisabled}>{submitting ? '…' : t('auth.login')}</PrimaryButton>
+        {/* Under the button: an error that appears moves nothing the user is working with. */}
+        <ErrorBox message={error} />
       </form>
 
       <div className="my-6 flex items-center gap-3 text-xs text-[#2b1810]/70">

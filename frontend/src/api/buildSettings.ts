@@ -1,6 +1,9 @@
 // Build settings, read from the environment when the bundle is built (Vite's
-// VITE_* variables). Unset values fall back to the local reference service.
-// An explicitly empty VITE_API_BASE_URL means "the page's own origin, /api".
+// VITE_* variables). An unset or empty VITE_API_BASE_URL means "the page's own
+// origin, /api" in a browser: whatever serves the UI over http(s) (the
+// reference service on any port) also answers its API, so a page never talks
+// to another instance by accident. The shell keeps its own setting, which
+// falls back to the local reference service.
 
 /** The service this client talks to when nothing else is configured. */
 export const BUILT_IN_API_BASE_URL = 'http://127.0.0.1:8787/api';
@@ -9,7 +12,7 @@ const BUILT_IN_SITE_ORIGIN = 'http://127.0.0.1:8787';
 const env = import.meta.env;
 
 export const buildSettings = Object.freeze({
-  apiBaseUrl: env.VITE_API_BASE_URL ?? BUILT_IN_API_BASE_URL,
+  apiBaseUrl: env.VITE_API_BASE_URL ?? '',
   desktopApiBaseUrl: env.VITE_DESKTOP_API_BASE_URL ?? BUILT_IN_API_BASE_URL,
   publicSiteOrigin: (env.VITE_PUBLIC_SITE_ORIGIN || BUILT_IN_SITE_ORIGIN).replace(/\/+$/, ''),
   googleClientId: env.VITE_GOOGLE_CLIENT_ID ?? '',

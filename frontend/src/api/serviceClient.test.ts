@@ -182,6 +182,13 @@ describe('base URL choice', () => {
   ])('api=%j desktop=%j shell=%s → %s', (api, desktop, inShell, expected) => {
     expect(chooseApiBaseUrl(api, desktop, inShell)).toBe(expected);
   });
+
+  it.each([
+    ['https:', '/api'],
+    ['file:', 'http://127.0.0.1:8787/api'],
+  ])('with no setting, a page on %s asks %s', (protocol, expected) => {
+    expect(chooseApiBaseUrl('', '', false, protocol)).toBe(expected);
+  });
 });
 
 describe('judge rule', () => {

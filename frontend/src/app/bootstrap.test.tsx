@@ -164,7 +164,8 @@ describe('ImpersonationScreen', () => {
     await waitFor(() => expect(screen.getByTestId('where')).toHaveTextContent(/^\/app\/monitors$/));
     const { sessionStore } = await import('@/session');
     expect(sessionStore.getState()).toMatchObject({ token: 'imp', impersonation: true, user: { id: 'u9' } });
-    expect(JSON.parse(localStorage.getItem('norvale_auth')!).impersonation).toBe(true);
+    // Inside the shell the token rests in the keyring, never in local storage.
+    expect(localStorage.getItem('norvale_auth')).toBeNull();
     expect(replaceState).toHaveBeenCalledWith(null, '', '/app/monitors');
     expect(exchange.calls).toBe(1);
   });

@@ -2,7 +2,11 @@ import { useEffect, useState, type ReactNode } from 'react';
 import { Navigate, useLocation } from 'react-router-dom';
 import { Loader2 } from 'lucide-react';
 import { useSession } from '@/session';
+import { prefetchHomeData } from '@/monitors';
 import { resolvePostSignInPath } from './resolvePostSignInPath';
+
+/** The frame's entries that land on the home page. */
+const HOME_PATHS = ['/app', '/app/', '/app/home'];
 
 export interface ReturnState {
   from?: string;
@@ -28,11 +32,15 @@ export function GuestOnly({ children }: { children: ReactNode }) {
 /**
  * Runs the post-sign-in decision each time the frame is entered from outside;
  * moving between screens inside the frame keeps it mounted and does not ask again.
+ * Entering at the home page, the page's own requests start while it decides.
  */
 export function OnboardingGate({ children }: { children: ReactNode }) {
+  const { pathname } = useLocation();
+  const [entry] = useState(() => ({ home: HOME_PATHS.includes(pathname) }));
   const [decision, setDecision] = useState<string | null>(null);
 
   useEffect(() => {
+    if (entry.home) prefetchHomeData();
     let current = true;
     void resolvePostSignInPath().then((path) => {
       if (current) setDecision(path);
@@ -40,7 +48,7 @@ export function OnboardingGate({ children }: { children: ReactNode }) {
     return () => {
       current = false;
     };
-  }, []);
+  }, [entry]);
 
   if (decision === null) {
     return (

@@ -1,4 +1,5 @@
 import { serviceClient } from '@/api';
+import { sessionStore } from '@/session';
 
 export const ONBOARDING_SKIP_PREFIX = 'norvale_official_onboarding_skipped:';
 const FALLBACK_PATH = '/app/monitors';
@@ -43,18 +44,15 @@ async function onboardingSkipped(): Promise<boolean> {
   }
 }
 
-/**
- * The one decision every sign-in ends in: a user without monitors who has not
- * skipped it goes once to the official-monitor picker; everyone else returns.
- */
-export async function resolvePostSignInPath(from?: string | null): Promise<string> {
+/** The decision without its return path: a path to go to, or null for "the clean return path". */
+async function decide(): Promise<string | null> {
   try {
     const answer = await serviceClient.get<{ hasMonitors?: unknown } | null>('/monitors/has-any');
-    if (answer?.hasMonitors === true) return cleanReturnPath(from);
+    if (answer?.hasMonitors === true) return null;
   } catch {
     return FALLBACK_PATH;
   }
-  if (await onboardingSkipped()) return cleanReturnPath(from);
+  if (await onboardingSkipped()) return null;
   try {
     const official = await serviceClient.get<unknown>('/monitors/official');
     if (!Array.isArray(official) || official.length === 0) return FALLBACK_PATH;
@@ -62,4 +60,29 @@ export async function resolvePostSignInPath(from?: string | null): Promise<strin
     return FALLBACK_PATH;
   }
   return ONBOARDING_PATH;
+}
+
+// A sign-in stores the session before it decides, and the session alone lets
+// the sign-in screen move into the frame, whose gate then decides too. Both
+// asks for one session share one set of questions while they are open; once
+// answered, the next ask (after the picker, say) asks afresh.
+let open: { token: string | null; answer: Promise<string | null> } | null = null;
+
+function sharedDecision(): Promise<string | null> {
+  const token = sessionStore.getState().token;
+  if (open && open.token === token) return open.answer;
+  const answer = decide();
+  open = { token, answer };
+  void answer.finally(() => {
+    if (open?.answer === answer) open = null;
+  });
+  return answer;
+}
+
+/**
+ * The one decision every sign-in ends in: a user without monitors who has not
+ * skipped it goes once to the official-monitor picker; everyone else returns.
+ */
+export async function resolvePostSignInPath(from?: string | null): Promise<string> {
+  return (await sharedDecision()) ?? cleanReturnPath(from);
 }

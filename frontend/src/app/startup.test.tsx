@@ -101,6 +101,23 @@ describe('resolvePostSignInPath', () => {
     expect(await resolvePostSignInPath(from)).toBe(expected);
   });
 
+  it('shares one set of questions between asks that overlap, and asks afresh once answered', async () => {
+    service.routes = {
+      'GET /monitors/has-any': () => ({ hasMonitors: false }),
+      'GET /users/me': () => ({ _id: 'u1' }),
+      'GET /monitors/official': () => [],
+    };
+    // A sign-in and the gate it opens, each with its own return path.
+    expect(await Promise.all([resolvePostSignInPath('/app/me'), resolvePostSignInPath()])).toEqual([
+      '/app/monitors',
+      '/app/monitors',
+    ]);
+    expect(service.calls).toEqual(['GET /monitors/has-any', 'GET /users/me', 'GET /monitors/official']);
+    service.routes['GET /monitors/has-any'] = () => ({ hasMonitors: true });
+    expect(await resolvePostSignInPath('/app/me')).toBe('/app/me');
+    expect(service.calls).toHaveLength(4);
+  });
+
   it('remembers a skip from the service and honours the local marker', async () => {
     service.routes = {
       'GET /monitors/has-any': () => ({ hasMonitors: false }),

@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect } from 'react';
+import { useEffect, useLayoutEffect, useRef } from 'react';
 import { Outlet, useNavigate } from 'react-router-dom';
 import { ConfirmProvider, TransientNotice } from '@/kit';
 import { CommandPalette } from './CommandPalette';
@@ -22,7 +22,10 @@ function MainArea({ wide }: { wide: boolean }) {
           : 'tex-linen min-h-0 flex-1 overflow-y-auto pb-[calc(3.5rem+env(safe-area-inset-bottom)+0.75rem)]'
       }
     >
-      {wide ? <Outlet /> : <div className="mx-auto h-full w-full max-w-[80rem]">{<Outlet />}</div>}
+      {/* At least the window's height and growing with the screen: the scroll area's bottom padding,
+          which keeps the last rows (a list's pager) above the tab bar, only counts after a box that
+          holds all of the content, not after content overflowing a fixed-height one. */}
+      {wide ? <Outlet /> : <div className="mx-auto min-h-full w-full max-w-[80rem]">{<Outlet />}</div>}
     </main>
   );
 }
@@ -31,6 +34,14 @@ function MainArea({ wide }: { wide: boolean }) {
 export function AppFrame() {
   const wide = useWideViewport();
   const navigate = useNavigate();
+  // The router hands out a new navigate function with every path. The commands
+  // and the key handler are installed once per frame and read the current one
+  // when they run: installing them again on each move would reorder the
+  // palette and drop a pending G sequence.
+  const navigateRef = useRef(navigate);
+  useLayoutEffect(() => {
+    navigateRef.current = navigate;
+  }, [navigate]);
 
   useEffect(() => {
     void workspaceLayoutStore.getState().hydrate();
@@ -40,18 +51,16 @@ export function AppFrame() {
   // as soon as the rail shows is not lost.
   useLayoutEffect(() => {
     if (!wide) return;
-    const removeCommands = registerFrameCommands((path) => navigate(path));
-    const onKeyDown = createFrameKeyHandler({
-      commands: commandRegistry.listCommands,
-      navigate: (path) => navigate(path),
-    });
+    const go = (path: string) => void navigateRef.current(path);
+    const removeCommands = registerFrameCommands(go);
+    const onKeyDown = createFrameKeyHandler({ commands: commandRegistry.listCommands, navigate: go });
     window.addEventListener('keydown', onKeyDown);
     return () => {
       window.removeEventListener('keydown', onKeyDown);
       removeCommands();
       paletteStore.getState().closePalette();
     };
-  }, [wide, navigate]);
+  }, [wide]);
 
   // Its own confirmation provider, so the frame's sign-out works wherever the
   // frame is mounted, also under a root that provides none.

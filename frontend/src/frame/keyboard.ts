@@ -21,6 +21,9 @@ export const G_TARGETS: Readonly<Record<string, string>> = {
   n: '/app/notifications',
 };
 
+/** Keys that only modify the next one: pressing one alone (Shift for a capital N) leaves a G sequence pending. */
+const MODIFIER_KEYS = new Set(['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock', 'Fn', 'OS', 'Hyper', 'Super']);
+
 /** Typing somewhere must never trigger a shortcut. */
 export function isTypingTarget(target: EventTarget | null): boolean {
   if (!target || typeof (target as Element).tagName !== 'string') return false;
@@ -43,6 +46,7 @@ export function createFrameKeyHandler({ commands, navigate, now = Date.now }: Fr
   let gPendingSince: number | null = null;
   return (event: KeyboardEvent) => {
     if (isTypingTarget(event.target)) return;
+    if (MODIFIER_KEYS.has(event.key)) return;
     for (const command of commands()) {
       if (command.chord && chordMatches(command.chord, event)) {
         event.preventDefault();

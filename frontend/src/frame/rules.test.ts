@@ -87,6 +87,19 @@ describe('the layout store', () => {
     expect(JSON.parse(storage.getItem('norvale.workspace.layout.v2')!)).not.toHaveProperty('hydrated');
   });
 
+  it('writes a dragged width once, when the drag ends', () => {
+    const storage = memoryStorage({});
+    const shell = fakeShellFile();
+    const store = createWorkspaceLayoutStore({ storage: () => storage, shellFile: () => shell });
+    for (const width of [330, 345, 360, 9999, 410]) store.getState().previewListWidth(width);
+    expect(store.getState().listWidth).toBe(410);
+    expect(shell.writes).toEqual([]);
+    expect(storage.getItem('norvale.workspace.layout.v2')).toBeNull();
+    store.getState().persistLayout();
+    expect(shell.writes).toEqual([{ ...DEFAULT_LAYOUT, listWidth: 410 }]);
+    expect(JSON.parse(storage.getItem('norvale.workspace.layout.v2')!).listWidth).toBe(410);
+  });
+
   it('hydrates from the shell copy over the defaults, clamping again, and stores it locally', async () => {
     const storage = memoryStorage({ 'norvale.workspace.layout.v2': '{"listWidth":400,"navCollapsed":true}' });
     const shell = fakeShellFile({ inspectorWidth: 100, lastMonitorId: 'm1', hydrated: false });

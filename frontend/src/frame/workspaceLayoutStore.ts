@@ -22,6 +22,10 @@ export interface WorkspaceLayoutState extends WorkspaceLayout {
   setNavCollapsed(collapsed: boolean): void;
   toggleNavCollapsed(): void;
   setListWidth(width: number): void;
+  /** Shows a width while the splitter is dragged, without storing it. */
+  previewListWidth(width: number): void;
+  /** Stores the layout as it stands (when a drag ends). */
+  persistLayout(): void;
   setInspectorWidth(width: number): void;
   setInspectorOpen(open: boolean): void;
   toggleInspector(): void;
@@ -130,6 +134,10 @@ export function createWorkspaceLayoutStore(deps: LayoutStoreDeps): StoreApi<Work
       setNavCollapsed: (collapsed) => update({ navCollapsed: collapsed }),
       toggleNavCollapsed: () => update({ navCollapsed: !get().navCollapsed }),
       setListWidth: (width) => update({ listWidth: clampWidth(width, LIST_WIDTH) }),
+      // A drag moves the width on every pointer move; the store files are
+      // written once, when it ends.
+      previewListWidth: (width) => set({ listWidth: clampWidth(width, LIST_WIDTH) }),
+      persistLayout: () => persist(pick(get())),
       setInspectorWidth: (width) => update({ inspectorWidth: clampWidth(width, INSPECTOR_WIDTH) }),
       setInspectorOpen: (open) => update({ inspectorOpen: open }),
       toggleInspector: () => update({ inspectorOpen: !get().inspectorOpen }),

@@ -5,7 +5,7 @@ import {
   SESSION_STORAGE_KEY,
   parseSessionRecord,
   readLocalRecordText,
-  writeLocalRecordText,
+  removeLocalRecord,
   type SessionRecord,
 } from './sessionRecord';
 import { sessionStore } from './sessionStore';
@@ -28,17 +28,16 @@ export async function restoreDesktopAuthSession(): Promise<boolean> {
   const secure = parseSessionRecord(secureText);
   const current = sessionStore.getState();
 
+  // The token rests in the keyring only: a copy in local storage (a plain
+  // file in the profile, written by earlier versions) goes once the keyring
+  // holds the session.
   if (secure && secureText !== null) {
-    if (secure.token !== current.token || secure.user.id !== current.user?.id) {
-      writeLocalRecordText(secureText);
-      adopt(secure);
-    } else if (!local) {
-      writeLocalRecordText(secureText);
-    }
+    removeLocalRecord();
+    if (secure.token !== current.token || secure.user.id !== current.user?.id) adopt(secure);
     return true;
   }
   if (local && localText !== null) {
-    await desktopBridge.secureStorageSet(SESSION_STORAGE_KEY, localText);
+    if (await desktopBridge.secureStorageSet(SESSION_STORAGE_KEY, localText)) removeLocalRecord();
     if (!sessionStore.getState().token) adopt(local);
     return true;
   }

@@ -120,11 +120,19 @@ describe('sessionStore', () => {
     });
   });
 
-  it('mirrors every write into the secure storage inside the shell and removes both on sign-out', async () => {
+  it('keeps the token in the secure storage and memory only inside the shell, and removes it on sign-out', async () => {
     shell.inShell = true;
+    localStorage.setItem('norvale_auth', record('old'));
     const { sessionStore } = await load();
     sessionStore.getState().setSession('t1', user);
-    await vi.waitFor(() => expect(shell.secure.get('norvale_auth')).toBe(localStorage.getItem('norvale_auth')));
+    await vi.waitFor(() => expect(JSON.parse(shell.secure.get('norvale_auth')!).token).toBe('t1'));
+    expect(localStorage.getItem('norvale_auth')).toBeNull();
+    // A re-read of the stored session keeps the one in memory.
+    sessionStore.getState().hydrate();
+    expect(sessionStore.getState().token).toBe('t1');
+    sessionStore.getState().patchUser({ username: 'Zed' });
+    await vi.waitFor(() => expect(JSON.parse(shell.secure.get('norvale_auth')!).user.username).toBe('Zed'));
+    expect(localStorage.getItem('norvale_auth')).toBeNull();
     sessionStore.getState().clear();
     expect(localStorage.getItem('norvale_auth')).toBeNull();
     await vi.waitFor(() => expect(shell.secure.has('norvale_auth')).toBe(false));
@@ -156,7 +164,7 @@ describe('restoreDesktopAuthSession', () => {
     shell.secure.set('norvale_auth', secureText);
     const { restoreDesktopAuthSession, sessionStore } = await load();
     expect(await restoreDesktopAuthSession()).toBe(true);
-    expect(localStorage.getItem('norvale_auth')).toBe(secureText);
+    expect(localStorage.getItem('norvale_auth')).toBeNull();
     expect(sessionStore.getState()).toMatchObject({ token: 'sec', impersonation: true, user: { id: 'u1' } });
   });
 
@@ -168,18 +176,17 @@ describe('restoreDesktopAuthSession', () => {
     expect(sessionStore.getState().token).toBe('local');
     expect(await restoreDesktopAuthSession()).toBe(true);
     expect(sessionStore.getState()).toMatchObject({ token: 'sec', user: { id: 'u2' } });
-    expect(JSON.parse(localStorage.getItem('norvale_auth')!).token).toBe('sec');
+    expect(localStorage.getItem('norvale_auth')).toBeNull();
   });
 
-  it('rewrites a missing local record from an equal secure copy', async () => {
+  it('leaves an equal session in memory alone and removes the local copy', async () => {
     shell.inShell = true;
     localStorage.setItem('norvale_auth', record('same'));
     const { restoreDesktopAuthSession, sessionStore } = await load();
-    localStorage.removeItem('norvale_auth');
     shell.secure.set('norvale_auth', record('same'));
     const setState = vi.spyOn(sessionStore, 'setState');
     expect(await restoreDesktopAuthSession()).toBe(true);
-    expect(localStorage.getItem('norvale_auth')).toBe(record('same'));
+    expect(localStorage.getItem('norvale_auth')).toBeNull();
     expect(setState).not.toHaveBeenCalled();
   });
 
@@ -190,6 +197,17 @@ describe('restoreDesktopAuthSession', () => {
     const { restoreDesktopAuthSession, sessionStore } = await load();
     expect(await restoreDesktopAuthSession()).toBe(true);
     expect(shell.secure.get('norvale_auth')).toBe(record('local'));
+    expect(localStorage.getItem('norvale_auth')).toBeNull();
+    expect(sessionStore.getState().token).toBe('local');
+  });
+
+  it('keeps the local copy when the secure storage refuses it', async () => {
+    shell.inShell = true;
+    localStorage.setItem('norvale_auth', record('local'));
+    const { restoreDesktopAuthSession, sessionStore } = await load();
+    shell.failSecure = true;
+    expect(await restoreDesktopAuthSession()).toBe(true);
+    expect(localStorage.getItem('norvale_auth')).toBe(record('local'));
     expect(sessionStore.getState().token).toBe('local');
   });
 

@@ -35,8 +35,14 @@ function storedSession(): SessionFields {
 
 function persist(token: string, user: SessionUser, impersonation: boolean): void {
   const recordText = JSON.stringify(buildRecord(token, user, impersonation));
+  if (isDesktopShell()) {
+    // Inside the shell the token rests in the keyring and in this page's
+    // memory only: local storage is a plain file in the profile.
+    removeLocalRecord();
+    void desktopBridge.secureStorageSet(SESSION_STORAGE_KEY, recordText).catch(() => {});
+    return;
+  }
   writeLocalRecordText(recordText);
-  if (isDesktopShell()) void desktopBridge.secureStorageSet(SESSION_STORAGE_KEY, recordText).catch(() => {});
 }
 
 export const sessionStore = createStore<SessionState>()((set, get) => ({
@@ -60,6 +66,9 @@ export const sessionStore = createStore<SessionState>()((set, get) => ({
     set(SIGNED_OUT);
   },
   hydrate() {
+    // Inside the shell the session in memory is the one kept (local storage
+    // holds at most an old copy, which the desktop start-up moves away).
+    if (isDesktopShell()) return;
     set(storedSession());
   },
 }));

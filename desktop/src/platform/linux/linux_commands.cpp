@@ -18,6 +18,9 @@ namespace norvale {
 
 namespace {
 
+// A pointer drag or a list of settings saved one by one lands in one write.
+constexpr std::chrono::milliseconds store_write_delay{100};
+
 result<std::filesystem::path> autostart_entry_path() {
     auto dir = resolve_xdg_app_dir(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), "XDG_CONFIG_HOME", ".config",
                                    "autostart");
@@ -52,23 +55,21 @@ result<std::filesystem::path> app_data_dir() {
                                config::identifier);
 }
 
-LinuxServices::LinuxServices(Platform& platform) : platform_(platform) {}
+LinuxServices::LinuxServices(Platform& platform)
+    : platform_(platform),
+      notifications_({[this](std::uint32_t id, const std::string& /*action*/) { on_action(id); },
+                      [this](std::uint32_t id) { forget(id); }}) {}
 
 LinuxServices::~LinuxServices() {
     *alive_ = false;
     alive_.reset();
-    for (auto& [n, posted] : posted_) {
+    for (auto& [id, posted] : posted_) {
         if (posted.web != nullptr) {
-            g_signal_handlers_disconnect_by_data(posted.web, n);
+            g_signal_handlers_disconnect_by_data(posted.web, this);
             g_object_unref(posted.web);
         }
-        g_signal_handlers_disconnect_by_data(n, this);
-        g_object_unref(n);
     }
     posted_.clear();
-    if (notify_ready_) {
-        notify_uninit();
-    }
 }
 
 result<void> LinuxServices::autostart_enable() {
@@ -111,9 +112,22 @@ result<bool> LinuxServices::autostart_is_enabled() {
     if (!path) {
         return fail(path.error());
     }
+    // Only a missing entry means "not enabled"; one that is there but
+    // cannot be read may well be starting the shell at log-in.
+    std::error_code ec;
+    const auto status = std::filesystem::status(*path, ec);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        return false;
+    }
+    if (ec) {
+        return fail("read autostart entry " + path->string() + " failed: " + ec.message());
+    }
+    if (status.type() != std::filesystem::file_type::regular) {
+        return fail("read autostart entry " + path->string() + " failed: not a regular file");
+    }
     std::ifstream in(*path);
     if (!in) {
-        return false;
+        return fail("read autostart entry " + path->string() + " failed: " + errno_text(errno != 0 ? errno : EIO));
     }
     // A session skips an entry marked hidden or disabled.
     std::string line;
@@ -121,6 +135,9 @@ result<bool> LinuxServices::autostart_is_enabled() {
         if (line == "Hidden=true" || line == "X-GNOME-Autostart-enabled=false") {
             return false;
         }
+    }
+    if (in.bad()) {
+        return fail("read autostart entry " + path->string() + " failed: read error");
     }
     return true;
 }
@@ -153,8 +170,8 @@ result<void> LinuxServices::set_theme(std::optional<WindowTheme> theme) {
 CommandRuntime::CommandRuntime(LinuxShell& shell)
     : shell_(shell),
       services_(shell),
-      stores_(app_data_dir(), kv_store_file_names()),
-      context_{shell, shell.state(), services_, stores_, default_trusted_origins()} {
+      stores_(app_data_dir(), kv_store_file_names(), store_write_delay),
+      context_{shell, shell.state(), services_, stores_, default_trusted_origins(), workers_} {
     shell.state().read_or_create_device_id = [] { return read_or_create_device_id(app_config_dir()); };
     if (shell.web_view() != nullptr && shell.web_context() != nullptr) {
         services_.attach_web_notifications(shell.web_view(), shell.web_context(), config::app_start_url);
@@ -172,6 +189,10 @@ CommandRuntime::~CommandRuntime() {
 
 void CommandRuntime::shutdown() {
     services_.store_clipboard();
+    // Tasks still queued finish (their answers go nowhere) before the
+    // process ends; then what they and the page changed reaches the disk.
+    workers_.drain();
+    stores_.flush_all();
 }
 
 std::unique_ptr<CommandRuntime> install_commands(LinuxShell& shell) {

@@ -5,7 +5,6 @@
 // wired into the shell's bridge.
 
 #include <gtk/gtk.h>
-#include <libnotify/notify.h>
 #include <webkit2/webkit2.h>
 
 #include <map>
@@ -16,6 +15,7 @@
 #include "commands.hpp"
 #include "kv_store.hpp"
 #include "linux_shell.hpp"
+#include "notification_client.hpp"
 
 namespace norvale {
 
@@ -26,7 +26,7 @@ public:
     ~LinuxServices() override;
 
     void probe_notification_server(int timeout_ms, std::function<void(NotificationServerProbe)> done) override;
-    result<void> post_notification(const NotificationPost& notification) override;
+    void post_notification(const NotificationPost& notification, std::function<void(result<void>)> done) override;
     void choose_save_path(const std::string& title, const std::string& default_name,
                           std::function<void(std::optional<std::string>)> done) override;
     result<void> set_clipboard_image(const std::vector<std::uint8_t>& image_bytes) override;
@@ -50,29 +50,28 @@ public:
     void store_clipboard();
 
 private:
-    static void on_action(NotifyNotification* n, char* action, gpointer self);
     static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
     static gboolean on_show_notification(WebKitWebView* view, WebKitNotification* web, gpointer self);
     static void on_initialize_permissions(WebKitWebContext* context, gpointer self);
     static gboolean on_query_permission_state(WebKitWebView* view, WebKitPermissionStateQuery* query, gpointer self);
     void tell_web_context(WebKitWebContext* context) const;
     static NotificationServerProbe probe_notification_server_now(int timeout_ms);
-    result<NotifyNotification*> show_native(const std::string& title, const std::string& body, bool resident);
-    void forget(NotifyNotification* n);
+    void on_action(std::uint32_t id);
+    void forget(std::uint32_t id);
 
     Platform& platform_;
     std::string app_uri_;
-    bool notify_ready_ = false;
     bool clipboard_owned_ = false;
     std::optional<gboolean> initial_prefer_dark_;
-    // Shown notifications, kept until the server closes them so that their
-    // action can still be delivered.
+    // Shown notifications by the server's id, kept until the server closes
+    // them so that their action can still be delivered.
     struct Posted {
         std::string activation_event;
         std::string payload_json;
         WebKitNotification* web = nullptr;
     };
-    std::map<NotifyNotification*, Posted> posted_;
+    std::map<std::uint32_t, Posted> posted_;
+    NotificationClient notifications_;
     // What the web view's origin is told at its next web process start:
     // granted (a server answered), denied (none is there), or nothing when
     // the server did not answer in time, so that the page's permission
@@ -89,13 +88,18 @@ public:
     CommandRuntime& operator=(const CommandRuntime&) = delete;
     ~CommandRuntime();
 
-    // Call before the process ends: keeps a copied image on the clipboard.
+    // Call before the process ends: keeps a copied image on the clipboard,
+    // finishes the queued tasks and writes the stores' pending changes.
     void shutdown();
+
+    // Enough for a save dialog's write and a device-info read at once.
+    static constexpr std::size_t worker_threads = 2;
 
 private:
     LinuxShell& shell_;
     LinuxServices services_;
     KvStoreSet stores_;
+    WorkerPool workers_{worker_threads};
     CommandContext context_;
 };
 

@@ -1,9 +1,11 @@
 // Notifications on a freedesktop session: the notification server on the
 // session bus stands in for the per-application permission of other
-// systems, libnotify posts, and the "default" action reports a click.
+// systems, notifications are posted to it over GDBus without waiting, and
+// the "default" action reports a click.
 
 #include <gio/gio.h>
 
+#include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -91,66 +93,40 @@ void LinuxServices::probe_notification_server(int timeout_ms, std::function<void
     g_object_unref(bus);
 }
 
-result<NotifyNotification*> LinuxServices::show_native(const std::string& title, const std::string& body,
-                                                       bool resident) {
-    if (!notify_ready_) {
-        notify_ready_ = notify_init(config::identifier) != FALSE;
-        if (!notify_ready_) {
-            return fail(std::string("post notification failed: libnotify could not start"));
-        }
-    }
-    NotifyNotification* n = notify_notification_new(title.c_str(), body.c_str(), nullptr);
-    notify_notification_set_app_name(n, config::product_name);
-    notify_notification_set_hint(n, "desktop-entry", g_variant_new_string(config::identifier));
-    if (resident) {
-        notify_notification_set_hint(n, "resident", g_variant_new_boolean(TRUE));
-    }
-    notify_notification_add_action(n, "default", "Open", NOTIFY_ACTION_CALLBACK(&LinuxServices::on_action), this,
-                                   nullptr);
-    g_signal_connect(n, "closed", G_CALLBACK(+[](NotifyNotification* closed, gpointer self) {
-                         static_cast<LinuxServices*>(self)->forget(closed);
-                     }),
-                     this);
-    GError* error = nullptr;
-    if (notify_notification_show(n, &error) == FALSE) {
-        std::string text = error != nullptr ? error->message : "unknown error";
-        g_clear_error(&error);
-        g_object_unref(n);
-        return fail("post notification failed: " + text);
-    }
-    return n;
-}
-
-result<void> LinuxServices::post_notification(const NotificationPost& notification) {
-    auto n = show_native(notification.title, notification.body, !notification.auto_cancel);
-    if (!n) {
-        return fail(n.error());
-    }
+void LinuxServices::post_notification(const NotificationPost& notification, std::function<void(result<void>)> done) {
     nlohmann::json payload = {{"id", notification.id}, {"extra", notification.extra}, {"actionTypeId", nullptr}};
-    posted_[*n] = Posted{"plugin:notification://action", json_text(payload), nullptr};
-    return success();
+    std::weak_ptr<bool> alive = alive_;
+    notifications_.post(notification.title, notification.body, !notification.auto_cancel,
+                        [this, alive, payload = json_text(payload), done = std::move(done)](result<std::uint32_t> id) {
+                            if (!id) {
+                                done(fail(id.error()));
+                                return;
+                            }
+                            if (!alive.expired()) {
+                                posted_[*id] = Posted{"plugin:notification://action", payload, nullptr};
+                            }
+                            done(success());
+                        });
 }
 
-void LinuxServices::on_action(NotifyNotification* n, char* /*action*/, gpointer self) {
-    auto* services = static_cast<LinuxServices*>(self);
-    const auto it = services->posted_.find(n);
-    if (it == services->posted_.end() || it->second.activation_event.empty()) {
+void LinuxServices::on_action(std::uint32_t id) {
+    const auto it = posted_.find(id);
+    if (it == posted_.end() || it->second.activation_event.empty()) {
         return;
     }
-    services->platform_.emit_event_impl(it->second.activation_event, it->second.payload_json);
+    platform_.emit_event_impl(it->second.activation_event, it->second.payload_json);
 }
 
-void LinuxServices::forget(NotifyNotification* n) {
-    const auto it = posted_.find(n);
+void LinuxServices::forget(std::uint32_t id) {
+    const auto it = posted_.find(id);
     if (it == posted_.end()) {
         return;
     }
     if (it->second.web != nullptr) {
-        g_signal_handlers_disconnect_by_data(it->second.web, n);
+        g_signal_handlers_disconnect_by_data(it->second.web, this);
         g_object_unref(it->second.web);
     }
     posted_.erase(it);
-    g_object_unref(n);
 }
 
 void LinuxServices::tell_web_context(WebKitWebContext* context) const {
@@ -222,23 +198,55 @@ gboolean LinuxServices::on_show_notification(WebKitWebView* /*view*/, WebKitNoti
     const char* title = webkit_notification_get_title(web);
     const char* body = webkit_notification_get_body(web);
     const char* tag = webkit_notification_get_tag(web);
-    auto n = services->show_native(title != nullptr ? title : "", body != nullptr ? body : "", false);
-    if (!n) {
-        // Handled all the same: the page's notification object stays silent.
-        return TRUE;
-    }
-    Posted posted;
+    std::string payload;
     if (tag != nullptr && *tag != '\0') {
-        posted.activation_event = "desktop-notification-activated";
-        posted.payload_json = json_text(nlohmann::json{{"notificationId", tag}});
+        payload = json_text(nlohmann::json{{"notificationId", tag}});
     }
-    posted.web = WEBKIT_NOTIFICATION(g_object_ref(web));
-    services->posted_[*n] = std::move(posted);
-    // The page closing its notification closes ours.
-    g_signal_connect(web, "closed", G_CALLBACK(+[](WebKitNotification* /*w*/, gpointer native) {
-                         notify_notification_close(NOTIFY_NOTIFICATION(native), nullptr);
-                     }),
-                     *n);
+    // The page closing its notification before the server answered closes
+    // ours as soon as it exists.
+    auto closed_early = std::make_shared<bool>(false);
+    g_object_ref(web);
+    const gulong early_handler = g_signal_connect_data(
+        web, "closed", G_CALLBACK(+[](WebKitNotification* /*w*/, gpointer flag) { *static_cast<bool*>(flag) = true; }),
+        closed_early.get(), nullptr, static_cast<GConnectFlags>(0));
+    std::weak_ptr<bool> alive = services->alive_;
+    // Posted without waiting: a stalled server holds up only this one.
+    services->notifications_.post(
+        title != nullptr ? title : "", body != nullptr ? body : "", false,
+        [services, alive, web, early_handler, closed_early, payload](result<std::uint32_t> id) {
+            g_signal_handler_disconnect(web, early_handler);
+            if (alive.expired()) {
+                g_object_unref(web);
+                return;
+            }
+            if (!id) {
+                // Not shown after all: the page's notification ends rather
+                // than waiting for good, and the failure is on record.
+                std::fprintf(stderr, "Norvale desktop: %s\n", id.error().c_str());
+                webkit_notification_close(web);
+                g_object_unref(web);
+                return;
+            }
+            if (*closed_early) {
+                services->notifications_.close(*id);
+                g_object_unref(web);
+                return;
+            }
+            Posted posted;
+            if (!payload.empty()) {
+                posted.activation_event = "desktop-notification-activated";
+                posted.payload_json = payload;
+            }
+            posted.web = web;
+            services->posted_[*id] = std::move(posted);
+            const std::uint32_t server_id = *id;
+            g_object_set_data(G_OBJECT(web), "norvale-server-id", GUINT_TO_POINTER(server_id));
+            g_signal_connect(web, "closed", G_CALLBACK(+[](WebKitNotification* w, gpointer self_) {
+                                 const auto sid = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(w), "norvale-server-id"));
+                                 static_cast<LinuxServices*>(self_)->notifications_.close(sid);
+                             }),
+                             services);
+        });
     return TRUE;
 }
 

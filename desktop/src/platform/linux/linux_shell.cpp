@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "assets.hpp"
+#include "navigation_guard.hpp"
 #include "norvale_config.hpp"
 #include "page_scripts.hpp"
 #include "shell.hpp"
@@ -44,19 +45,6 @@ std::string env_or_empty(const char* name) {
 
 bool automation_requested() {
     return env_or_empty("NORVALE_ALLOW_AUTOMATION") == "1";
-}
-
-bool is_external_scheme(std::string_view uri) {
-    for (std::string_view scheme : {"http:", "https:", "mailto:", "tel:"}) {
-        if (uri.size() >= scheme.size() && g_ascii_strncasecmp(uri.data(), scheme.data(), scheme.size()) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool is_inert_uri(std::string_view uri) {
-    return uri.empty() || uri.starts_with("about:") || uri.starts_with("data:") || uri.starts_with("blob:");
 }
 
 void open_externally(std::string_view uri) {
@@ -101,57 +89,6 @@ void serve_app_request(WebKitURISchemeRequest* request, gpointer /*unused*/) {
     g_object_unref(response);
 }
 
-// --- navigation policy ---
-
-gboolean on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                          gpointer /*unused*/) {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-        return FALSE;
-    }
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const char* raw_uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    const std::string uri = raw_uri == nullptr ? std::string() : std::string(raw_uri);
-
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-        // The shell has one window: target=_blank, Ctrl/Shift-click and
-        // window.open go to the default browser.
-        webkit_policy_decision_ignore(decision);
-        open_externally(uri);
-        return TRUE;
-    }
-    if (is_inert_uri(uri) || LinuxShell::is_app_origin(origin_of(uri))) {
-        return FALSE;
-    }
-    // Subframes may show foreign pages (they never reach the bridge); a
-    // clicked link to another origin leaves for the default browser.
-    if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) {
-        webkit_policy_decision_ignore(decision);
-        open_externally(uri);
-        return TRUE;
-    }
-    return FALSE;
-}
-
-// The policy callback cannot tell the main frame from a subframe, so a
-// main-frame load of a foreign origin is stopped here instead.
-void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer /*unused*/) {
-    if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_REDIRECTED && event != WEBKIT_LOAD_COMMITTED) {
-        return;
-    }
-    const char* raw_uri = webkit_web_view_get_uri(view);
-    const std::string uri = raw_uri == nullptr ? std::string() : std::string(raw_uri);
-    if (is_inert_uri(uri) || LinuxShell::is_app_origin(origin_of(uri))) {
-        return;
-    }
-    webkit_web_view_stop_loading(view);
-    open_externally(uri);
-    if (event == WEBKIT_LOAD_COMMITTED) {
-        webkit_web_view_load_uri(view, config::dev_build ? config::dev_server_url : config::app_start_url);
-    }
-}
-
 GtkWidget* refuse_new_view(WebKitWebView* /*view*/, WebKitNavigationAction* /*action*/, gpointer /*unused*/) {
     return nullptr;
 }
@@ -182,6 +119,26 @@ gboolean on_delete_event(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer se
     auto* shell = static_cast<LinuxShell*>(self);
     on_main_window_close_requested(*shell);
     return TRUE;
+}
+
+// Ctrl+W and Ctrl+Q are this platform's close and quit; the window takes
+// them before the page, which never sees them as ordinary keys.
+gboolean on_key_press(GtkWidget* /*widget*/, GdkEventKey* event, gpointer self) {
+    const auto modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+    if (modifiers != GDK_CONTROL_MASK) {
+        return FALSE;
+    }
+    auto* shell = static_cast<LinuxShell*>(self);
+    switch (gdk_keyval_to_lower(event->keyval)) {
+        case GDK_KEY_w:
+            on_main_window_close_requested(*shell);
+            return TRUE;
+        case GDK_KEY_q:
+            on_tray_menu_item(*shell, shell->state(), "quit");
+            return TRUE;
+        default:
+            return FALSE;
+    }
 }
 
 gboolean on_focus_in(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer self) {
@@ -243,7 +200,7 @@ LinuxShell::~LinuxShell() = default;
 
 // --- start-up ---
 
-result<void> LinuxShell::create_main_window() {
+result<void> LinuxShell::create_main_window(bool start_hidden) {
     const std::string data_dir = app_dir(g_get_user_data_dir());
     const std::string cache_dir = app_dir(g_get_user_cache_dir());
     const std::string webview_data = data_dir + "/webview";
@@ -299,8 +256,13 @@ result<void> LinuxShell::create_main_window() {
                                          nullptr));
     g_object_unref(content);
     g_object_unref(settings);
-    g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
-    g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+    navigation_guard_ = std::make_unique<NavigationGuard>(open_externally);
+    navigation_guard_->attach(view_, cache_dir + "/content-filters", [this] {
+        guard_ready_ = true;
+        if (load_wanted_) {
+            load_ui();
+        }
+    });
     g_signal_connect(view_, "create", G_CALLBACK(refuse_new_view), this);
     if (automation) {
         // WebDriver ends its session by closing the browsing context; the
@@ -323,13 +285,21 @@ result<void> LinuxShell::create_main_window() {
     g_signal_connect_swapped(window, "destroy",
                              G_CALLBACK(+[](gpointer self) { static_cast<LinuxShell*>(self)->on_window_destroyed(); }),
                              this);
-    gtk_widget_show_all(window);
-    gtk_window_present(window_);
+    g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), this);
+    gtk_widget_show_all(GTK_WIDGET(view_));
+    // Started at log-in, the window is never mapped: decided before the
+    // first show, so that nothing flashes on the user's screen.
+    if (!start_hidden) {
+        gtk_widget_show(window);
+        gtk_window_present(window_);
+    }
     return success();
 }
 
 void LinuxShell::load_ui() {
-    if (view_ != nullptr) {
+    load_wanted_ = true;
+    // Nothing loads before the main frame's guard is in force.
+    if (view_ != nullptr && guard_ready_) {
         webkit_web_view_load_uri(view_, config::dev_build ? config::dev_server_url : config::app_start_url);
     }
 }

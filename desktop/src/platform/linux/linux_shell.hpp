@@ -19,6 +19,7 @@
 namespace norvale {
 
 class SniTray;
+class NavigationGuard;
 
 // Who sent a bridge message: the window label and the origin of the page in
 // it when the message arrived.
@@ -60,9 +61,11 @@ public:
     void relaunch_impl() override;
 
     // --- start-up ---
-    // Creates the window "main" with its web view (not yet loading).
-    result<void> create_main_window();
-    // Loads the UI: the embedded assets, or the dev server in a dev build.
+    // Creates the window "main" with its web view (not yet loading); shown
+    // unless `start_hidden`, in which case it is not mapped until asked.
+    result<void> create_main_window(bool start_hidden);
+    // Loads the UI: the embedded assets, or the dev server in a dev build;
+    // once the navigation guard is in force, if it is not yet.
     void load_ui();
     // The tray icon "main" with its menu, showing `icon`.
     result<void> create_tray(const RgbaImage& icon);
@@ -96,6 +99,9 @@ private:
     WebKitWebView* view_ = nullptr;
     WebKitWebContext* context_ = nullptr;
     std::unique_ptr<SniTray> tray_;
+    std::unique_ptr<NavigationGuard> navigation_guard_;
+    bool guard_ready_ = false;
+    bool load_wanted_ = false;
     CommandDispatcher dispatcher_;
     int exit_code_ = 0;
     bool relaunch_requested_ = false;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "linux_commands.hpp"
 #include "linux_shell.hpp"
 #include "norvale_config.hpp"
+#include "process_relaunch.hpp"
 #include "shell.hpp"
 #include "tray_icon.hpp"
 
@@ -28,6 +30,8 @@ namespace {
 
 constexpr std::size_t context_stack_size = 8U * 1024U * 1024U;
 constexpr int panic_status = 101;
+// How long the web engine's processes get to end before a relaunch.
+constexpr std::chrono::milliseconds child_grace{3000};
 
 // What start-up builds before the toolkit runs: the compiled-in
 // configuration's checks, the asset table and the tray's base image.
@@ -112,10 +116,17 @@ struct Launch {
     bool set_up = false;
 };
 
-// The setup hook: the window exists; add the tray, then honour --autostart.
+// The setup hook: the window (left unmapped for --autostart), the commands,
+// the UI and the tray.
 void set_up(Launch& launch) {
     LinuxShell& shell = *launch.shell;
-    if (auto created = shell.create_main_window(); !created) {
+    std::vector<const char*> args;
+    args.reserve(launch.argv.size());
+    for (const auto& arg : launch.argv) {
+        args.push_back(arg.c_str());
+    }
+    const bool autostart = has_autostart_argument(args);
+    if (auto created = shell.create_main_window(autostart); !created) {
         stop_with("error while running Norvale desktop", created.error());
     }
     launch.commands = install_commands(shell);
@@ -126,14 +137,6 @@ void set_up(Launch& launch) {
     }
     if (auto tray = shell.create_tray(icon.value()); !tray) {
         stop_with("error while running Norvale desktop", tray.error());
-    }
-    std::vector<const char*> args;
-    args.reserve(launch.argv.size());
-    for (const auto& arg : launch.argv) {
-        args.push_back(arg.c_str());
-    }
-    if (has_autostart_argument(args)) {
-        hide_main_window(shell);
     }
 }
 
@@ -154,6 +157,8 @@ int on_command_line(GApplication* /*app*/, GApplicationCommandLine* command_line
 }  // namespace
 
 void run(int argc, char** argv) {
+    // Before anything can replace it: a relaunch runs what is at this path.
+    const std::string executable = resolve_own_executable();
     // 1. The application context, on a thread with a large stack.
     const AppContext context = build_context_on_large_stack();
     (void)context;
@@ -202,15 +207,14 @@ void run(int argc, char** argv) {
     if (relaunch) {
         // The lock and the bus name are gone with this image; the new one
         // starts as the primary instance. --autostart is not passed on.
-        std::vector<char*> args;
+        std::vector<std::string> args;
         for (int i = 0; i < argc; ++i) {
             if (std::strcmp(argv[i], "--autostart") != 0) {
-                args.push_back(argv[i]);
+                args.emplace_back(argv[i]);
             }
         }
-        args.push_back(nullptr);
-        execv("/proc/self/exe", args.data());
-        stop_with("relaunch failed", std::strerror(errno));
+        end_child_processes(child_grace);
+        stop_with("relaunch failed", exec_executable(executable, args));
     }
     std::exit(exit_code);
 }

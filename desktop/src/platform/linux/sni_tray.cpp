@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -181,6 +182,10 @@ SniTray::~SniTray() {
     if (menu_root_ != nullptr) {
         g_object_unref(menu_root_);
     }
+    if (fallback_menu_ != nullptr) {
+        gtk_widget_destroy(fallback_menu_);
+        g_object_unref(fallback_menu_);
+    }
     if (bus_ != nullptr) {
         g_object_unref(bus_);
     }
@@ -236,7 +241,7 @@ GVariant* SniTray::property(const char* name) const {
     return nullptr;
 }
 
-void SniTray::on_method(const char* method, GVariant* /*parameters*/, GDBusMethodInvocation* invocation) {
+void SniTray::on_method(const char* method, GVariant* parameters, GDBusMethodInvocation* invocation) {
     const std::string_view m(method);
     g_dbus_method_invocation_return_value(invocation, nullptr);
     if (m == "Activate") {
@@ -248,7 +253,12 @@ void SniTray::on_method(const char* method, GVariant* /*parameters*/, GDBusMetho
             handlers_.secondary_activate();
         }
     } else if (m == "ContextMenu") {
-        show_fallback_menu();
+        gint x = 0;
+        gint y = 0;
+        if (parameters != nullptr && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ii)"))) {
+            g_variant_get(parameters, "(ii)", &x, &y);
+        }
+        show_fallback_menu(x, y);
     }
 }
 
@@ -258,40 +268,70 @@ void SniTray::on_menu_item(std::string_view id) const {
     }
 }
 
-// Hosts that do not read the dbusmenu ask the item to open its menu itself.
-void SniTray::show_fallback_menu() {
-    GtkWidget* menu = gtk_menu_new();
-    for (const auto& entry : menu_entries) {
-        GtkWidget* item = gtk_menu_item_new_with_label(entry.label);
-        g_object_set_data(G_OBJECT(item), item_id_key, const_cast<char*>(entry.id));
-        g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* clicked, gpointer self) {
-                             const auto* id =
-                                 static_cast<const char*>(g_object_get_data(G_OBJECT(clicked), item_id_key));
-                             static_cast<const SniTray*>(self)->on_menu_item(id);
-                         }),
-                         this);
-        gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+// Hosts that do not read the dbusmenu ask the item to open its menu itself,
+// at the point where they were clicked. The menu is built once and kept.
+void SniTray::show_fallback_menu(int x, int y) {
+    if (fallback_menu_ == nullptr) {
+        fallback_menu_ = gtk_menu_new();
+        g_object_ref_sink(fallback_menu_);
+        for (const auto& entry : menu_entries) {
+            GtkWidget* item = gtk_menu_item_new_with_label(entry.label);
+            g_object_set_data(G_OBJECT(item), item_id_key, const_cast<char*>(entry.id));
+            g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* clicked, gpointer self) {
+                                 const auto* id =
+                                     static_cast<const char*>(g_object_get_data(G_OBJECT(clicked), item_id_key));
+                                 static_cast<const SniTray*>(self)->on_menu_item(id);
+                             }),
+                             this);
+            gtk_menu_shell_append(GTK_MENU_SHELL(fallback_menu_), item);
+        }
+        gtk_widget_show_all(fallback_menu_);
     }
-    gtk_widget_show_all(menu);
-    g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell* shell, gpointer) {
-                         g_idle_add(
-                             +[](gpointer widget) {
-                                 gtk_widget_destroy(GTK_WIDGET(widget));
-                                 return G_SOURCE_REMOVE;
-                             },
-                             shell);
-                     }),
-                     nullptr);
-    gtk_menu_popup_at_pointer(GTK_MENU(menu), nullptr);
+    // No pointer event comes with a D-Bus call, so the menu is anchored to
+    // the given point of the screen's root window rather than the pointer.
+    GdkScreen* screen = gdk_screen_get_default();
+    GdkWindow* root = screen == nullptr ? nullptr : gdk_screen_get_root_window(screen);
+    if (root == nullptr) {
+        std::fprintf(stderr, "Norvale desktop: tray menu at %d,%d not shown: no screen\n", x, y);
+        return;
+    }
+    // A press at that point stands in for the click the host saw, so that
+    // the menu can take the pointer and close on a click elsewhere.
+    GdkEvent* trigger = gdk_event_new(GDK_BUTTON_PRESS);
+    trigger->button.window = GDK_WINDOW(g_object_ref(root));
+    trigger->button.time = GDK_CURRENT_TIME;
+    trigger->button.x = trigger->button.x_root = x;
+    trigger->button.y = trigger->button.y_root = y;
+    trigger->button.button = GDK_BUTTON_SECONDARY;
+    if (GdkSeat* seat = gdk_display_get_default_seat(gdk_screen_get_display(screen)); seat != nullptr) {
+        gdk_event_set_device(trigger, gdk_seat_get_pointer(seat));
+    }
+    const GdkRectangle point{x, y, 1, 1};
+    gtk_menu_popup_at_rect(GTK_MENU(fallback_menu_), root, &point, GDK_GRAVITY_SOUTH_EAST, GDK_GRAVITY_NORTH_WEST,
+                           trigger);
+    gdk_event_free(trigger);
 }
 
-void SniTray::emit(const char* signal, GVariant* changed_property_value, const char* property_name) {
-    g_dbus_connection_emit_signal(bus_, nullptr, item_path, item_interface, signal, nullptr, nullptr);
+result<void> SniTray::emit(const char* signal, GVariant* changed_property_value, const char* property_name) {
+    GError* error = nullptr;
+    if (g_dbus_connection_emit_signal(bus_, nullptr, item_path, item_interface, signal, nullptr, &error) == FALSE) {
+        std::string text = std::string("tray signal ") + signal + " failed: " + (error ? error->message : "unknown");
+        g_clear_error(&error);
+        g_variant_unref(g_variant_ref_sink(changed_property_value));
+        return fail(text);
+    }
     GVariantBuilder changed;
     g_variant_builder_init(&changed, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&changed, "{sv}", property_name, changed_property_value);
-    g_dbus_connection_emit_signal(bus_, nullptr, item_path, "org.freedesktop.DBus.Properties", "PropertiesChanged",
-                                  g_variant_new("(sa{sv}as)", item_interface, &changed, nullptr), nullptr);
+    if (g_dbus_connection_emit_signal(bus_, nullptr, item_path, "org.freedesktop.DBus.Properties", "PropertiesChanged",
+                                      g_variant_new("(sa{sv}as)", item_interface, &changed, nullptr),
+                                      &error) == FALSE) {
+        std::string text =
+            std::string("tray property ") + property_name + " change failed: " + (error ? error->message : "unknown");
+        g_clear_error(&error);
+        return fail(text);
+    }
+    return success();
 }
 
 result<void> SniTray::set_icon(const RgbaImage& icon) {
@@ -299,14 +339,12 @@ result<void> SniTray::set_icon(const RgbaImage& icon) {
         return fail("invalid tray icon buffer");
     }
     icon_ = icon;
-    emit("NewIcon", pixmaps_of(icon_), "IconPixmap");
-    return success();
+    return emit("NewIcon", pixmaps_of(icon_), "IconPixmap");
 }
 
 result<void> SniTray::set_tooltip(std::string_view text) {
     tooltip_ = std::string(text);
-    emit("NewToolTip", property("ToolTip"), "ToolTip");
-    return success();
+    return emit("NewToolTip", property("ToolTip"), "ToolTip");
 }
 
 }  // namespace norvale

@@ -5,6 +5,7 @@
 // three, hence no library here.
 
 #include <gio/gio.h>
+#include <gtk/gtk.h>
 #include <libdbusmenu-glib/server.h>
 
 #include <functional>
@@ -52,8 +53,8 @@ public:
 
 private:
     SniTray() = default;
-    void emit(const char* signal, GVariant* changed_property_value, const char* property_name);
-    void show_fallback_menu();
+    result<void> emit(const char* signal, GVariant* changed_property_value, const char* property_name);
+    void show_fallback_menu(int x, int y);
 
     GDBusConnection* bus_ = nullptr;
     std::string bus_name_;
@@ -62,6 +63,7 @@ private:
     guint watch_id_ = 0;
     DbusmenuServer* menu_server_ = nullptr;
     DbusmenuMenuitem* menu_root_ = nullptr;
+    GtkWidget* fallback_menu_ = nullptr;
     Handlers handlers_;
     RgbaImage icon_;
     std::string tooltip_;

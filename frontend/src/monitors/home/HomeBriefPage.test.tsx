@@ -104,12 +104,14 @@ describe('HomeBriefPage', () => {
   it.each([
     ['its message', new ApiError('Feed unavailable', 503), 'Feed unavailable'],
     ['"Load failed" without one', new Error(''), 'Load failed'],
-  ])('shows a failed home feed as %s and keeps the placeholders', async (_name, error, text) => {
+  ])('shows a failed home feed as %s, alone', async (_name, error, text) => {
     api.getHomeFeed.mockRejectedValue(error);
     renderPage();
     await settle();
     expect(screen.getByRole('alert')).toHaveTextContent(text);
-    expect(screen.getByTestId('home-placeholders')).toBeInTheDocument();
+    // No placeholder waits under the error, and no count of 0 reads as a fact.
+    expect(screen.queryByTestId('home-placeholders')).toBeNull();
+    expect(screen.queryByText(/clues today/)).toBeNull();
     expect(screen.queryByText('You have no monitors yet. Create or subscribe in Watchdesk.')).toBeNull();
   });
 

@@ -10,12 +10,22 @@ import { HeatSection, MatrixSection } from './SideColumn';
 import { TodayDevelopments } from './TodayDevelopments';
 import { useHomeData } from './useHomeData';
 
-function Counter({ value, label, loading }: { value: number; label: string; loading: boolean }) {
+/** A count not known yet pulses; one whose load failed shows a dash, never a 0 that reads as a fact. */
+function Counter({ value, label, state }: { value: number; label: string; state: 'loading' | 'failed' | 'ready' }) {
   return (
     <div className="flex min-w-0 flex-col gap-0.5">
       <dt className="order-2 truncate text-xs text-vale-muted">{label}</dt>
       <dd className="order-1 font-serif text-2xl font-semibold tabular-nums text-vale-text md:text-3xl">
-        {loading ? <span className="inline-block h-7 w-10 animate-pulse rounded bg-vale-surface-high/40 align-middle" /> : formatCount(value)}
+        {state === 'loading' ? (
+          <span
+            className="inline-block h-7 w-10 animate-pulse rounded bg-vale-surface-high/40 align-middle"
+            data-testid="counter-placeholder"
+          />
+        ) : state === 'failed' ? (
+          '—'
+        ) : (
+          formatCount(value)
+        )}
       </dd>
     </div>
   );
@@ -25,7 +35,7 @@ function Counter({ value, label, loading }: { value: number; label: string; load
 export function HomeBriefPage() {
   const { t } = useTranslation();
   const timeZone = resolveTimeZone(useSession((state) => state.user?.timeZone));
-  const { monitors, summary, feed, tape, failure } = useHomeData();
+  const { monitors, summary, summaryDone, feed, tape, failure } = useHomeData();
 
   const visible = useMemo(() => (monitors ? visibleMonitors(monitors) : null), [monitors]);
   const heat = useMemo(() => (visible ? heatRows(visible) : []), [visible]);
@@ -36,6 +46,9 @@ export function HomeBriefPage() {
   const items = useMemo(() => (Array.isArray(feed?.items) ? feed.items : []), [feed]);
   const todayCount = Number(feed?.todayCount) || 0;
   const side = reports.length > 0 || heat.length > 0 || matrix.length > 0;
+  const failed = failure !== null;
+  const listState = failed ? 'failed' : visible === null ? 'loading' : 'ready';
+  const summaryState = summaryDone ? 'ready' : 'loading';
 
   return (
     <div data-area="home" className="mx-auto flex w-full max-w-6xl flex-col px-4 py-4 md:px-6 md:py-6 lg:h-full">
@@ -61,9 +74,9 @@ export function HomeBriefPage() {
               {t('home.todayBoard')}
             </h2>
             <dl className="grid grid-cols-3 gap-3 border-b border-vale-border/15 pb-3">
-              <Counter value={counters.monitors} label={t('home.boardMonitors')} loading={visible === null} />
-              <Counter value={counters.judged} label={t('home.boardJudged')} loading={false} />
-              <Counter value={counters.filtered} label={t('home.boardNoise')} loading={false} />
+              <Counter value={counters.monitors} label={t('home.boardMonitors')} state={listState} />
+              <Counter value={counters.judged} label={t('home.boardJudged')} state={summaryState} />
+              <Counter value={counters.filtered} label={t('home.boardNoise')} state={summaryState} />
             </dl>
             <div className="pt-2">
               <GateTicker tape={tape} timeZone={timeZone} />
@@ -76,13 +89,16 @@ export function HomeBriefPage() {
             </div>
           ) : null}
 
-          <TodayDevelopments
-            loading={loading}
-            hasMonitors={(visible?.length ?? 0) > 0}
-            items={items}
-            todayCount={todayCount}
-            timeZone={timeZone}
-          />
+          {/* After a failure the error line above stands alone: no placeholders, no count of 0. */}
+          {failed ? null : (
+            <TodayDevelopments
+              loading={loading}
+              hasMonitors={(visible?.length ?? 0) > 0}
+              items={items}
+              todayCount={todayCount}
+              timeZone={timeZone}
+            />
+          )}
         </div>
 
         {side ? (

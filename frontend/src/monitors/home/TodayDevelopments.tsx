@@ -68,7 +68,14 @@ export function TodayDevelopments({ loading, hasMonitors, items, todayCount, tim
     <section aria-labelledby="home-developments" className="flex min-h-0 flex-1 flex-col">
       <h2 id="home-developments" className="mb-3 flex items-center gap-2 font-serif text-base font-semibold text-vale-text">
         <ClipboardList size={17} aria-hidden="true" className="text-vale-accent" />
-        {t('home.todayCluesCount', { count: loading ? 0 : todayCount })}
+        {loading ? (
+          <>
+            <span className="inline-block h-4 w-32 animate-pulse rounded bg-vale-surface-high/40" aria-hidden="true" />
+            <span className="sr-only">{t('common.loading')}</span>
+          </>
+        ) : (
+          t('home.todayCluesCount', { count: todayCount })
+        )}
       </h2>
       <div className="-mx-1 min-h-0 flex-1 overflow-y-auto px-1" data-testid="home-developments">
         {body}

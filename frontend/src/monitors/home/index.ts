@@ -7,3 +7,5 @@ const Page = lazy(() => import('./HomeBriefPage').then((module) => ({ default: m
 export function HomeBriefPage() {
   return createElement(Suspense, { fallback: null }, createElement(Page));
 }
+
+export { prefetchHomeData } from './prefetch';

@@ -2,30 +2,29 @@ import { useEffect, useState } from 'react';
 import { ApiError } from '@/api';
 import {
   getGateTape,
-  getHomeFeed,
-  getMetricsSummary,
   keepStable,
-  listMonitors,
   type GateTapeItem,
   type HomeFeed,
   type MetricsSummary,
   type MonitorRecord,
 } from '@/monitors/model';
+import { takeHomeRequests } from './prefetch';
 
-/** Everything on the page covers the last day. */
-export const HOME_WINDOW_HOURS = 24;
+export { HOME_WINDOW_HOURS } from './prefetch';
 export const TAPE_REFRESH_MS = 20_000;
 
 export interface HomeData {
   monitors: MonitorRecord[] | null;
   summary: MetricsSummary | null;
+  /** The summary has answered or failed; until then its counters are not known. */
+  summaryDone: boolean;
   feed: HomeFeed | null;
   tape: GateTapeItem[];
   /** Null unless the first load failed; empty when the failure carried no message of its own. */
   failure: string | null;
 }
 
-const EMPTY: HomeData = { monitors: null, summary: null, feed: null, tape: [], failure: null };
+const EMPTY: HomeData = { monitors: null, summary: null, summaryDone: false, feed: null, tape: [], failure: null };
 
 function messageOf(error: unknown): string {
   return error instanceof ApiError ? error.message.trim() : '';
@@ -45,16 +44,17 @@ export function useHomeData(): HomeData {
       if (active) setData(change);
     };
 
+    const first = takeHomeRequests();
     // The summary and the tape only decorate the board; the page stands without them.
-    getMetricsSummary(HOME_WINDOW_HOURS).then(
-      (summary) => update((current) => ({ ...current, summary })),
-      () => update((current) => ({ ...current, summary: null })),
+    first.summary.then(
+      (summary) => update((current) => ({ ...current, summary, summaryDone: true })),
+      () => update((current) => ({ ...current, summary: null, summaryDone: true })),
     );
     // A slow tape answer that a later request overtook would put an older tape back.
     let tapeRequest = 0;
-    const loadTape = () => {
+    const loadTape = (answer: Promise<GateTapeItem[]> = getGateTape()) => {
       const request = ++tapeRequest;
-      return getGateTape().then(
+      return answer.then(
         (tape) => {
           if (request === tapeRequest) update((current) => ({ ...current, tape: keepStable(current.tape, tape) }));
         },
@@ -62,9 +62,9 @@ export function useHomeData(): HomeData {
         () => undefined,
       );
     };
-    void loadTape();
+    void loadTape(first.tape);
 
-    Promise.all([listMonitors(HOME_WINDOW_HOURS), getHomeFeed(HOME_WINDOW_HOURS)]).then(
+    first.monitorsAndFeed.then(
       ([monitors, feed]) => update((current) => ({ ...current, monitors, feed, failure: null })),
       (error: unknown) => update((current) => ({ ...current, monitors: null, feed: null, failure: messageOf(error) })),
     );

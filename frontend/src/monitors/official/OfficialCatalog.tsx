@@ -43,12 +43,17 @@ export function OfficialCatalog({
   const heading = (
     <div>
       <div className="flex items-baseline justify-between gap-3">
-        <h2 id={titleId} className="font-serif text-base font-semibold text-vale-text">
-          {t('monitors.official.catalogTitle')}
+        {/* The count stands beside the heading, not in it: inside, a screen reader reads the two as one word. */}
+        <div className="flex items-baseline gap-2">
+          <h2 id={titleId} className="font-serif text-base font-semibold text-vale-text">
+            {t('monitors.official.catalogTitle')}
+          </h2>
           {entries.length > 0 ? (
-            <span className="ml-2 font-sans text-xs font-normal text-vale-muted tabular-nums">{total}</span>
+            <span className="text-xs text-vale-muted tabular-nums" data-testid="catalog-count">
+              {total}
+            </span>
           ) : null}
-        </h2>
+        </div>
         {canShuffle && onShuffle && entries.length > 0 ? (
           <Button variant="link" className="text-xs" onClick={onShuffle}>
             {t('monitors.official.onboardingShuffle')}

@@ -1,7 +1,7 @@
 import { Clock, Tag } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { Link, useSearchParams } from 'react-router-dom';
-import { buttonClasses, cn, focusRing } from '@/kit';
+import { Link, useLocation, useSearchParams } from 'react-router-dom';
+import { buttonClasses, cn, focusRing, useMediaQuery } from '@/kit';
 import { formatRelativeShort, translate, useTranslation } from '@/i18n';
 import {
   createErrorMessageKey,
@@ -50,6 +50,9 @@ export const BRIEF_REFRESH_FAST_MS = 15_000;
 export const BRIEF_REFRESH_SLOW_MS = 60_000;
 const OVERVIEW_DEVELOPMENTS = 50;
 
+/** Developments shown in the stacked layout before "Show more". */
+const STACKED_DEVELOPMENTS = 5;
+
 /** Failed monitors out, newest first. */
 function visibleMonitors(rows: MonitorRecord[] | undefined): MonitorRecord[] {
   return shownMonitors(rows).sort((a, b) => (Date.parse(b.createdAt) || 0) - (Date.parse(a.createdAt) || 0));
@@ -59,12 +62,17 @@ export function MonitorOverview() {
   const { t } = useTranslation();
   const { rows, listLoading, listError } = useMonitorWorkspace();
   const [searchParams, setSearchParams] = useSearchParams();
+  const { pathname } = useLocation();
   // An empty field names no monitor.
   const queryId = searchParams.get('monitor') || null;
   const visible = useMemo(() => visibleMonitors(rows), [rows]);
 
   useEffect(() => {
     if (queryId !== null || visible.length === 0) return;
+    // The browser's address moves at once when the user leaves; the router
+    // shows the next screen a moment later. A list that answers in between
+    // must not pull the user back here.
+    if (window.location.pathname !== pathname) return;
     const remembered = lastMonitorId();
     const pick = visible.find((m) => m.id === remembered) ?? visible[0]!;
     setSearchParams(
@@ -75,7 +83,7 @@ export function MonitorOverview() {
       },
       { replace: true },
     );
-  }, [queryId, visible, setSearchParams]);
+  }, [queryId, visible, setSearchParams, pathname]);
 
   useEffect(() => {
     if (queryId) rememberMonitorId(queryId);
@@ -125,6 +133,10 @@ function OverviewBody({ id }: { id: string }) {
   const [sort, setSort] = useState<DevelopmentSort>('updated');
   const [gateCount, setGateCount] = useState<number | undefined>(undefined);
   const [briefExpanded, setBriefExpanded] = useState(false);
+  // Below 1280 px the brief stands under the developments; a full list of
+  // them would push it thousands of pixels down, so the list starts short.
+  const sideBySide = useMediaQuery('(min-width: 1280px)');
+  const [developmentsExpanded, setDevelopmentsExpanded] = useState(false);
   const rowsRef = useRef(rows);
   useEffect(() => {
     rowsRef.current = rows;
@@ -348,6 +360,9 @@ function OverviewBody({ id }: { id: string }) {
   const meta = intelligence?.briefMeta;
   const briefCollapsible = !wide && !briefIncomplete && paragraphs.length > 0;
   const collapsed = briefCollapsible && !briefExpanded;
+  const developmentsCollapsible = !sideBySide && (developments?.length ?? 0) > STACKED_DEVELOPMENTS;
+  const shownDevelopments =
+    developmentsCollapsible && !developmentsExpanded ? developments!.slice(0, STACKED_DEVELOPMENTS) : developments;
 
   const keywordSection =
     chips.length > 0 ? (
@@ -384,6 +399,9 @@ function OverviewBody({ id }: { id: string }) {
         <CreationHints hints={row.createHints} />
       </>
     );
+  } else if (!intelligence && pageError) {
+    // The error line above says what failed; a placeholder under it would pulse for ever.
+    content = null;
   } else if (!intelligence) {
     content = <OverviewPlaceholder description={description} />;
   } else {
@@ -455,13 +473,23 @@ function OverviewBody({ id }: { id: string }) {
                   <>
                     {catchingUp ? <CatchingUpNote /> : null}
                     <NarrativeList
-                      developments={developments}
+                      developments={shownDevelopments!}
                       monitorId={id}
                       monitorTitle={row.title}
                       viewerTz={viewerTz}
                       sort={sort}
-                      truncatedTotal={total > developments.length ? total : undefined}
+                      truncatedTotal={Math.max(total, developments.length) > shownDevelopments!.length ? Math.max(total, developments.length) : undefined}
                     />
+                    {developmentsCollapsible ? (
+                      <button
+                        type="button"
+                        aria-expanded={developmentsExpanded}
+                        onClick={() => setDevelopmentsExpanded((v) => !v)}
+                        className={cn('mt-2 text-xs font-semibold text-vale-accent hover:underline', focusRing)}
+                      >
+                        {t(developmentsExpanded ? 'common.collapse' : 'common.expandFull')}
+                      </button>
+                    ) : null}
                   </>
                 )}
               </div>

@@ -40,6 +40,8 @@ function Where() {
 }
 
 function renderOverview(path: string) {
+  // The overview compares the router's path with the browser's, as a page in a browser has them.
+  window.history.replaceState(null, '', path);
   return render(
     <MemoryRouter initialEntries={[path]}>
       <Routes>

@@ -180,9 +180,12 @@ export function MonitorIntelLayout({ tabs = availableIntelTabs }: { tabs?: reado
             </p>
           ) : null}
           {description ? <p className="mt-1 text-sm text-vale-text/80">{description}</p> : null}
-          <div className="mt-3 flex flex-1 flex-col md:min-h-0">
-            <Outlet />
-          </div>
+          {/* A monitor that could not be loaded leaves its error alone: no tab waits under it. */}
+          {current.error ? null : (
+            <div className="mt-3 flex flex-1 flex-col md:min-h-0">
+              <Outlet />
+            </div>
+          )}
         </PagePanel>
       </div>
     </MonitorIntelContext.Provider>

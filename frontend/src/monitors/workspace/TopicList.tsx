@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useEffect, useId, useLayoutEffect, useRef, useState } from 'react';
 import { cn, focusRing } from '@/kit';
 import { formatRelativeShort, useTranslation } from '@/i18n';
 import { spineIntensity, type MonitorRecord } from '@/monitors/model';
@@ -66,9 +66,18 @@ function ResizeHandle() {
   const [dragging, setDragging] = useState(false);
   const last = useRef(0);
 
+  // The width is stored once, when the drag ends however it ends.
+  const endDrag = () => {
+    setDragging(false);
+    workspaceLayoutStore.getState().persistLayout();
+  };
+
   useEffect(() => {
     if (!dragging) return;
-    const stop = () => setDragging(false);
+    const stop = () => {
+      setDragging(false);
+      workspaceLayoutStore.getState().persistLayout();
+    };
     window.addEventListener('blur', stop);
     return () => window.removeEventListener('blur', stop);
   }, [dragging]);
@@ -87,11 +96,15 @@ function ResizeHandle() {
         if (!dragging) return;
         const moved = event.clientX - last.current;
         last.current = event.clientX;
-        const { listWidth, setListWidth } = workspaceLayoutStore.getState();
-        setListWidth(listWidth + moved);
+        const { listWidth, previewListWidth } = workspaceLayoutStore.getState();
+        previewListWidth(listWidth + moved);
       }}
-      onPointerUp={() => setDragging(false)}
-      onPointerCancel={() => setDragging(false)}
+      onPointerUp={() => {
+        if (dragging) endDrag();
+      }}
+      onPointerCancel={() => {
+        if (dragging) endDrag();
+      }}
       className={cn(
         'absolute inset-y-0 -right-1 z-10 w-2 cursor-col-resize touch-none',
         dragging ? 'bg-vale-accent/30' : 'hover:bg-vale-accent/20',
@@ -103,6 +116,7 @@ function ResizeHandle() {
 export function TopicList({ monitors, currentId, onSelect, loading, viewerTz }: MonitorListProps) {
   const { t } = useTranslation();
   const width = useWorkspaceLayout((state) => state.listWidth);
+  const rowIds = useId();
   useMonitorStepping(monitors, currentId, onSelect);
 
   return (
@@ -120,16 +134,21 @@ export function TopicList({ monitors, currentId, onSelect, loading, viewerTz }: 
           <p className="px-4 py-6 text-sm text-vale-muted">{loading ? t('common.loading') : t('home.noMonitors')}</p>
         ) : (
           <ul className="flex flex-col py-1">
-            {monitors.map((monitor) => {
+            {monitors.map((monitor, index) => {
               const processing = monitor.createStatus === 'processing';
               const current = monitor.id === currentId;
               const fresh = monitor.metrics?.newLast24h ?? 0;
               const sources = monitor.sourceIds?.length ?? 0;
+              const showFresh = fresh > 0 && !processing;
               return (
                 <li key={monitor.id}>
+                  {/* Named by the title alone; the meta line and the count of new items describe it, so
+                      that a screen reader never runs the title and the numbers together. */}
                   <button
                     type="button"
                     aria-current={current ? 'true' : undefined}
+                    aria-label={monitor.title}
+                    aria-describedby={`${rowIds}-${index}-meta${showFresh ? ` ${rowIds}-${index}-fresh` : ''}`}
                     onClick={() => onSelect(monitor.id)}
                     className={cn(
                       'relative flex w-full items-center gap-3 px-4 py-2.5 text-left transition-colors hover:bg-vale-surface-high/70',
@@ -144,7 +163,7 @@ export function TopicList({ monitors, currentId, onSelect, loading, viewerTz }: 
                     />
                     <span className="min-w-0 flex-1">
                       <span className="block truncate text-sm font-medium text-vale-text">{monitor.title}</span>
-                      <span className="mt-0.5 flex items-center gap-1.5 text-[11px] text-vale-muted">
+                      <span id={`${rowIds}-${index}-meta`} className="mt-0.5 flex items-center gap-1.5 text-[11px] text-vale-muted">
                         {monitor.isOfficial ? (
                           <span className="rounded-sm bg-vale-gold/25 px-1 text-vale-text">{t('monitors.official.badge')}</span>
                         ) : null}
@@ -153,8 +172,10 @@ export function TopicList({ monitors, currentId, onSelect, loading, viewerTz }: 
                         {sources > 0 ? <span>· {sources}</span> : null}
                       </span>
                     </span>
-                    {fresh > 0 && !processing ? (
-                      <span className="shrink-0 text-xs font-semibold text-vale-accent tabular-nums">{fresh}</span>
+                    {showFresh ? (
+                      <span id={`${rowIds}-${index}-fresh`} className="shrink-0 text-xs font-semibold text-vale-accent tabular-nums">
+                        {fresh}
+                      </span>
                     ) : null}
                   </button>
                 </li>

@@ -157,13 +157,14 @@ describe('MonitorIntelLayout and the Developments tab', () => {
     expect(api.listDevelopments).not.toHaveBeenCalled();
   });
 
-  it('names an unknown monitor, titles the panel "—" and keeps the tab waiting', async () => {
+  it('names an unknown monitor, titles the panel "—" and shows no tab waiting under the error', async () => {
     const { ApiError } = await import('@/api');
     api.getMonitor.mockRejectedValue(new ApiError('Monitor not found: zzz', 404));
     renderWorkspace('/app/monitors/zzz/developments');
     expect(await screen.findByRole('alert')).toHaveTextContent('Invalid monitor ID');
     expect(screen.getByRole('heading', { level: 1 })).toHaveTextContent('—');
-    expect(screen.getByText('Loading…')).toBeInTheDocument();
+    expect(screen.queryByText('Loading…')).toBeNull();
+    expect(screen.queryByTestId('developments-scroll')).toBeNull();
     // The workspace list stays usable.
     fireEvent.click(await screen.findByRole('button', { name: /Monitor def/ }));
     expect(where()).toBe('/app/monitors?monitor=def');

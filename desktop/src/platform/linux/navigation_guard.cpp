@@ -1,0 +1,183 @@
+#include "navigation_guard.hpp"
+
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include "linux_shell.hpp"
+#include "norvale_config.hpp"
+
+namespace norvale {
+
+namespace {
+
+constexpr const char* filter_id = "main-frame-guard";
+
+std::string uri_of(WebKitURIRequest* request) {
+    const char* uri = request == nullptr ? nullptr : webkit_uri_request_get_uri(request);
+    return uri == nullptr ? std::string() : std::string(uri);
+}
+
+bool is_foreign(std::string_view uri) {
+    return !is_inert_uri(uri) && !LinuxShell::is_app_origin(origin_of(uri));
+}
+
+struct FilterCall {
+    WebKitWebView* view;
+    std::function<void()> ready;
+};
+
+}  // namespace
+
+bool is_external_scheme(std::string_view uri) {
+    for (std::string_view scheme : {"http:", "https:", "mailto:", "tel:"}) {
+        if (uri.size() >= scheme.size() && g_ascii_strncasecmp(uri.data(), scheme.data(), scheme.size()) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool is_inert_uri(std::string_view uri) {
+    return uri.empty() || uri.starts_with("about:") || uri.starts_with("data:") || uri.starts_with("blob:");
+}
+
+NavigationGuard::NavigationGuard(std::function<void(std::string_view)> open_externally)
+    : open_externally_(std::move(open_externally)) {}
+
+NavigationGuard::~NavigationGuard() {
+    if (store_ != nullptr) {
+        g_object_unref(store_);
+    }
+}
+
+std::string NavigationGuard::rules_json() {
+    using json = nlohmann::json;
+    auto allow = [](const std::string& origin) {
+        std::string pattern = "^";
+        for (char c : origin + "/") {
+            // The origins are plain ASCII; only the dot is special among them.
+            if (c == '.') {
+                pattern += "\\";
+            }
+            pattern += c;
+        }
+        return json{{"trigger", {{"url-filter", pattern}}}, {"action", {{"type", "ignore-previous-rules"}}}};
+    };
+    json rules = json::array();
+    rules.push_back(
+        {{"trigger", {{"url-filter", ".*"}, {"resource-type", {"document"}}, {"load-context", {"top-frame"}}}},
+         {"action", {{"type", "block"}}}});
+    rules.push_back(allow(config::app_origin));
+    if (config::dev_build) {
+        rules.push_back(allow(config::dev_server_origin));
+    }
+    rules.push_back(
+        json{{"trigger", {{"url-filter", "^about:blank"}}}, {"action", {{"type", "ignore-previous-rules"}}}});
+    return rules.dump();
+}
+
+void NavigationGuard::attach(WebKitWebView* view, const std::string& filter_dir, std::function<void()> ready) {
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), this);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+
+    store_ = webkit_user_content_filter_store_new(filter_dir.c_str());
+    const std::string rules = rules_json();
+    GBytes* source = g_bytes_new(rules.data(), rules.size());
+    webkit_user_content_filter_store_save(store_, filter_id, source, nullptr, on_filter_saved,
+                                          new FilterCall{WEBKIT_WEB_VIEW(g_object_ref(view)), std::move(ready)});
+    g_bytes_unref(source);
+}
+
+void NavigationGuard::on_filter_saved(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<FilterCall> call(static_cast<FilterCall*>(data));
+    GError* error = nullptr;
+    WebKitUserContentFilter* filter =
+        webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(source), result, &error);
+    if (filter == nullptr) {
+        // The decisions below still refuse clicked links and foreign
+        // responses; only a script's request would get out.
+        std::fprintf(stderr, "Norvale desktop: the main-frame content rule could not be compiled: %s\n",
+                     error != nullptr ? error->message : "unknown error");
+        g_clear_error(&error);
+    } else {
+        webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(call->view), filter);
+        webkit_user_content_filter_unref(filter);
+    }
+    g_object_unref(call->view);
+    call->ready();
+}
+
+gboolean NavigationGuard::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
+                                           WebKitPolicyDecisionType type, gpointer self) {
+    auto* guard = static_cast<NavigationGuard*>(self);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        const std::string uri = uri_of(webkit_response_policy_decision_get_request(response));
+        if (webkit_response_policy_decision_is_main_frame_main_resource(response) != FALSE && is_foreign(uri)) {
+            // Never commits: the failed load that follows hands it out.
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const std::string uri = uri_of(webkit_navigation_action_get_request(action));
+
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        // The shell has one window: target=_blank, Ctrl/Shift-click and
+        // window.open go to the default browser.
+        webkit_policy_decision_ignore(decision);
+        guard->open_externally_(uri);
+        return TRUE;
+    }
+    if (!is_foreign(uri)) {
+        return FALSE;
+    }
+    // A clicked link to another origin leaves for the default browser, from
+    // whichever frame; other navigations of the main frame are stopped by
+    // the content rule, those of subframes may go on.
+    if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) {
+        webkit_policy_decision_ignore(decision);
+        guard->open_externally_(uri);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+gboolean NavigationGuard::on_load_failed(WebKitWebView* /*view*/, WebKitLoadEvent /*event*/, const char* uri,
+                                         GError* error, gpointer self) {
+    const std::string failing = uri == nullptr ? std::string() : std::string(uri);
+    if (!is_foreign(failing)) {
+        return FALSE;
+    }
+    // Stopped by the rule or the response decision: handed out once. The
+    // page stays as it was, with no error page in its place.
+    if (error != nullptr && error->domain == WEBKIT_POLICY_ERROR) {
+        static_cast<NavigationGuard*>(self)->open_externally_(failing);
+    }
+    return TRUE;
+}
+
+// The last line: should a foreign document ever commit in the main frame,
+// the page before it comes back.
+void NavigationGuard::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer /*self*/) {
+    if (event != WEBKIT_LOAD_COMMITTED) {
+        return;
+    }
+    const char* raw_uri = webkit_web_view_get_uri(view);
+    if (!is_foreign(raw_uri == nullptr ? "" : raw_uri)) {
+        return;
+    }
+    webkit_web_view_stop_loading(view);
+    if (webkit_web_view_can_go_back(view) != FALSE) {
+        webkit_web_view_go_back(view);
+    } else {
+        webkit_web_view_load_uri(view, config::dev_build ? config::dev_server_url : config::app_start_url);
+    }
+}
+
+}  // namespace norvale
