@@ -7,14 +7,23 @@ import json
 import struct
 import urllib.request
 
+import pytest
+
 from selenium.webdriver.common.by import By
 
 import shell_harness as h
 from test_commands import clipboard_image_size, dialog_window, xdotool
-from test_ui_bridge import (  # noqa: F401 - the fixtures are used by name
-    PUBLIC_SITE_ORIGIN, demo_session, forget_secure_copy, page_ready, reference_service)
+from test_ui_bridge import (  # noqa: F401 - the fixture is used by name
+    PUBLIC_SITE_ORIGIN, demo_session, page_ready, reference_service)
 
 MONITOR = "AI chip export controls"
+
+
+@pytest.fixture
+def forget_secure_copy(page):
+    """The keyring outlives the test's profile; the next test signs in afresh."""
+    yield
+    page.invoke("plugin:secure_storage|remove", {"key": "norvale_auth"})
 
 
 def monitor_id(origin: str, record: str) -> str:
