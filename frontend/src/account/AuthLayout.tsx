@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import { publicSiteLabel } from '@/api';
 import { BrandLockup } from '@/frame';
 import { useTranslation } from '@/i18n';
 
@@ -25,7 +26,7 @@ export function AuthLayout({ title, subtitle, children }: AuthLayoutProps) {
           <div className="my-6 h-px w-16 bg-[#f1e7cf]/70" aria-hidden="true" />
           <p className="text-base leading-relaxed whitespace-pre-line text-[#f1e7cf]/85">{t('auth.heroSub')}</p>
         </div>
-        <p className="text-xs tracking-widest text-[#f1e7cf]/70">{t('share.site')}</p>
+        <p className="text-xs tracking-widest text-[#f1e7cf]/70">{t('share.site', { site: publicSiteLabel() })}</p>
       </aside>
       {/* Anchored at the top, not centred: a message that appears under a form must not move the form. */}
       <main className="flex items-start justify-center px-6 py-12 md:pt-[12vh]">

@@ -1,5 +1,5 @@
 import { Link, useLocation, useNavigate } from 'react-router-dom';
-import { buildSettings } from '@/api';
+import { buildSettings, publicSiteLabel } from '@/api';
 import { useSession } from '@/session';
 import { cn, focusRing } from '@/kit';
 import { useTranslation, type TranslationKey } from '@/i18n';
@@ -54,7 +54,7 @@ function LegalPage({ document }: { document: LegalDocument }) {
         <h1 className="font-serif text-2xl font-semibold text-vale-text">{t(texts.title)}</h1>
         <div className="space-y-1 text-xs">
           <p>{t('legal.effectiveDate')}</p>
-          <p>{t('legal.summaryNote')}</p>
+          <p>{t('legal.summaryNote', { site: publicSiteLabel() })}</p>
         </div>
         <p className="leading-relaxed">{t(texts.body)}</p>
         <p>

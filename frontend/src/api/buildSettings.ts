@@ -19,3 +19,16 @@ export const buildSettings = Object.freeze({
   updateManifestUrl: env.VITE_UPDATE_MANIFEST_URL ?? '',
   updaterPubkey: env.VITE_UPDATER_PUBKEY ?? '',
 });
+
+/**
+ * The public site's name as shown in texts (the sign-in screens, the legal
+ * summary, share cards): taken from the same origin that makes the report and
+ * legal addresses, so the label never names another site than the links.
+ */
+export function publicSiteLabel(origin: string = buildSettings.publicSiteOrigin): string {
+  try {
+    return new URL(origin).host || origin;
+  } catch {
+    return origin;
+  }
+}

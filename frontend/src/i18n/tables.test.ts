@@ -10,7 +10,7 @@ const tables: Record<string, Record<string, string>> = { en, 'zh-CN': zhCN, ja, 
 const KNOWN_PLACEHOLDERS = new Set([
   'count', 'time', 'score', 'date', 'total', 'title', 'seconds', 'version', 'percent', 'day', 'range',
   'name', 'page', 'item', 'email', 'index', 'shown', 'hours', 'days', 'changes', 'action', 'role',
-  'monitor', 'detail',
+  'monitor', 'detail', 'site',
 ]);
 
 function placeholders(text: string): string[] {
@@ -93,7 +93,6 @@ describe('translation tables', () => {
           'community.fallback.wechat',
           'community.fallback.whatsapp',
           'profile.langEn',
-          'share.site',
         ].sort(),
       );
     }

@@ -1,6 +1,7 @@
 import { useMemo } from 'react';
 import { resolveTimeZone, useTranslation } from '@/i18n';
 import { cn } from '@/kit';
+import { HomeReportsList, UnseenReportsBar, reportEntries } from '@/reports';
 import { useSession } from '@/session';
 import { boardCounters, formatCount, heatRows, matrixRows, visibleMonitors } from './derive';
 import { GateTicker } from './GateTicker';
@@ -39,11 +40,12 @@ export function HomeBriefPage() {
   const visible = useMemo(() => (monitors ? visibleMonitors(monitors) : null), [monitors]);
   const heat = useMemo(() => (visible ? heatRows(visible) : []), [visible]);
   const matrix = useMemo(() => (visible ? matrixRows(visible) : []), [visible]);
+  const reports = useMemo(() => (visible ? reportEntries(visible) : []), [visible]);
   const loading = visible === null || feed === null;
   const counters = boardCounters(visible, summary);
   const items = useMemo(() => (Array.isArray(feed?.items) ? feed.items : []), [feed]);
   const todayCount = Number(feed?.todayCount) || 0;
-  const side = heat.length > 0 || matrix.length > 0;
+  const side = reports.length > 0 || heat.length > 0 || matrix.length > 0;
   const failed = failure !== null;
   const listState = failed ? 'failed' : visible === null ? 'loading' : 'ready';
   const summaryState = summaryDone ? 'ready' : 'loading';
@@ -81,6 +83,12 @@ export function HomeBriefPage() {
             </div>
           </section>
 
+          {reports.length > 0 ? (
+            <div className="shrink-0 lg:hidden">
+              <UnseenReportsBar entries={reports} timeZone={timeZone} />
+            </div>
+          ) : null}
+
           {/* After a failure the error line above stands alone: no placeholders, no count of 0. */}
           {failed ? null : (
             <TodayDevelopments
@@ -95,6 +103,7 @@ export function HomeBriefPage() {
 
         {side ? (
           <aside className="hidden min-w-0 flex-col gap-4 lg:flex lg:min-h-0 lg:overflow-y-auto" data-testid="home-side">
+            <HomeReportsList entries={reports} timeZone={timeZone} />
             {heat.length > 0 ? <HeatSection rows={heat} /> : null}
             {matrix.length > 0 ? <MatrixSection monitors={matrix} /> : null}
           </aside>

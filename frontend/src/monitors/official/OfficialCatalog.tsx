@@ -3,6 +3,7 @@ import { Link } from 'react-router-dom';
 import { useTranslation } from '@/i18n';
 import { Button, buttonClasses, cn } from '@/kit';
 import { monitorOverviewPath, spineIntensity, type OfficialMonitorEntry } from '@/monitors/model';
+import { ReportShortLink } from '@/reports';
 import { TopicSpine } from '@/monitors/workspace';
 import { OFFICIAL_WINDOW_SIZE } from './selection';
 
@@ -126,6 +127,12 @@ function CatalogRow({
           {t('monitors.official.metric24h', { count: entry.newLast24h ?? 0 })}
           {' · '}
           {entry.sourceCount} {t('monitors.col.sources')}
+          {entry.publicReportSlug?.trim() ? (
+            <>
+              {' · '}
+              <ReportShortLink slug={entry.publicReportSlug} generatedAt={entry.publicReportGeneratedAt} />
+            </>
+          ) : null}
         </p>
       </div>
       {entry.subscribed ? (

@@ -29,6 +29,7 @@ import {
   CatchingUpNote,
   errorText,
   lastMonitorId,
+  MonitorHeaderActions,
   NarrativeList,
   PagePanel,
   rememberMonitorId,
@@ -38,6 +39,7 @@ import {
   useViewerTz,
   useWideLayout,
 } from '@/monitors/workspace';
+import { ReportCard } from '@/reports';
 import { briefWindowLabel, keyChanges, lastUpdatedTime, topKeywords } from './brief';
 import { BriefParagraph, ChangeTypeBanner, CreationHints, InitializingNotice } from './parts';
 
@@ -518,6 +520,7 @@ function OverviewBody({ id }: { id: string }) {
               aria-labelledby="overview-brief"
               className="flex flex-col xl:min-h-0 xl:flex-1 xl:border-l xl:border-dashed xl:border-vale-border/40 xl:pl-6"
             >
+              <ReportCard slug={row.publicReportSlug} generatedAt={row.publicReportGeneratedAt} timeZone={viewerTz} />
               <header className="mb-3 flex flex-wrap items-center gap-x-3 gap-y-1">
                 <h2 id="overview-brief" className="font-serif text-base font-semibold text-vale-text">
                   {t('monitors.weeklyBrief')}
@@ -576,7 +579,7 @@ function OverviewBody({ id }: { id: string }) {
           {errorLine}
         </p>
       ) : null}
-      <PagePanel title={row.title} className="flex-1 xl:min-h-0">
+      <PagePanel title={row.title} className="flex-1 xl:min-h-0" headerRight={<MonitorHeaderActions id={id} monitor={row} />}>
         <div className="flex flex-1 flex-col xl:min-h-0">{content}</div>
       </PagePanel>
       <MonitorQualityFeedbackDialog open={feedback !== null} init={feedback} onClose={() => setFeedback(null)} />

@@ -3,6 +3,7 @@ import { EvidenceRow } from '@/feed';
 import { Avatar, Drawer, cn, focusRing } from '@/kit';
 import { MISSING_TIME, formatMonthDayTime, useTranslation } from '@/i18n';
 import type { DevelopmentRecord, DevelopmentUpdate } from '@/monitors/model';
+import { DevelopmentShareButton } from '@/share';
 import { sourceLine } from './sources';
 
 export interface DevelopmentDrawerProps {
@@ -37,6 +38,7 @@ export function DevelopmentDrawer({
   open,
   onClose,
   monitorId,
+  monitorTitle,
   development,
   viewerTz,
   renderEvidence,
@@ -63,7 +65,14 @@ export function DevelopmentDrawer({
           ? t('monitors.evidenceDrawerStateDesc', { count: evidence.length, title: line.primaryName })
           : t('monitors.developmentDetailTitle')
       }
-      headerExtra={development && headerExtra ? headerExtra(development) : undefined}
+      headerExtra={
+        development ? (
+          <>
+            <DevelopmentShareButton development={development} monitorTitle={monitorTitle} viewerTz={viewerTz} />
+            {headerExtra?.(development)}
+          </>
+        ) : undefined
+      }
     >
       {development ? (
         <div className="flex flex-col gap-5 text-sm">

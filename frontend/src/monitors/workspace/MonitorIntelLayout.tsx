@@ -17,6 +17,7 @@ import { MonitorIntelContext, type DecisionFilterBar, type MonitorIntelValue } f
 import { rememberMonitorId } from './frameLink';
 import { useViewerTz, useWideLayout } from './hooks';
 import { errorText } from './MonitorWorkspaceLayout';
+import { MonitorHeaderActions } from './headerActions';
 import { PagePanel } from './PagePanel';
 import { availableIntelTabs, intelTabOf, type IntelTab } from './tabs';
 
@@ -135,7 +136,11 @@ export function MonitorIntelLayout({ tabs = availableIntelTabs }: { tabs?: reado
             {current.error}
           </p>
         ) : null}
-        <PagePanel title={title} className="flex-1 md:min-h-0">
+        <PagePanel
+          title={title}
+          className="flex-1 md:min-h-0"
+          headerRight={<MonitorHeaderActions id={id} monitor={monitor} />}
+        >
           <div className="flex flex-wrap items-end gap-x-4 gap-y-2">
             <Link
               to={monitorOverviewPath(id)}

@@ -5,6 +5,7 @@ export { EvidencePage } from './EvidencePage';
 export { NarrativeList, developmentBadge, type NarrativeListProps } from './NarrativeList';
 export { DevelopmentDrawer, type DevelopmentDrawerProps } from './DevelopmentDrawer';
 export { PagePanel, type PagePanelProps } from './PagePanel';
+export { MonitorHeaderActions } from './headerActions';
 export { ListPager, type ListPagerProps } from './ListPager';
 export { TopicSpine, spineCharacter, type TopicSpineProps } from './TopicSpine';
 export { SortToggle } from './SortToggle';
