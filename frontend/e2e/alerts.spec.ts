@@ -158,6 +158,14 @@ test('the compact layout opens the detail as a page of its own', async ({ alerts
   const sheet = page.getByRole('dialog', { name: 'More' });
   await expect(sheet.getByRole('button', { name: 'Delete notification' })).toBeVisible();
   await shot('alerts-compact-detail', { fullPage: false });
+  // Share closes the sheet first; its preview outlives the sheet.
+  await sheet.getByRole('button', { name: 'Share' }).click();
+  await expect(sheet).toHaveCount(0);
+  const preview = page.getByRole('dialog', { name: 'Share preview' });
+  await expect(preview).toBeVisible();
+  await page.keyboard.press('Escape');
+  await expect(preview).toBeHidden();
+  await page.getByRole('button', { name: 'More actions' }).click();
   await sheet.getByRole('button', { name: 'Cancel' }).click();
   await expect(sheet).toHaveCount(0);
   await page.getByRole('link', { name: 'Back to notifications' }).click();

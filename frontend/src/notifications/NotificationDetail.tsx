@@ -7,6 +7,7 @@ import { openExternalUrl } from '@/desktop';
 import { EvidenceRow } from '@/feed';
 import { MonitorQualityFeedbackDialog, type FeedbackInit } from '@/feedback';
 import { developmentsPath } from '@/monitors';
+import { NotificationShareButton, notificationShareModel, useSharePreview } from '@/share';
 import {
   clampedUrgency,
   displayTitle,
@@ -23,6 +24,7 @@ const urgencyColour = { high: 'bg-vale-danger', medium: 'bg-vale-warn', low: 'bg
 
 export interface NotificationActionsProps {
   record: NotificationRecord;
+  timeZone: string;
   wide: boolean;
   marking?: boolean;
   deleting?: boolean;
@@ -49,8 +51,11 @@ function monitorLink(record: NotificationRecord): string | null {
   return monitorId ? developmentsPath(monitorId, record.alertId) : null;
 }
 
-export function NotificationActions({ record, wide, marking = false, deleting = false, onMarkRead, onDelete }: NotificationActionsProps) {
+export function NotificationActions({ record, timeZone, wide, marking = false, deleting = false, onMarkRead, onDelete }: NotificationActionsProps) {
   const { t } = useTranslation();
+  // The compact sheet closes before the preview opens, so the preview lives here rather than in a button.
+  const share = useSharePreview();
+  const shareable = { ...record, displayTitle: displayTitle(record), secondaryText: secondaryText(record) };
   const [sheetOpen, setSheetOpen] = useState(false);
   const [feedback, setFeedback] = useState<FeedbackInit | null>(null);
   const link = openableLink(record.link);
@@ -75,6 +80,7 @@ export function NotificationActions({ record, wide, marking = false, deleting = 
               {t('notifications.openMonitor')}
             </Link>
           ) : null}
+          <NotificationShareButton notification={shareable} viewerTz={timeZone} />
         </div>
         <div className="flex flex-wrap items-center gap-3">
           {isUnread(record) && onMarkRead ? (
@@ -133,6 +139,15 @@ export function NotificationActions({ record, wide, marking = false, deleting = 
                   </button>
                 </li>
               ) : null}
+              <li>
+                <button
+                  type="button"
+                  className="w-full px-5 py-3.5 text-left"
+                  onClick={() => choose(() => void share.shareModel(notificationShareModel(shareable, timeZone)))}
+                >
+                  {t('share.action')}
+                </button>
+              </li>
               {feedbackInit ? (
                 <li>
                   <button type="button" className="w-full px-5 py-3.5 text-left" onClick={() => choose(() => setFeedback(feedbackInit))}>
@@ -160,13 +175,12 @@ export function NotificationActions({ record, wide, marking = false, deleting = 
         </div>
       ) : null}
       {dialog}
+      {share.preview}
     </div>
   );
 }
 
-export interface NotificationDetailProps extends NotificationActionsProps {
-  timeZone: string;
-}
+export type NotificationDetailProps = NotificationActionsProps;
 
 /** One notification in full: urgency, audit reason, texts, source and actions. */
 export function NotificationDetail(props: NotificationDetailProps) {
