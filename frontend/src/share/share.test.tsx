@@ -99,7 +99,7 @@ describe('preview inside the shell', () => {
   });
 
   it('a failed copy says so, keeps the preview, and ignores Escape while the export runs', async () => {
-    let fail: (reason: Error) => void = () => {};
+    let fail: ((reason: Error) => void) | null = null;
     installShell({ copy_share_png_to_clipboard: () => new Promise((_, reject) => (fail = reject)) });
     await openPreview();
     fireEvent.click(screen.getByRole('button', { name: 'Copy image' }));
@@ -108,7 +108,9 @@ describe('preview inside the shell', () => {
     await waitFor(() => expect(document.querySelector('[data-avatar="image"]')).toBeNull());
     fireEvent.keyDown(document, { key: 'Escape' });
     expect(screen.getByRole('dialog')).toBeInTheDocument();
-    await act(async () => fail(new Error('clipboard closed')));
+    // The capture runs before the copy command is asked; fail only the call that was made.
+    await waitFor(() => expect(fail).not.toBeNull());
+    await act(async () => fail!(new Error('clipboard closed')));
     await waitFor(() => expect(noticeStore.getState().notice).toMatchObject({ message: 'Could not copy', type: 'error' }));
     expect(screen.getByRole('dialog')).toBeInTheDocument();
     expect(document.querySelector('[data-avatar="image"]')).not.toBeNull();
