@@ -119,7 +119,7 @@ test.describe('monitor settings', () => {
 
     await expect(page.getByTestId('settings-status')).toHaveText('Official shared monitor — settings are read-only. You can unsubscribe.');
     await expect(page.getByRole('button', { name: 'Save' })).toHaveCount(0);
-    await expect(page.getByRole('button', { name: 'Back' })).toBeEnabled();
+    await expect(page.getByRole('button', { name: 'Back', exact: true })).toBeEnabled();
     await expect(page.getByLabel('Focus', { exact: true })).toBeDisabled();
     await expect(page.getByLabel('Notes', { exact: true })).toBeDisabled();
 

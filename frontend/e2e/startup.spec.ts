@@ -241,8 +241,10 @@ test.describe('inside a shell', () => {
     }, record);
 
     await page.goto('/app/me');
-    await expect.poll(() => page.evaluate(() => localStorage.getItem('norvale_auth'))).toBe(record);
+    await expect(page.getByTestId('nav-rail')).toBeVisible();
     await expect(page).toHaveURL(/\/app\/(me|home)$/);
+    // Inside the shell the token is kept in the secure copy and in memory, never in local storage.
+    expect(await page.evaluate(() => localStorage.getItem('norvale_auth'))).toBeNull();
     const names = (await calls(page)).map(([cmd]) => cmd);
     expect(names.indexOf('plugin:autostart|enable')).toBeLessThan(names.indexOf('plugin:secure_storage|get'));
     expect(await calls(page)).toContainEqual(['plugin:store|set', { file: 'norvale-desktop.dat', key: 'autostart.enabled', value: true }]);
