@@ -14,9 +14,20 @@ def pytest_configure(config):
         raise pytest.UsageError(f"no shell at {h.SHELL_BINARY}: run `make -C desktop build` first")
 
 
+def forget_secure_session():
+    """The keyring belongs to the whole headless session, not to a test's
+    profile: a session saved by one test would sign the next one in."""
+    import gi
+    gi.require_version("Secret", "1")
+    from gi.repository import Secret
+    schema = Secret.Schema.new("com.norvale.desktop", Secret.SchemaFlags.NONE, {"key": Secret.SchemaAttributeType.STRING})
+    Secret.password_clear_sync(schema, {"key": "norvale_auth"}, None)
+
+
 @pytest.fixture
 def fresh_profile(tmp_path, monkeypatch):
-    """Each test starts from empty XDG folders, so no state leaks between them."""
+    """Each test starts from empty XDG folders and no saved session, so no state leaks between them."""
+    forget_secure_session()
     for var in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
         path = tmp_path / var.lower()
         path.mkdir()
