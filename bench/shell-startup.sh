@@ -64,7 +64,7 @@ set -euo pipefail
 measure="$root/bench/shell/measure.py"
 n=0
 launch() { # <out> <measure args...>
-  n=\$((n + 1)); bash "$work/launch.sh" "$work/\$1" "$work/profile-\$n" "\${@:2}"
+  n=\$((n + 1)); bash "$work/launch.sh" "$work/\$1" "$work/profile-\$n" "\$measure" "\${@:2}"
 }
 shell() { launch "\$1" --settle "\$2" --notifications "\$3" Norvale "$shell_bin"; }
 bare() { launch "\$1" --settle "\$2" Bare "$work/bare_webview"; }
@@ -93,7 +93,7 @@ mkdir -p "$(dirname "$results")"
 import datetime, json, os, re, socket, statistics, subprocess, sys
 work, results, binary, stripped, generated, load_before, load_after, root = sys.argv[1:]
 # Helpers the session starts may print to the same output: only the JSON lines count.
-rows = lambda name: [json.loads(line) for line in open(os.path.join(work, name)) if line.startswith("{")]
+rows = lambda name: [json.loads(line) for line in open(os.path.join(work, name)) if line.startswith("{")] if os.path.exists(os.path.join(work, name)) else []
 shell, bare, prompt, slow = rows("shell.jsonl"), rows("bare.jsonl"), rows("prompt.jsonl"), rows("slow.jsonl")
 git = lambda *args: subprocess.run(["git", "-C", root, *args], capture_output=True, text=True).stdout.strip()
 stamp = {
@@ -118,37 +118,46 @@ figures = {
     "with_helpers_anon_mib": lambda r: (r["app"]["anon_kib"] + r["helpers"]["anon_kib"]) / 1024,
 }
 lines = []
-print(f"commit {stamp['commit']}{' (uncommitted changes)' if stamp['dirty'] else ''}, load {load_before} -> {load_after}, "
-      f"{len(shell)} pairs after a warm-up; memory after {shell[0]['settle_s']:.0f} s")
-print(f"{'':24}{'shell min / median / max':>30}{'bare min / median / max':>30}   ratio per pair")
-for name, get in figures.items():
-    s, b = [get(r) for r in shell], [get(r) for r in bare]
-    ratios = [x / y for x, y in zip(s, b) if y]
-    entry = {**stamp, "figure": name, "shell": spread(s), "bare": spread(b),
-             "ratio": {"min": min(ratios), "median": statistics.median(ratios), "max": max(ratios)},
-             "shell_values": s, "bare_values": b}
-    lines.append(entry)
-    f = (lambda v: f"{v:7.0f}") if name.endswith("_ms") else (lambda v: f"{v:7.1f}")
-    print(f"{name:24}{f(min(s))} {f(statistics.median(s))} {f(max(s))}   {f(min(b))} {f(statistics.median(b))} {f(max(b))}"
-          f"   {min(ratios):.2f} .. {max(ratios):.2f} (median {statistics.median(ratios):.2f})")
-print("aim: start and memory ratios <= 1.10")
+print(f"commit {stamp['commit']}{' (uncommitted changes)' if stamp['dirty'] else ''}, load {load_before} -> {load_after}")
+if shell:
+    print(f"{len(shell)} pairs after a warm-up; memory after {shell[0]['settle_s']:.0f} s")
+    print(f"{'':24}{'shell min / median / max':>30}{'bare min / median / max':>30}   ratio per pair")
+    for name, get in figures.items():
+        s, b = [get(r) for r in shell], [get(r) for r in bare]
+        ratios = [x / y for x, y in zip(s, b) if y]
+        entry = {**stamp, "figure": name, "shell": spread(s), "bare": spread(b),
+                 "ratio": {"min": min(ratios), "median": statistics.median(ratios), "max": max(ratios)},
+                 "shell_values": s, "bare_values": b}
+        lines.append(entry)
+        f = (lambda v: f"{v:7.0f}") if name.endswith("_ms") else (lambda v: f"{v:7.1f}")
+        print(f"{name:24}{f(min(s))} {f(statistics.median(s))} {f(max(s))}   {f(min(b))} {f(statistics.median(b))} {f(max(b))}"
+              f"   {min(ratios):.2f} .. {max(ratios):.2f} (median {statistics.median(ratios):.2f})")
+    print("aim: start and memory ratios <= 1.10")
 
-# Which processes make up the memory, from the last pair.
-for row in (shell[-1], bare[-1]):
-    parts = ", ".join(f"{p['name']}{' (helper)' if p.get('helper') else ''} {p['pss_kib'] / 1024:.1f}"
-                      for p in sorted(row["processes"], key=lambda p: -p["pss_kib"]))
-    print(f"  {row['contender']} PSS by process (MiB): {parts}")
+    # Which processes make up the memory, from the last pair.
+    for row in (shell[-1], bare[-1]):
+        parts = ", ".join(f"{p['name']}{' (helper)' if p.get('helper') else ''} {p['pss_kib'] / 1024:.1f}"
+                          for p in sorted(row["processes"], key=lambda p: -p["pss_kib"]))
+        print(f"  {row['contender']} PSS by process (MiB): {parts}")
 
-costs = [s["first_screen_ms"] - p["first_screen_ms"] for p, s in zip(prompt, slow)]
-paint = [s["first_paint_ms"] - p["first_paint_ms"] for p, s in zip(prompt, slow)]
-probe = {**stamp, "figure": "slow_notification_server_cost_ms", "server_delay": slow[0]["notifications"],
-         "first_screen_prompt": spread([r["first_screen_ms"] for r in prompt]),
-         "first_screen_slow": spread([r["first_screen_ms"] for r in slow]),
-         "first_screen_cost": spread(costs), "first_paint_cost": spread(paint)}
-lines.append(probe)
-print(f"notification server answering {slow[0]['notifications'].split(':')[1]} ms late vs at once ({len(costs)} pairs): "
-      f"first screen +{min(costs):.0f} .. +{max(costs):.0f} ms (median +{statistics.median(costs):.0f}), "
-      f"first paint +{min(paint):.0f} .. +{max(paint):.0f} ms")
+if prompt and slow:
+    # Launch noise before the shell asks the server (loading, toolkit start) is
+    # the same for both servers; counted from the call, only the wait is left.
+    after = lambda r, key: r[key] - r["probe_ms"]
+    costs = [after(s, "first_screen_ms") - after(p, "first_screen_ms") for p, s in zip(prompt, slow)]
+    window = [after(s, "window_ms") - after(p, "window_ms") for p, s in zip(prompt, slow)]
+    launch = [s["first_screen_ms"] - p["first_screen_ms"] for p, s in zip(prompt, slow)]
+    probe = {**stamp, "figure": "slow_notification_server_cost_ms", "server_delay": slow[0]["notifications"],
+             "probe_at_ms": spread([r["probe_ms"] for r in prompt + slow]),
+             "first_screen_after_probe_prompt": spread([after(r, "first_screen_ms") for r in prompt]),
+             "first_screen_after_probe_slow": spread([after(r, "first_screen_ms") for r in slow]),
+             "first_screen_cost": spread(costs), "window_cost": spread(window), "first_screen_cost_from_launch": spread(launch)}
+    lines.append(probe)
+    signed = lambda values: f"{min(values):+.0f} .. {max(values):+.0f} ms (median {statistics.median(values):+.0f})"
+    print(f"notification server answering {slow[0]['notifications'].split(':')[1]} ms late vs at once, shell alone, {len(costs)} pairs;"
+          f" the shell asks it {min(r['probe_ms'] for r in prompt + slow):.0f} .. {max(r['probe_ms'] for r in prompt + slow):.0f} ms after launch:")
+    print(f"  counted from that call: first screen {signed(costs)}, window's first frame {signed(window)}")
+    print(f"  counted from launch:    first screen {signed(launch)}")
 
 table = open(generated).read() if os.path.exists(generated) else ""
 embedded = sum(int(n) for n in re.findall(r"_size = (\d+);", table))

@@ -14,6 +14,8 @@ Start, from the launch (just before exec) to:
                   the page has drawn something of its own;
   first_screen_ms the first frame equal to the settled one: the first screen
                   complete (text, images, layout).
+  probe_ms        when the notification server got its first call, if any
+                  (the frames after it show what a slow answer delays).
 Frames are sampled every FRAME_INTERVAL on a few rows and columns across the
 window: cheap enough not to steal the machine from what is measured, dense
 enough to cross the first screen's text.
@@ -29,6 +31,7 @@ import json
 import os
 import subprocess
 import sys
+import threading
 import time
 from pathlib import Path
 
@@ -167,6 +170,7 @@ XML = '''<node><interface name="org.freedesktop.Notifications">
 <method name="GetCapabilities"><arg type="as" direction="out"/></method></interface></node>'''
 def call(conn, sender, path, iface, method, params, invocation):
     if method == 'GetServerInformation':
+        print('call', time.monotonic(), flush=True)
         def answer():
             invocation.return_value(GLib.Variant('(ssss)', ('bench', 'norvale', '1', '1.2')))
             return False
@@ -183,6 +187,15 @@ GLib.MainLoop().run()
     server = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE, text=True)
     if server.stdout.readline().strip() != "ready":
         raise RuntimeError("the stand-in notification server did not start")
+    # When each call arrived (the monotonic clock is the same in every process).
+    server.calls = []
+
+    def read():
+        for line in server.stdout:
+            if line.startswith("call "):
+                server.calls.append(float(line.split()[1]))
+
+    threading.Thread(target=read, daemon=True).start()
     return server
 
 
@@ -245,6 +258,8 @@ def main():
             "first_paint_ms": round(first_paint * 1000.0, 1),
             "first_screen_ms": round(first_screen * 1000.0, 1),
             "frames": len(frames),
+            # The shell's first question to the notification server; a web view asks none.
+            "probe_ms": round((server.calls[0] - started) * 1000.0, 1) if server and server.calls else None,
             "settle_s": opts.settle,
             "app": total(app_memory),
             "helpers": total(helper_memory),
