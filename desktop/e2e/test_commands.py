@@ -726,8 +726,8 @@ def test_notifications_without_a_server(page):
     assert page.invoke("request_desktop_notification_permission") == {
         "error": "UNUserNotificationCenter unavailable in dev build; use WebView fallback"}
     assert page.invoke("plugin:notification|request_permission") == {"ok": "default"}
-    # The page's own API: the origin is denied, which the engine shows as
-    # "default" until the page asks; asking answers "denied" without a prompt.
+    # The page's own API: undecided ("default") like the state above; asking
+    # finds nobody to show notifications and is refused.
     assert page.run("return Notification.permission") == "default"
     assert request_permission_from_a_click(page) == "denied"
     assert page.run("return Notification.permission") == "denied"
