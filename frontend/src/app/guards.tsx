@@ -2,7 +2,7 @@ import { useEffect, useState, type ReactNode } from 'react';
 import { Navigate, useLocation } from 'react-router-dom';
 import { Loader2 } from 'lucide-react';
 import { useSession } from '@/session';
-import { prefetchHomeData } from '@/monitors';
+import { AppFrame, HomeBriefPage, prefetchHomeData } from './lazyScreens';
 import { resolvePostSignInPath } from './resolvePostSignInPath';
 
 /** The frame's entries that land on the home page. */
@@ -32,7 +32,8 @@ export function GuestOnly({ children }: { children: ReactNode }) {
 /**
  * Runs the post-sign-in decision each time the frame is entered from outside;
  * moving between screens inside the frame keeps it mounted and does not ask again.
- * Entering at the home page, the page's own requests start while it decides.
+ * Entering at the home page, the page's own requests start while it decides,
+ * and so do the loads of the frame's and the page's code.
  */
 export function OnboardingGate({ children }: { children: ReactNode }) {
   const { pathname } = useLocation();
@@ -40,7 +41,11 @@ export function OnboardingGate({ children }: { children: ReactNode }) {
   const [decision, setDecision] = useState<string | null>(null);
 
   useEffect(() => {
-    if (entry.home) prefetchHomeData();
+    AppFrame.preload();
+    if (entry.home) {
+      prefetchHomeData();
+      HomeBriefPage.preload();
+    }
     let current = true;
     void resolvePostSignInPath().then((path) => {
       if (current) setDecision(path);
