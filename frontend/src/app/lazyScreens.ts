@@ -45,7 +45,16 @@ export const MonitorSettingsPage = lazyScreen(
   () => monitors().then((m) => m.loadMonitorSettingsPage()).then((m) => m.default),
   'MonitorSettingsPage',
 );
-export const MonitorWorkspaceLayout = lazyScreen(() => monitors().then((m) => m.MonitorWorkspaceLayout), 'MonitorWorkspaceLayout');
+// The workspace's screens come in a chunk of the area's own; its load starts
+// as soon as the area is here rather than when the layout first renders.
+export const MonitorWorkspaceLayout = lazyScreen(
+  () =>
+    monitors().then((m) => {
+      m.MonitorWorkspaceLayout.preload();
+      return m.MonitorWorkspaceLayout;
+    }),
+  'MonitorWorkspaceLayout',
+);
 export const MonitorIntelLayout = lazyScreen(() => monitors().then((m) => m.MonitorIntelLayout), 'MonitorIntelLayout');
 export const MonitorOverview = lazyScreen(() => monitors().then((m) => m.MonitorOverview), 'MonitorOverview');
 export const DevelopmentsTab = lazyScreen(() => monitors().then((m) => m.DevelopmentsTab), 'DevelopmentsTab');
