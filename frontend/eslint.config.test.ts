@@ -22,6 +22,12 @@ const cases: Array<[file: string, code: string, errors: number]> = [
 ];
 
 describe('area boundaries lint rule', () => {
+  // Loading the configuration and its plug-ins is the slow part, and on a busy
+  // machine longer than one case may take: done once, before the cases.
+  beforeAll(async () => {
+    await eslint.lintText('export {};\n', { filePath: 'src/main.tsx' });
+  }, 120_000);
+
   it.each(cases)('%s: %s', async (file, code, errors) => {
     const [result] = await eslint.lintText(`${code}\nexport {};\n`, { filePath: file });
     const hits = result!.messages.filter((m) => m.ruleId === 'norvale/area-boundaries');

@@ -2,7 +2,7 @@ import { useEffect, useState, type ReactNode } from 'react';
 import { Navigate, useLocation } from 'react-router-dom';
 import { Loader2 } from 'lucide-react';
 import { useSession } from '@/session';
-import { prefetchHomeData } from '@/monitors';
+import { AppFrame, HomeBriefPage, MonitorWorkspaceLayout, prefetchHomeData } from './lazyScreens';
 import { resolvePostSignInPath } from './resolvePostSignInPath';
 
 /** The frame's entries that land on the home page. */
@@ -32,15 +32,24 @@ export function GuestOnly({ children }: { children: ReactNode }) {
 /**
  * Runs the post-sign-in decision each time the frame is entered from outside;
  * moving between screens inside the frame keeps it mounted and does not ask again.
- * Entering at the home page, the page's own requests start while it decides.
+ * While it decides, the frame's code loads, and so does what the entry address
+ * shows: the home page with its requests, or the monitor workspace.
  */
 export function OnboardingGate({ children }: { children: ReactNode }) {
   const { pathname } = useLocation();
-  const [entry] = useState(() => ({ home: HOME_PATHS.includes(pathname) }));
+  const [entry] = useState(() => ({
+    home: HOME_PATHS.includes(pathname),
+    workspace: pathname.startsWith('/app/monitors'),
+  }));
   const [decision, setDecision] = useState<string | null>(null);
 
   useEffect(() => {
-    if (entry.home) prefetchHomeData();
+    AppFrame.preload();
+    if (entry.home) {
+      prefetchHomeData();
+      HomeBriefPage.preload();
+    }
+    if (entry.workspace) MonitorWorkspaceLayout.preload();
     let current = true;
     void resolvePostSignInPath().then((path) => {
       if (current) setDecision(path);

@@ -1,36 +1,30 @@
-import { lazy, Suspense } from 'react';
 import { Navigate, useRoutes, type RouteObject } from 'react-router-dom';
+import { NotificationCentre, NotificationDetailPage } from '@/notifications';
 import { GuestOnly, OnboardingGate, RequireSession } from './guards';
 import { ImpersonationScreen } from './ImpersonationScreen';
 import { LegacyTimelineRedirect, MonitorRedirect } from './LegacyTimelineRedirect';
 import {
+  AppFrame,
   CommunityPage,
+  DevelopmentsTab,
+  EvidenceTab,
+  GateDecisionsTab,
+  HomeBriefPage,
+  MonitorIntelLayout,
+  MonitorOverview,
+  MonitorSettingsPage,
+  MonitorWorkspaceLayout,
+  OfficialOnboardingPage,
   PasswordResetScreen,
   PrivacyPage,
   ProfilePage,
   RegisterScreen,
   SignInScreen,
   TermsPage,
-} from '@/account';
-import { AppFrame } from '@/frame';
-import { NotificationCentre, NotificationDetailPage } from '@/notifications';
-import {
-  DevelopmentsTab,
-  EvidenceTab,
-  GateDecisionsTab,
-  HomeBriefPage,
-  loadMonitorSettingsPage,
-  loadOfficialOnboardingPage,
-  loadWatchdeskPage,
-  MonitorIntelLayout,
-  MonitorOverview,
-  MonitorWorkspaceLayout,
-} from '@/monitors';
+  WatchdeskPage,
+} from './lazyScreens';
 
 const toHome = <Navigate to="/app/home" replace />;
-const OfficialOnboardingPage = lazy(loadOfficialOnboardingPage);
-const WatchdeskPage = lazy(loadWatchdeskPage);
-const MonitorSettingsPage = lazy(loadMonitorSettingsPage);
 
 export const routeTable: RouteObject[] = [
   {
@@ -64,9 +58,7 @@ export const routeTable: RouteObject[] = [
     path: '/app/official-onboarding',
     element: (
       <RequireSession>
-        <Suspense fallback={<div className="tex-linen fixed inset-0" />}>
-          <OfficialOnboardingPage />
-        </Suspense>
+        <OfficialOnboardingPage />
       </RequireSession>
     ),
   },
@@ -86,19 +78,11 @@ export const routeTable: RouteObject[] = [
       { path: 'monitors/:id/timeline', element: <LegacyTimelineRedirect /> },
       {
         path: 'monitors/manage',
-        element: (
-          <Suspense fallback={null}>
-            <WatchdeskPage />
-          </Suspense>
-        ),
+        element: <WatchdeskPage />,
       },
       {
         path: 'monitors/:id/settings',
-        element: (
-          <Suspense fallback={null}>
-            <MonitorSettingsPage />
-          </Suspense>
-        ),
+        element: <MonitorSettingsPage />,
       },
       {
         // One layout keeps the monitor list beside the overview and the tabs of an opened monitor.
