@@ -3,8 +3,9 @@ import { useLocation, useNavigate } from 'react-router-dom';
 import { ApiError, serviceClient } from '@/api';
 import { setLanguage, translate, useTranslation } from '@/i18n';
 import { sessionStore, type SignInAnswer } from '@/session';
+import { paths } from '@/paths';
 
-const LANDING_PATH = '/app/monitors';
+const LANDING_PATH = paths.monitors;
 
 /** The exchange code of the address's fragment: `#code=…`, or the whole fragment. */
 export function readExchangeCode(hash: string): string {

@@ -26,15 +26,16 @@ import {
   MonitorOverview,
   MonitorWorkspaceLayout,
 } from '@/monitors';
+import { paths } from '@/paths';
 
-const toHome = <Navigate to="/app/home" replace />;
+const toHome = <Navigate to={paths.home} replace />;
 const OfficialOnboardingPage = lazy(loadOfficialOnboardingPage);
 const WatchdeskPage = lazy(loadWatchdeskPage);
 const MonitorSettingsPage = lazy(loadMonitorSettingsPage);
 
 export const routeTable: RouteObject[] = [
   {
-    path: '/login',
+    path: paths.login,
     element: (
       <GuestOnly>
         <SignInScreen />
@@ -42,7 +43,7 @@ export const routeTable: RouteObject[] = [
     ),
   },
   {
-    path: '/register',
+    path: paths.register,
     element: (
       <GuestOnly>
         <RegisterScreen />
@@ -50,18 +51,18 @@ export const routeTable: RouteObject[] = [
     ),
   },
   {
-    path: '/forgot-password',
+    path: paths.forgotPassword,
     element: (
       <GuestOnly>
         <PasswordResetScreen />
       </GuestOnly>
     ),
   },
-  { path: '/impersonate', element: <ImpersonationScreen /> },
-  { path: '/legal/terms', element: <TermsPage /> },
-  { path: '/legal/privacy', element: <PrivacyPage /> },
+  { path: paths.impersonate, element: <ImpersonationScreen /> },
+  { path: paths.terms, element: <TermsPage /> },
+  { path: paths.privacy, element: <PrivacyPage /> },
   {
-    path: '/app/official-onboarding',
+    path: paths.officialOnboarding,
     element: (
       <RequireSession>
         <Suspense fallback={<div className="tex-linen fixed inset-0" />}>
@@ -71,7 +72,7 @@ export const routeTable: RouteObject[] = [
     ),
   },
   {
-    path: '/app',
+    path: paths.app,
     element: (
       <RequireSession>
         <OnboardingGate>
@@ -82,7 +83,7 @@ export const routeTable: RouteObject[] = [
     children: [
       { index: true, element: toHome },
       { path: 'home', element: <HomeBriefPage /> },
-      { path: 'monitors/new', element: <Navigate to="/app/monitors/manage" replace /> },
+      { path: 'monitors/new', element: <Navigate to={paths.manageMonitors} replace /> },
       { path: 'monitors/:id/timeline', element: <LegacyTimelineRedirect /> },
       {
         path: 'monitors/manage',
@@ -117,7 +118,7 @@ export const routeTable: RouteObject[] = [
           },
         ],
       },
-      { path: 'sources', element: <Navigate to="/app/monitors" replace /> },
+      { path: 'sources', element: <Navigate to={paths.monitors} replace /> },
       { path: 'notifications', element: <NotificationCentre /> },
       { path: 'notifications/:id', element: <NotificationDetailPage /> },
       { path: 'community', element: <CommunityPage /> },
