@@ -124,6 +124,25 @@ export default tseslint.config(
     },
   },
   {
+    // Components ask through their area's api file, which names each request once.
+    files: ['src/**/*.tsx'],
+    ignores: ['src/**/*.test.tsx'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          paths: [
+            {
+              name: '@/api',
+              importNames: ['serviceClient'],
+              message: "Call the service through the area's api file, not from a component.",
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
     // Playwright fixtures hand their value over through a callback named `use`.
     files: ['e2e/**/*.ts'],
     rules: { 'react-hooks/rules-of-hooks': 'off' },
