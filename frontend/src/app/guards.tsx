@@ -2,11 +2,9 @@ import { useEffect, useState, type ReactNode } from 'react';
 import { Navigate, useLocation } from 'react-router-dom';
 import { Loader2 } from 'lucide-react';
 import { useSession } from '@/session';
+import { resolvePostSignInPath } from '@/onboarding';
+import { HOME_PATHS, paths } from '@/paths';
 import { AppFrame, HomeBriefPage, MonitorWorkspaceLayout, prefetchHomeData } from './lazyScreens';
-import { resolvePostSignInPath } from './resolvePostSignInPath';
-
-/** The frame's entries that land on the home page. */
-const HOME_PATHS = ['/app', '/app/', '/app/home'];
 
 export interface ReturnState {
   from?: string;
@@ -15,7 +13,7 @@ export interface ReturnState {
 export function RequireSession({ children }: { children: ReactNode }) {
   const token = useSession((s) => s.token);
   const location = useLocation();
-  if (!token) return <Navigate to="/login" replace state={{ from: location.pathname } satisfies ReturnState} />;
+  if (!token) return <Navigate to={paths.login} replace state={{ from: location.pathname } satisfies ReturnState} />;
   return <>{children}</>;
 }
 
@@ -24,7 +22,7 @@ export function GuestOnly({ children }: { children: ReactNode }) {
   const location = useLocation();
   if (token) {
     const from = (location.state as ReturnState | null)?.from;
-    return <Navigate to={typeof from === 'string' && from ? from : '/app/home'} replace />;
+    return <Navigate to={typeof from === 'string' && from ? from : paths.home} replace />;
   }
   return <>{children}</>;
 }
@@ -66,6 +64,6 @@ export function OnboardingGate({ children }: { children: ReactNode }) {
       </div>
     );
   }
-  if (decision === '/app/official-onboarding') return <Navigate to={decision} replace />;
+  if (decision === paths.officialOnboarding) return <Navigate to={decision} replace />;
   return <>{children}</>;
 }

@@ -1,5 +1,6 @@
 import { Navigate, useRoutes, type RouteObject } from 'react-router-dom';
 import { NotificationCentre, NotificationDetailPage } from '@/notifications';
+import { paths } from '@/paths';
 import { GuestOnly, OnboardingGate, RequireSession } from './guards';
 import { ImpersonationScreen } from './ImpersonationScreen';
 import { LegacyTimelineRedirect, MonitorRedirect } from './LegacyTimelineRedirect';
@@ -24,11 +25,11 @@ import {
   WatchdeskPage,
 } from './lazyScreens';
 
-const toHome = <Navigate to="/app/home" replace />;
+const toHome = <Navigate to={paths.home} replace />;
 
 export const routeTable: RouteObject[] = [
   {
-    path: '/login',
+    path: paths.login,
     element: (
       <GuestOnly>
         <SignInScreen />
@@ -36,7 +37,7 @@ export const routeTable: RouteObject[] = [
     ),
   },
   {
-    path: '/register',
+    path: paths.register,
     element: (
       <GuestOnly>
         <RegisterScreen />
@@ -44,18 +45,18 @@ export const routeTable: RouteObject[] = [
     ),
   },
   {
-    path: '/forgot-password',
+    path: paths.forgotPassword,
     element: (
       <GuestOnly>
         <PasswordResetScreen />
       </GuestOnly>
     ),
   },
-  { path: '/impersonate', element: <ImpersonationScreen /> },
-  { path: '/legal/terms', element: <TermsPage /> },
-  { path: '/legal/privacy', element: <PrivacyPage /> },
+  { path: paths.impersonate, element: <ImpersonationScreen /> },
+  { path: paths.terms, element: <TermsPage /> },
+  { path: paths.privacy, element: <PrivacyPage /> },
   {
-    path: '/app/official-onboarding',
+    path: paths.officialOnboarding,
     element: (
       <RequireSession>
         <OfficialOnboardingPage />
@@ -63,7 +64,7 @@ export const routeTable: RouteObject[] = [
     ),
   },
   {
-    path: '/app',
+    path: paths.app,
     element: (
       <RequireSession>
         <OnboardingGate>
@@ -74,7 +75,7 @@ export const routeTable: RouteObject[] = [
     children: [
       { index: true, element: toHome },
       { path: 'home', element: <HomeBriefPage /> },
-      { path: 'monitors/new', element: <Navigate to="/app/monitors/manage" replace /> },
+      { path: 'monitors/new', element: <Navigate to={paths.manageMonitors} replace /> },
       { path: 'monitors/:id/timeline', element: <LegacyTimelineRedirect /> },
       {
         path: 'monitors/manage',
@@ -101,7 +102,7 @@ export const routeTable: RouteObject[] = [
           },
         ],
       },
-      { path: 'sources', element: <Navigate to="/app/monitors" replace /> },
+      { path: 'sources', element: <Navigate to={paths.monitors} replace /> },
       { path: 'notifications', element: <NotificationCentre /> },
       { path: 'notifications/:id', element: <NotificationDetailPage /> },
       { path: 'community', element: <CommunityPage /> },

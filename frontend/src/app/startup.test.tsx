@@ -3,7 +3,7 @@ import { MemoryRouter, useLocation } from 'react-router-dom';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from '@/api';
 import { sessionStore } from '@/session';
-import { cleanReturnPath, resolvePostSignInPath } from './resolvePostSignInPath';
+import { cleanReturnPath, resolvePostSignInPath } from '@/onboarding';
 import { legacyTimelineTarget } from './legacyTimeline';
 import { readExchangeCode } from './ImpersonationScreen';
 import { externalTarget } from './bootstrap';
