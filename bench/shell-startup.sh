@@ -140,7 +140,13 @@ if shell:
                           for p in sorted(row["processes"], key=lambda p: -p["pss_kib"]))
         print(f"  {row['contender']} PSS by process (MiB): {parts}")
 
-if prompt and slow:
+if prompt and slow and any(r["probe_ms"] is None for r in prompt + slow):
+    launch = [s["first_screen_ms"] - p["first_screen_ms"] for p, s in zip(prompt, slow)]
+    lines.append({**stamp, "figure": "slow_notification_server_cost_ms", "server_delay": slow[0]["notifications"],
+                  "asked_before_first_screen": False, "first_screen_cost_from_launch": spread(launch)})
+    print(f"notification server answering late: not asked in every launch; first screen, slow - prompt, from launch: "
+          f"{min(launch):+.0f} .. {max(launch):+.0f} ms (median {statistics.median(launch):+.0f})")
+elif prompt and slow:
     # Launch noise before the shell asks the server (loading, toolkit start) is
     # the same for both servers; counted from the call, only the wait is left.
     after = lambda r, key: r[key] - r["probe_ms"]
