@@ -1,6 +1,6 @@
 # Norvale: the desktop shell (desktop/), the UI (frontend/) and the local
 # reference service (service/). See README.md.
-.PHONY: setup build run test service install package
+.PHONY: setup build run test check service install package
 
 setup:
 	@scripts/setup.sh
@@ -34,3 +34,11 @@ test: build
 	$(MAKE) -C service test
 	$(MAKE) -C frontend test
 	$(MAKE) -C desktop test
+
+# The inner loop: format, lint, types and unit tests of all three parts; no browser
+# and no shell under Xvfb. The shell's unit tests build what changed first.
+check:
+	$(MAKE) -C desktop format-check
+	$(MAKE) -C service check
+	$(MAKE) -C frontend lint typecheck unit
+	$(MAKE) -C desktop unit

@@ -1,17 +1,20 @@
 #!/usr/bin/env node
 // Measures, on loopback, the time from the service raising a notification (its
-// `notification.created` emit) to the alert card drawn in the page, over a run of
-// events, in Debian's headless Chromium against a fresh reference service that
-// serves this build itself (one origin, the real WebSocket).
+// `notification.created` emit) to what the user sees, over a run of events:
+// (a) the alert card drawn in the page, in Debian's headless Chromium against a
+// fresh reference service that serves this build itself (one origin, the real
+// WebSocket); (b) the desktop shell's tray tooltip changing to the new unread
+// count, read over D-Bus as a tray host reads it (bench/shell/alert_tray_latency.py,
+// the real shell of `make -C desktop build` in a headless session).
 //
-//   node bench/alert-latency.mjs [--events 50]
+//   node bench/alert-latency.mjs [--events 50] [--only page|tray]
 //
-// Aim: under 200 ms at the median. The realtime client must stay out of the
+// Aim: under 200 ms at the median for both. The realtime client must stay out of the
 // sign-in screen's initial download: `node bench/ui-size.mjs` lists it among the
 // chunks loaded on demand. Not part of `make test`: timings are measured here,
 // never asserted in tests.
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -26,101 +29,132 @@ const { chromium } = createRequire(path.join(frontend, 'package.json'))('playwri
 const args = process.argv.slice(2);
 const at = args.indexOf('--events');
 const EVENTS = Number(at >= 0 ? args[at + 1] : 50);
-
-const scratch = mkdtempSync(path.join(tmpdir(), 'norvale-bench-alerts-'));
-const uiDir = path.join(scratch, 'ui');
-
-execFileSync('npx', ['vite', 'build', '--outDir', uiDir, '--emptyOutDir', '--logLevel', 'warn'], {
-  cwd: frontend,
-  stdio: 'inherit',
-  env: { ...process.env, VITE_API_BASE_URL: '/api' },
-});
-
-const child = spawn(
-  process.execPath,
-  [path.join(root, 'service/scripts/start-test-server.mjs'), '--control', '--port', '0', '--data', path.join(scratch, 'data'), '--seed', 'demo'],
-  { env: { ...process.env, NORVALE_QUIET: '1', NORVALE_UI_DIR: uiDir, NORVALE_SIMULATOR_WAKE_RATIO: '1' } },
-);
-const lines = createInterface({ input: child.stdout });
-const waiting = [];
-lines.on('line', (line) => waiting.shift()?.(line));
-const nextLine = () => new Promise((resolve) => waiting.push(resolve));
-
-async function api(url, method, pathName, token, body) {
-  const response = await fetch(`${url}/api${pathName}`, {
-    method,
-    headers: { 'content-type': 'application/json', ...(token ? { authorization: `Bearer ${token}` } : {}) },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const payload = await response.json();
-  if (payload.code !== 200) throw new Error(`${method} ${pathName} failed: ${payload.message}`);
-  return payload.data;
-}
+const only = args.includes('--only') ? args[args.indexOf('--only') + 1] : null;
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const mid = Math.floor(sorted.length / 2);
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 };
+const summary = (latencies) => {
+  const sorted = [...latencies].sort((a, b) => a - b);
+  return `median ${median(latencies).toFixed(1)} ms, p90 ${sorted[Math.floor(sorted.length * 0.9)].toFixed(1)} ms, max ${sorted.at(-1).toFixed(1)} ms (aim: median under 200 ms)`;
+};
 
-let browser;
-try {
-  const started = /NORVALE_SERVICE_URL=(\S+)/.exec(await nextLine());
-  if (!started) throw new Error('the service did not start');
-  const url = started[1];
-  const login = await api(url, 'POST', '/auth/login', undefined, { account: 'demo@norvale.local', password: 'norvale-demo' });
-  const monitors = await api(url, 'GET', '/monitors?recentHours=168', login.access_token);
-  const user = login.user;
-  const session = JSON.stringify({
-    token: login.access_token,
-    user: { id: String(user.id ?? user._id), email: user.email, username: user.username, timeZone: user.timeZone, locale: 'en' },
+if (only !== 'tray') await measurePage();
+if (only !== 'page') measureTray();
+
+function measureTray() {
+  const shell = process.env.NORVALE_SHELL_BINARY ?? path.join(root, 'desktop/build/norvale_desktop');
+  if (!existsSync(shell)) {
+    console.log(`tray: no shell at ${shell}; run \`make -C desktop build\` first`);
+    return;
+  }
+  const out = execFileSync(
+    path.join(root, 'scripts/headless-session.sh'),
+    ['/usr/bin/python3', path.join(root, 'bench/shell/alert_tray_latency.py'), String(EVENTS)],
+    { encoding: 'utf8', stdio: ['ignore', 'pipe', 'inherit'], env: { ...process.env, NORVALE_SHELL_BINARY: shell } },
+  );
+  const line = out
+    .trim()
+    .split('\n')
+    .filter((l) => l.startsWith('{'))
+    .at(-1);
+  if (!line) throw new Error(`the tray measurement printed no result:\n${out}`);
+  const { latencies_ms: latencies } = JSON.parse(line);
+  console.log(`${latencies.length} notifications, raised → the shell's tray tooltip announces the new count over D-Bus:`);
+  console.log(`  ${summary(latencies)}`);
+}
+
+async function measurePage() {
+  const scratch = mkdtempSync(path.join(tmpdir(), 'norvale-bench-alerts-'));
+  const uiDir = path.join(scratch, 'ui');
+
+  execFileSync('npx', ['vite', 'build', '--outDir', uiDir, '--emptyOutDir', '--logLevel', 'warn'], {
+    cwd: frontend,
+    stdio: 'inherit',
+    env: { ...process.env, VITE_API_BASE_URL: '/api' },
   });
 
-  browser = await chromium.launch(chromiumLaunchOptions);
-  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-  await page.addInitScript((record) => {
-    localStorage.setItem('norvale_auth', record);
-    localStorage.setItem('norvale_web_locale', 'en');
-  }, session);
-  await page.goto(`${url}/app/home`);
-  await page.getByTestId('nav-rail').waitFor();
+  const child = spawn(
+    process.execPath,
+    [path.join(root, 'service/scripts/start-test-server.mjs'), '--control', '--port', '0', '--data', path.join(scratch, 'data'), '--seed', 'demo'],
+    { env: { ...process.env, NORVALE_QUIET: '1', NORVALE_UI_DIR: uiDir, NORVALE_SIMULATOR_WAKE_RATIO: '1' } },
+  );
+  const lines = createInterface({ input: child.stdout });
+  const waiting = [];
+  lines.on('line', (line) => waiting.shift()?.(line));
+  const nextLine = () => new Promise((resolve) => waiting.push(resolve));
 
-  /** One arrival after another until one raises a notification; answers its id and when it was raised. */
-  let turn = 0;
-  async function raise() {
-    for (let tries = 0; tries < monitors.length * 10; tries += 1) {
-      const monitor = monitors[turn++ % monitors.length];
-      const before = Date.now();
-      child.stdin.write(`tick ${monitor.id}\n`);
-      const answer = await nextLine();
-      const ids = JSON.parse(answer.slice(5)).notificationIds;
-      if (ids.length > 0) return { id: ids.at(-1), raisedAt: before };
+  async function api(url, method, pathName, token, body) {
+    const response = await fetch(`${url}/api${pathName}`, {
+      method,
+      headers: { 'content-type': 'application/json', ...(token ? { authorization: `Bearer ${token}` } : {}) },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const payload = await response.json();
+    if (payload.code !== 200) throw new Error(`${method} ${pathName} failed: ${payload.message}`);
+    return payload.data;
+  }
+
+  let browser;
+  try {
+    const started = /NORVALE_SERVICE_URL=(\S+)/.exec(await nextLine());
+    if (!started) throw new Error('the service did not start');
+    const url = started[1];
+    const login = await api(url, 'POST', '/auth/login', undefined, { account: 'demo@norvale.local', password: 'norvale-demo' });
+    const monitors = await api(url, 'GET', '/monitors?recentHours=168', login.access_token);
+    const user = login.user;
+    const session = JSON.stringify({
+      token: login.access_token,
+      user: { id: String(user.id ?? user._id), email: user.email, username: user.username, timeZone: user.timeZone, locale: 'en' },
+    });
+
+    browser = await chromium.launch(chromiumLaunchOptions);
+    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+    await page.addInitScript((record) => {
+      localStorage.setItem('norvale_auth', record);
+      localStorage.setItem('norvale_web_locale', 'en');
+    }, session);
+    await page.goto(`${url}/app/home`);
+    await page.getByTestId('nav-rail').waitFor();
+
+    /** One arrival after another until one raises a notification; answers its id and when it was raised. */
+    let turn = 0;
+    async function raise() {
+      for (let tries = 0; tries < monitors.length * 10; tries += 1) {
+        const monitor = monitors[turn++ % monitors.length];
+        const before = Date.now();
+        child.stdin.write(`tick ${monitor.id}\n`);
+        const answer = await nextLine();
+        const ids = JSON.parse(answer.slice(5)).notificationIds;
+        if (ids.length > 0) return { id: ids.at(-1), raisedAt: before };
+      }
+      throw new Error('no notification raised');
     }
-    throw new Error('no notification raised');
-  }
-  const cardDrawnAt = (id) =>
-    page
-      .waitForFunction(
-        (wanted) => (document.querySelector(`[role=status][data-notification-id="${wanted}"]`) ? performance.timeOrigin + performance.now() : false),
-        id,
-        { polling: 'raf', timeout: 30_000 },
-      )
-      .then((handle) => handle.jsonValue());
+    const cardDrawnAt = (id) =>
+      page
+        .waitForFunction(
+          (wanted) => (document.querySelector(`[role=status][data-notification-id="${wanted}"]`) ? performance.timeOrigin + performance.now() : false),
+          id,
+          { polling: 'raf', timeout: 30_000 },
+        )
+        .then((handle) => handle.jsonValue());
 
-  // The first event also waits for the channel to connect and the card chunk to load.
-  const warm = await raise();
-  await cardDrawnAt(warm.id);
+    // The first event also waits for the channel to connect and the card chunk to load.
+    const warm = await raise();
+    await cardDrawnAt(warm.id);
 
-  const latencies = [];
-  for (let i = 0; i < EVENTS; i += 1) {
-    const { id, raisedAt } = await raise();
-    latencies.push((await cardDrawnAt(id)) - raisedAt);
+    const latencies = [];
+    for (let i = 0; i < EVENTS; i += 1) {
+      const { id, raisedAt } = await raise();
+      latencies.push((await cardDrawnAt(id)) - raisedAt);
+    }
+    console.log(`${EVENTS} notifications, raised → alert card drawn in the page:`);
+    console.log(`  ${summary(latencies)}`);
+  } finally {
+    await browser?.close();
+    child.kill('SIGTERM');
+    rmSync(scratch, { recursive: true, force: true });
   }
-  const sorted = [...latencies].sort((a, b) => a - b);
-  console.log(`${EVENTS} notifications, raised → alert card drawn in the page:`);
-  console.log(`  median ${median(latencies).toFixed(1)} ms, p90 ${sorted[Math.floor(sorted.length * 0.9)].toFixed(1)} ms, max ${sorted.at(-1).toFixed(1)} ms (aim: median under 200 ms)`);
-} finally {
-  await browser?.close();
-  child.kill('SIGTERM');
-  rmSync(scratch, { recursive: true, force: true });
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env node
-// Opens a monitor with 500 developments from a fresh reference service in Debian's
-// headless Chromium and reports, as the median of several rounds:
+// Opens a monitor with N developments from a fresh reference service and
+// reports, for every round (each in a fresh browser context, or in Chromium's
+// place a freshly launched shell with fresh profile folders):
 //   - navigation → the overview's developments list drawn (50 rows);
 //   - a tab switch from the overview to the Developments tab: until the tab is
 //     drawn, and until its first page of 30 rows is drawn (this one includes the
@@ -9,17 +10,29 @@
 //     tab is drawn, and until its first page of 30 decisions or items is drawn
 //     (again with the 150 ms pause and the service call);
 //   - the switch back to the overview until its list is drawn again;
-//   - every long task over 50 ms seen during the rounds.
+//   - main-thread stalls: long tasks over 50 ms (Chromium only: WebKitGTK has no
+//     long-task timing) and, in both engines, requestAnimationFrame gaps over
+//     50 ms, each with the phase it fell in.
 //
-//   node bench/monitor-timeline.mjs [--developments 500] [--rounds 5] [--keep-build DIR]
+// Engines: Debian's headless Chromium, and WebKitGTK inside the shell we ship
+// (desktop/build/norvale_desktop, run in a headless session; its embedded UI
+// calls the service on its built-in address, 127.0.0.1:8787, so that port must
+// be free). Several sizes in one call compare growth under the same load.
 //
-// Aim: a tab switch under 100 ms on this machine, no long task over 50 ms.
+//   node bench/monitor-timeline.mjs [--sizes 50,500,2000] [--rounds 5]
+//                                   [--engines chromium,webkit] [--keep-build DIR]
+//
+// --keep-build DIR builds the UI into DIR, or reuses the build already there.
+// Aim: a tab switch under 100 ms on this machine, no stall over 50 ms.
+// Every round is appended as a JSON line, with the commit and the machine's
+// load, to $BENCH_RESULTS (default bench/results/monitor-timeline.jsonl).
 // Not part of `make test`: timings are measured here, never asserted in tests.
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { appendFileSync, existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { tmpdir } from 'node:os';
+import { cpus, hostname, loadavg, tmpdir } from 'node:os';
 import path from 'node:path';
+import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
 import { chromiumLaunchOptions } from '../frontend/e2e/chromium.mjs';
 
@@ -30,17 +43,46 @@ const { chromium } = createRequire(path.join(frontend, 'package.json'))('playwri
 const args = process.argv.slice(2);
 const option = (name, fallback) => {
   const at = args.indexOf(name);
-  return at >= 0 && args[at + 1] !== undefined ? args[at + 1] : fallback;
+  if (at >= 0 && args[at + 1] === undefined) throw new Error(`${name} needs a value`);
+  return at >= 0 ? args[at + 1] : fallback;
 };
-const DEVELOPMENTS = Number(option('--developments', '500'));
+const SIZES = option('--sizes', option('--developments', '500')).split(',').map(Number);
 const ROUNDS = Number(option('--rounds', '5'));
+const ENGINES = option('--engines', 'chromium,webkit').split(',');
+const kept = option('--keep-build', null);
+for (const size of SIZES) if (!Number.isInteger(size) || size < 50) throw new Error(`a size must be a whole number of at least 50 (the overview's list), not ${size}`);
+for (const engine of ENGINES) if (!['chromium', 'webkit'].includes(engine)) throw new Error(`unknown engine ${engine}: chromium or webkit`);
 const BENCH_TITLE = 'Timeline benchmark';
+// Where the shell's embedded UI looks for its service.
+const SHELL_SERVICE_PORT = 8787;
+const SHELL_BINARY = process.env.NORVALE_SHELL_BINARY ?? path.join(root, 'desktop/build/norvale_desktop');
+const results = process.env.BENCH_RESULTS ?? path.join(root, 'bench/results/monitor-timeline.jsonl');
+if (ENGINES.includes('webkit') && !existsSync(SHELL_BINARY)) throw new Error(`no shell at ${SHELL_BINARY}: run 'make build' first, or pass --engines chromium`);
 
 const scratch = mkdtempSync(path.join(tmpdir(), 'norvale-bench-timeline-'));
-const uiDir = path.join(scratch, 'ui');
-const dataDir = path.join(scratch, 'data');
+const uiDir = kept ? path.resolve(kept) : path.join(scratch, 'ui');
+
+const git = (...rest) => {
+  try {
+    return execFileSync('git', ['-C', root, ...rest], { encoding: 'utf8' }).trim();
+  } catch {
+    return '';
+  }
+};
+const stamp = {
+  bench: 'monitor-timeline',
+  commit: git('rev-parse', '--short=12', 'HEAD'),
+  dirty: git('status', '--porcelain', '--untracked-files=no') !== '',
+  host: hostname(),
+  cpus: cpus().length,
+};
+const record = (entry) => {
+  mkdirSync(path.dirname(results), { recursive: true });
+  appendFileSync(results, `${JSON.stringify({ ...stamp, at: new Date().toISOString(), load: loadavg().map((v) => Number(v.toFixed(2))), ...entry })}\n`);
+};
 
 function buildUi() {
+  if (kept && existsSync(path.join(uiDir, 'index.html'))) return;
   // A relative API base: the service serves this build itself, on one origin.
   execFileSync('npx', ['vite', 'build', '--outDir', uiDir, '--emptyOutDir', '--logLevel', 'warn'], {
     cwd: frontend,
@@ -49,18 +91,18 @@ function buildUi() {
   });
 }
 
-function startService() {
+function startService(size, port) {
   const child = spawn(
     process.execPath,
     [
       path.join(root, 'service/scripts/start-test-server.mjs'),
-      ...['--port', '0', '--data', dataDir, '--seed', 'demo', '--bench-developments', String(DEVELOPMENTS)],
+      ...['--port', String(port), '--data', path.join(scratch, `data-${size}`), '--seed', 'demo', '--bench-developments', String(size)],
     ],
     { env: { ...process.env, NORVALE_QUIET: '1', NORVALE_UI_DIR: uiDir }, stdio: ['ignore', 'pipe', 'inherit'] },
   );
   return new Promise((resolve, reject) => {
     let out = '';
-    const timer = setTimeout(() => reject(new Error(`service did not start within 90 s: ${out}`)), 90_000);
+    const timer = setTimeout(() => reject(new Error(`service did not start within 120 s: ${out}`)), 120_000);
     child.stdout.on('data', (chunk) => {
       out += chunk.toString();
       const match = /NORVALE_SERVICE_URL=(\S+)/.exec(out);
@@ -71,6 +113,22 @@ function startService() {
     });
     child.on('exit', (code) => reject(new Error(`service exited with ${code}: ${out}`)));
   });
+}
+
+async function stopService(service) {
+  if (!service || service.child.exitCode !== null) return;
+  const exited = new Promise((resolve) => service.child.once('exit', resolve));
+  service.child.kill('SIGTERM');
+  await exited;
+}
+
+async function portAnswers(port) {
+  try {
+    await fetch(`http://127.0.0.1:${port}/api/app/init-config`, { signal: AbortSignal.timeout(2000) });
+    return true;
+  } catch {
+    return false;
+  }
 }
 
 async function api(url, method, pathName, token, body) {
@@ -84,7 +142,7 @@ async function api(url, method, pathName, token, body) {
   return payload.data;
 }
 
-// Runs in the page before the bundle: collects long tasks.
+// Runs in the page before the bundle: collects long tasks and frame gaps.
 const PAGE_PROBE = () => {
   window.__longTasks = [];
   try {
@@ -95,6 +153,14 @@ const PAGE_PROBE = () => {
     // No long-task timing in this browser: the report says so.
     window.__longTasks = null;
   }
+  window.__gaps = [];
+  let last = performance.now();
+  const tick = (now) => {
+    if (now - last > 50) window.__gaps.push({ start: last, duration: now - last });
+    last = now;
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
 };
 
 /** Waits, frame by frame, until `count` rows match and answers the page time of that frame. */
@@ -107,13 +173,6 @@ function drawnAt(page, selector, count) {
     )
     .then((handle) => handle.jsonValue());
 }
-
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-};
-const ms = (value) => `${value.toFixed(1)} ms`;
 
 const OVERVIEW_ROWS = '[aria-labelledby="overview-developments"] [data-development-id]';
 const TAB_ROWS = '[data-testid="developments-scroll"] [data-development-id]';
@@ -131,51 +190,21 @@ function clickTab(page, label) {
   }, label);
 }
 
-let service;
-let browser;
-try {
-  buildUi();
-  service = await startService();
-  const login = await api(service.url, 'POST', '/auth/login', undefined, {
-    account: 'demo@norvale.local',
-    password: 'norvale-demo',
-  });
-  const token = login.access_token;
-  const monitors = await api(service.url, 'GET', '/monitors?recentHours=168', token);
-  const bench = monitors.find((m) => m.title === BENCH_TITLE);
-  if (!bench) throw new Error(`no monitor "${BENCH_TITLE}" in the demo account; is --bench-developments supported?`);
-  const { total } = await api(service.url, 'GET', `/monitors/${bench.id}/developments?recentHours=2160&pageSize=1`, token);
-  const user = login.user;
-  const session = JSON.stringify({
-    token,
-    user: { id: String(user.id ?? user._id), email: user.email, username: user.username, timeZone: user.timeZone, locale: 'en' },
-  });
-
-  browser = await chromium.launch(chromiumLaunchOptions);
+async function chromiumRound(browser, url, monitorId, session) {
   const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
-  await context.addInitScript(
-    ([record]) => {
-      localStorage.setItem('norvale_auth', record);
-      localStorage.setItem('norvale_web_locale', 'en');
-    },
-    [session],
-  );
-  await context.addInitScript(PAGE_PROBE);
-
-  const navigation = [];
-  const tabDrawn = [];
-  const tabListDrawn = [];
-  const backDrawn = [];
-  const gateDrawn = [];
-  const gateListDrawn = [];
-  const evidenceDrawn = [];
-  const evidenceListDrawn = [];
-  const longTasks = [];
-  for (let round = 0; round < ROUNDS; round += 1) {
+  try {
+    await context.addInitScript(
+      ([record]) => {
+        localStorage.setItem('norvale_auth', record);
+        localStorage.setItem('norvale_web_locale', 'en');
+      },
+      [session],
+    );
+    await context.addInitScript(PAGE_PROBE);
     const page = await context.newPage();
-    await page.goto(`${service.url}/app/monitors?monitor=${encodeURIComponent(bench.id)}`, { waitUntil: 'commit' });
+    await page.goto(`${url}/app/monitors?monitor=${encodeURIComponent(monitorId)}`, { waitUntil: 'commit' });
     // Page time counts from the navigation's start.
-    navigation.push(await drawnAt(page, OVERVIEW_ROWS, 50));
+    const navigation = await drawnAt(page, OVERVIEW_ROWS, 50);
     await page.waitForTimeout(300);
 
     const started = await page.evaluate(() => {
@@ -185,20 +214,18 @@ try {
       link.click();
       return at;
     });
-    const tabAt = await drawnAt(page, '[data-testid="developments-scroll"]', 1);
-    const listAt = await drawnAt(page, TAB_ROWS, 30);
-    tabDrawn.push(tabAt - started);
-    tabListDrawn.push(listAt - started);
+    const tab = (await drawnAt(page, '[data-testid="developments-scroll"]', 1)) - started;
+    const tabList = (await drawnAt(page, TAB_ROWS, 30)) - started;
     await page.waitForTimeout(300);
 
     const gateStarted = await clickTab(page, 'Gate');
-    gateDrawn.push((await drawnAt(page, '[data-testid="decisions-scroll"]', 1)) - gateStarted);
-    gateListDrawn.push((await drawnAt(page, GATE_ROWS, 30)) - gateStarted);
+    const gate = (await drawnAt(page, '[data-testid="decisions-scroll"]', 1)) - gateStarted;
+    const gateList = (await drawnAt(page, GATE_ROWS, 30)) - gateStarted;
     await page.waitForTimeout(300);
 
     const evidenceStarted = await clickTab(page, 'Evidence');
-    evidenceDrawn.push((await drawnAt(page, '[data-testid="evidence-scroll"]', 1)) - evidenceStarted);
-    evidenceListDrawn.push((await drawnAt(page, EVIDENCE_ROWS, 30)) - evidenceStarted);
+    const evidence = (await drawnAt(page, '[data-testid="evidence-scroll"]', 1)) - evidenceStarted;
+    const evidenceList = (await drawnAt(page, EVIDENCE_ROWS, 30)) - evidenceStarted;
     await page.waitForTimeout(300);
 
     const back = await page.evaluate(() => {
@@ -208,46 +235,136 @@ try {
       link.click();
       return at;
     });
-    backDrawn.push((await drawnAt(page, OVERVIEW_ROWS, 50)) - back);
+    const backDrawn = (await drawnAt(page, OVERVIEW_ROWS, 50)) - back;
     await page.waitForTimeout(300);
 
-    const tasks = await page.evaluate(() => window.__longTasks);
-    if (tasks === null) longTasks.push(null);
-    else {
-      // Which phase each long task fell in: the first load, the switch to the tab, or the way back.
-      const phaseOf = (start) =>
-        start < started ? 'load' : start < gateStarted ? 'tab' : start < evidenceStarted ? 'gate' : start < back ? 'evidence' : 'back';
-      longTasks.push(...tasks.filter((task) => task.duration > 50).map((task) => ({ ...task, phase: phaseOf(task.start) })));
+    // Which phase a stall fell in: the first load, a switch, or the way back.
+    const phaseOf = (start) =>
+      start < started ? 'load' : start < gateStarted ? 'tab' : start < evidenceStarted ? 'gate' : start < back ? 'evidence' : 'back';
+    const [tasks, gaps] = await page.evaluate(() => [window.__longTasks, window.__gaps]);
+    const withPhase = (list) => list.map((item) => ({ ...item, phase: phaseOf(item.start) }));
+    return {
+      navigation,
+      tab,
+      tab_list: tabList,
+      gate,
+      gate_list: gateList,
+      evidence,
+      evidence_list: evidenceList,
+      back: backDrawn,
+      long_tasks: tasks === null ? null : withPhase(tasks.filter((task) => task.duration > 50)),
+      frame_gaps: withPhase(gaps),
+      probe_from: 0,
+    };
+  } finally {
+    await context.close();
+  }
+}
+
+/** The same rounds inside the shell, one launch each, read back as JSON lines. */
+async function* webkitRounds(monitorId, session) {
+  const child = spawn(
+    path.join(root, 'scripts/headless-session.sh'),
+    ['/usr/bin/python3', path.join(root, 'bench/shell/timeline.py'), SHELL_BINARY, monitorId, session, String(ROUNDS)],
+    { stdio: ['ignore', 'pipe', 'inherit'] },
+  );
+  const exited = new Promise((resolve) => child.once('exit', resolve));
+  for await (const line of createInterface({ input: child.stdout })) {
+    if (line.startsWith('{')) yield JSON.parse(line);
+  }
+  const code = await exited;
+  if (code !== 0) throw new Error(`the shell's timeline run failed with ${code}`);
+}
+
+const fmt = (value) => (value === null || value === undefined ? '   -  ' : value.toFixed(0).padStart(6));
+const COLUMNS = ['navigation', 'tab', 'tab_list', 'gate', 'gate_list', 'evidence', 'evidence_list', 'back'];
+function stalls(list) {
+  if (list === null) return 'n/a';
+  if (list.length === 0) return 'none';
+  const phases = ['load', 'tab', 'gate', 'evidence', 'back'];
+  const counts = phases.map((phase) => [phase, list.filter((item) => item.phase === phase).length]).filter(([, n]) => n > 0);
+  const longest = Math.max(...list.map((item) => item.duration));
+  return `${list.length} (longest ${Math.round(longest)}; ${counts.map(([phase, n]) => `${phase} ${n}`).join(', ')})`;
+}
+function printRound(size, engine, round, row) {
+  console.log(
+    `${String(size).padStart(5)} ${engine.padEnd(8)} ${String(round).padStart(3)} ${COLUMNS.map((c) => fmt(row[c])).join(' ')}   long tasks: ${stalls(row.long_tasks)}; frame gaps: ${stalls(row.frame_gaps)}`,
+  );
+}
+
+let browser;
+let service;
+const all = [];
+try {
+  buildUi();
+  if (ENGINES.includes('webkit') && (await portAnswers(SHELL_SERVICE_PORT)))
+    throw new Error(`something already answers on 127.0.0.1:${SHELL_SERVICE_PORT}; the shell's run needs its own service there`);
+  console.log(`load ${loadavg().map((v) => v.toFixed(2)).join(' ')}; times in ms (page time); stalls over 50 ms: count (longest; count per phase)`);
+  console.log(` size engine   rnd ${COLUMNS.map((c) => c.slice(0, 6).padStart(6)).join(' ')}`);
+  for (const size of SIZES) {
+    // The shell's UI dials the fixed port; the same service serves Chromium too.
+    service = await startService(size, ENGINES.includes('webkit') ? SHELL_SERVICE_PORT : 0);
+    const login = await api(service.url, 'POST', '/auth/login', undefined, { account: 'demo@norvale.local', password: 'norvale-demo' });
+    const token = login.access_token;
+    const monitors = await api(service.url, 'GET', '/monitors?recentHours=168', token);
+    const bench = monitors.find((m) => m.title === BENCH_TITLE);
+    if (!bench) throw new Error(`no monitor "${BENCH_TITLE}" in the demo account; is --bench-developments supported?`);
+    const { total } = await api(service.url, 'GET', `/monitors/${bench.id}/developments?recentHours=2160&pageSize=1`, token);
+    const user = login.user;
+    const session = JSON.stringify({
+      token,
+      user: { id: String(user.id ?? user._id), email: user.email, username: user.username, timeZone: user.timeZone, locale: 'en' },
+    });
+    for (const engine of ENGINES) {
+      if (engine === 'chromium') {
+        browser ??= await chromium.launch(chromiumLaunchOptions);
+        for (let round = 1; round <= ROUNDS; round += 1) {
+          const row = await chromiumRound(browser, service.url, bench.id, session);
+          printRound(size, engine, round, row);
+          all.push({ size, engine, ...row });
+          record({ size, developments: total, engine, round, ...row });
+        }
+      } else {
+        for await (const { round, ...row } of webkitRounds(bench.id, session)) {
+          printRound(size, engine, round, row);
+          all.push({ size, engine, ...row });
+          record({ size, developments: total, engine, round, ...row });
+        }
+      }
     }
-    await page.close();
+    await stopService(service);
+    service = undefined;
   }
 
-  const unsupported = longTasks.includes(null);
-  const longest = longTasks.filter(Boolean).reduce((max, task) => Math.max(max, task.duration), 0);
-  console.log(`monitor "${BENCH_TITLE}" with ${total} developments, ${ROUNDS} rounds (median):`);
-  console.log(`  navigation → overview list drawn (50 rows):  ${ms(median(navigation))}`);
-  console.log(`  tab switch → Developments tab drawn:          ${ms(median(tabDrawn))}`);
-  console.log(`  tab switch → its 30 rows drawn:               ${ms(median(tabListDrawn))} (includes the 150 ms pause and the service call)`);
-  console.log(`  tab switch → Gate tab drawn:                  ${ms(median(gateDrawn))}`);
-  console.log(`  tab switch → its 30 decisions drawn:          ${ms(median(gateListDrawn))} (includes the 150 ms pause and the service call)`);
-  console.log(`  tab switch → Evidence tab drawn:              ${ms(median(evidenceDrawn))}`);
-  console.log(`  tab switch → its 30 items drawn:              ${ms(median(evidenceListDrawn))} (includes the 150 ms pause and the service call)`);
-  console.log(`  back to the overview → its list drawn:       ${ms(median(backDrawn))}`);
-  if (unsupported) console.log('  long tasks: not reported by this browser');
-  else {
-    console.log(`  long tasks over 50 ms: ${longTasks.length}${longTasks.length ? `, longest ${ms(longest)}` : ''}`);
-    const phaseNames = { load: 'the first load', tab: 'the tab switch', gate: 'the switch to Gate', evidence: 'the switch to Evidence', back: 'the way back' };
-    for (const phase of ['load', 'tab', 'gate', 'evidence', 'back']) {
-      const inPhase = longTasks.filter((task) => task.phase === phase);
-      if (inPhase.length === 0) continue;
-      const durations = inPhase.map((task) => Math.round(task.duration)).join(', ');
-      console.log(`    during ${phaseNames[phase]}: ${durations} ms`);
+  console.log('\nspread over the rounds (min / median / max), and the longest stall:');
+  const median = (values) => {
+    const sorted = [...values].sort((a, b) => a - b);
+    const mid = Math.floor(sorted.length / 2);
+    return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+  };
+  let met = true;
+  for (const size of SIZES) {
+    for (const engine of ENGINES) {
+      const rows = all.filter((row) => row.size === size && row.engine === engine);
+      const spread = COLUMNS.map((c) => {
+        const values = rows.map((row) => row[c]);
+        return `${c} ${Math.min(...values).toFixed(0)}/${median(values).toFixed(0)}/${Math.max(...values).toFixed(0)}`;
+      });
+      const longest = (key) => {
+        if (rows.some((row) => row[key] === null)) return 'n/a';
+        const durations = rows.flatMap((row) => row[key].map((item) => item.duration));
+        return durations.length ? `${durations.length}, longest ${Math.max(...durations).toFixed(0)} ms` : 'none';
+      };
+      console.log(`  ${size} ${engine}: ${spread.join(', ')}; long tasks ${longest('long_tasks')}; frame gaps ${longest('frame_gaps')}`);
+      const switches = ['tab', 'gate', 'evidence'].every((c) => median(rows.map((row) => row[c])) < 100);
+      const stalled = rows.some((row) => row.frame_gaps.length > 0 || (row.long_tasks ?? []).length > 0);
+      met &&= switches && !stalled;
     }
   }
-  const tabOk = [tabDrawn, gateDrawn, evidenceDrawn].every((drawn) => median(drawn) < 100);
-  console.log(`  aim (tab switch < 100 ms, no long task > 50 ms): ${tabOk && !unsupported && longTasks.length === 0 ? 'met' : 'not met'}`);
+  console.log(`aim (tab switch < 100 ms at the median, no stall > 50 ms in either engine): ${met ? 'met' : 'not met'}`);
+  console.log(`appended to ${results}`);
 } finally {
   await browser?.close();
-  service?.child.kill('SIGTERM');
+  await stopService(service);
   rmSync(scratch, { recursive: true, force: true });
 }

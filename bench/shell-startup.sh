@@ -1,52 +1,175 @@
 #!/usr/bin/env bash
-# Cold start and memory of the desktop shell against the floor: a bare
-# WebKitGTK window (bench/shell/bare_webview.c, built here) showing the same
-# UI build. Runs both alternately RUNS times (default 5) inside a headless
-# session, prints the medians and the ratios shell / bare (aim: <= 1.10).
+# Start and memory of the desktop shell against the floor: a bare WebKitGTK
+# window (bench/shell/bare_webview.cpp, built here against the shell's build)
+# showing the same UI on the same origin, from the same in-memory asset table,
+# with the same persistent storage. Both are launched directly, automation
+# off, and read from outside (bench/shell/measure.py): launch -> the window's
+# first frame with the page and its first screen complete, then PSS, RSS and
+# anonymous memory once the page has settled.
+#
+# After a warm-up pair, PAIRS alternating pairs (shell, bare; then bare,
+# shell) run, each launch in a fresh session bus and fresh profile folders.
+# Printed: min, median and max of each figure, and the range of the per-pair
+# ratios shell / bare (aim: <= 1.10), since on a busy machine single
+# launches spread far more than the gap under test.
+#
+# Then the start-up wait on the notification server: the shell alone, PROBE_PAIRS
+# alternating pairs with a server that answers at once and one that answers
+# after SLOW_MS; the per-pair difference is what a hung server costs start-up.
+#
+# Last, the size of the shell's binary stripped, and of its embedded UI.
+#
+# Every figure is also appended as a JSON line, with the commit and the
+# machine's load, to $BENCH_RESULTS (default bench/results/shell-startup.jsonl).
 # Not a test: timings depend on the machine; nothing fails on a ratio.
 #
-#   bench/shell-startup.sh            (after `make build`)
+#   bench/shell-startup.sh          (after `make build`)
+#   PAIRS=5 SETTLE=30 PROBE_PAIRS=3 SLOW_MS=3000 bench/shell-startup.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-runs=${RUNS:-5}
+pairs=${PAIRS:-5}
+settle=${SETTLE:-30}
+probe_pairs=${PROBE_PAIRS:-3}
+slow_ms=${SLOW_MS:-3000}
+results=${BENCH_RESULTS:-"$root/bench/results/shell-startup.jsonl"}
 work=$(mktemp -d "${TMPDIR:-/tmp}/norvale-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-shell_bin=${NORVALE_SHELL_BINARY:-"$root/desktop/build/norvale_desktop"}
-dist="$root/frontend/dist"
+build=${NORVALE_BUILD_DIR:-"$root/desktop/build"}
+shell_bin=${NORVALE_SHELL_BINARY:-"$build/norvale_desktop"}
 [ -x "$shell_bin" ] || { echo "no shell at $shell_bin: run 'make build' first" >&2; exit 1; }
-[ -f "$dist/index.html" ] || { echo "no UI build at $dist: run 'make build' first" >&2; exit 1; }
+[ -f "$build/libnorvale_assets.a" ] || { echo "no asset table at $build/libnorvale_assets.a: run 'make build' first" >&2; exit 1; }
 
-cc -O2 -o "$work/bare_webview" "$root/bench/shell/bare_webview.c" $(pkg-config --cflags --libs webkit2gtk-4.1 gtk+-3.0)
+# The floor links the shell's own asset table and its lookup, so both serve
+# the very same bytes the same way.
+c++ -std=c++20 -O2 -o "$work/bare_webview" "$root/bench/shell/bare_webview.cpp" -I "$root/desktop/src/lib" \
+  "$build/libnorvale_assets.a" "$build/libnorvale_core.a" \
+  $(pkg-config --cflags --libs webkit2gtk-4.1 gtk+-3.0 libbrotlidec)
+
+# One launch: its own session bus with an unlocked keyring (as after log-in),
+# the accessibility bridge on (as on a desktop), fresh profile folders.
+cat > "$work/launch.sh" <<'INNER'
+set -euo pipefail
+out=$1 profile=$2; shift 2
+export XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data" XDG_CACHE_HOME="$profile/cache"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+unset NO_AT_BRIDGE GTK_A11Y
+dbus-run-session -- bash -c '
+  eval "$(printf "norvale-bench\n" | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null | sed "s/^/export /")"
+  exec /usr/bin/python3 "$@"' launch "$@" >> "$out"
+INNER
 
 cat > "$work/run.sh" <<INNER
 set -euo pipefail
-for i in \$(seq $runs); do
-  # Each run gets fresh profile folders: a first launch, as after log-in.
-  for who in shell bare; do
-    export XDG_CONFIG_HOME="$work/\$who-\$i/config" XDG_DATA_HOME="$work/\$who-\$i/data" XDG_CACHE_HOME="$work/\$who-\$i/cache"
-    mkdir -p "\$XDG_CONFIG_HOME" "\$XDG_DATA_HOME" "\$XDG_CACHE_HOME"
-    if [ \$who = shell ]; then
-      NORVALE_ALLOW_AUTOMATION=1 /usr/bin/python3 "$root/bench/shell/measure.py" Norvale "$shell_bin" >> "$work/shell.jsonl"
-    else
-      /usr/bin/python3 "$root/bench/shell/measure.py" bare "$work/bare_webview" "$dist" >> "$work/bare.jsonl"
-    fi
-  done
+measure="$root/bench/shell/measure.py"
+n=0
+launch() { # <out> <measure args...>
+  n=\$((n + 1)); bash "$work/launch.sh" "$work/\$1" "$work/profile-\$n" "\$measure" "\${@:2}"
+}
+shell() { launch "\$1" --settle "\$2" --notifications "\$3" Norvale "$shell_bin"; }
+bare() { launch "\$1" --settle "\$2" Bare "$work/bare_webview"; }
+# Warm-up: the first launches fill the page cache; their figures are dropped.
+shell warmup.jsonl 0 prompt; bare warmup.jsonl 0
+for i in \$(seq $pairs); do
+  if [ \$((i % 2)) = 1 ]; then shell shell.jsonl $settle prompt; bare bare.jsonl $settle
+  else bare bare.jsonl $settle; shell shell.jsonl $settle prompt; fi
+done
+for i in \$(seq $probe_pairs); do
+  if [ \$((i % 2)) = 1 ]; then shell prompt.jsonl 0 prompt; shell slow.jsonl 0 slow:$slow_ms
+  else shell slow.jsonl 0 slow:$slow_ms; shell prompt.jsonl 0 prompt; fi
 done
 INNER
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 "$root/scripts/headless-session.sh" bash "$work/run.sh" > "$work/session.log" 2>&1 || {
   echo "benchmark run failed; its log:" >&2; tail -n 40 "$work/session.log" >&2; exit 1; }
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
-/usr/bin/python3 - "$work/shell.jsonl" "$work/bare.jsonl" <<'PY'
-import json, statistics, sys
-def load(path):
-    rows = [json.loads(line) for line in open(path)]
-    return (statistics.median(r["cold_start_ms"] for r in rows), statistics.median(r["memory_kib"] for r in rows),
-            len(rows))
-shell_start, shell_mem, n = load(sys.argv[1])
-bare_start, bare_mem, _ = load(sys.argv[2])
-print(f"runs: {n} each (medians)")
-print(f"cold start to first paint: shell {shell_start:7.0f} ms   bare web view {bare_start:7.0f} ms   ratio {shell_start / bare_start:.2f}")
-print(f"memory after idle (PSS):   shell {shell_mem / 1024:7.1f} MiB  bare web view {bare_mem / 1024:7.1f} MiB  ratio {shell_mem / bare_mem:.2f}")
-print("aim: both ratios <= 1.10")
+stripped="$work/norvale_desktop.stripped"
+strip -o "$stripped" "$shell_bin"
+generated="$build/generated/embedded_assets.cpp"
+
+mkdir -p "$(dirname "$results")"
+/usr/bin/python3 - "$work" "$results" "$shell_bin" "$stripped" "$generated" "$load_before" "$load_after" "$root" <<'PY'
+import datetime, json, os, re, socket, statistics, subprocess, sys
+work, results, binary, stripped, generated, load_before, load_after, root = sys.argv[1:]
+# Helpers the session starts may print to the same output: only the JSON lines count.
+rows = lambda name: [json.loads(line) for line in open(os.path.join(work, name)) if line.startswith("{")] if os.path.exists(os.path.join(work, name)) else []
+shell, bare, prompt, slow = rows("shell.jsonl"), rows("bare.jsonl"), rows("prompt.jsonl"), rows("slow.jsonl")
+git = lambda *args: subprocess.run(["git", "-C", root, *args], capture_output=True, text=True).stdout.strip()
+stamp = {
+    "bench": "shell-startup", "at": datetime.datetime.now(datetime.timezone.utc).isoformat(timespec="seconds"),
+    "commit": git("rev-parse", "--short=12", "HEAD"), "dirty": bool(git("status", "--porcelain", "--untracked-files=no")),
+    "host": socket.gethostname(), "cpus": os.cpu_count(),
+    "load_before": [float(x) for x in load_before.split()], "load_after": [float(x) for x in load_after.split()],
+}
+
+def spread(values):
+    return {"min": min(values), "median": statistics.median(values), "max": max(values), "n": len(values)}
+
+figures = {
+    "window_ms": lambda r: r["window_ms"],
+    "first_paint_ms": lambda r: r["first_paint_ms"],
+    "first_screen_ms": lambda r: r["first_screen_ms"],
+    "app_pss_mib": lambda r: r["app"]["pss_kib"] / 1024,
+    "app_rss_mib": lambda r: r["app"]["rss_kib"] / 1024,
+    "app_anon_mib": lambda r: r["app"]["anon_kib"] / 1024,
+    "with_helpers_pss_mib": lambda r: (r["app"]["pss_kib"] + r["helpers"]["pss_kib"]) / 1024,
+    "with_helpers_rss_mib": lambda r: (r["app"]["rss_kib"] + r["helpers"]["rss_kib"]) / 1024,
+    "with_helpers_anon_mib": lambda r: (r["app"]["anon_kib"] + r["helpers"]["anon_kib"]) / 1024,
+}
+lines = []
+print(f"commit {stamp['commit']}{' (uncommitted changes)' if stamp['dirty'] else ''}, load {load_before} -> {load_after}")
+if shell:
+    print(f"{len(shell)} pairs after a warm-up; memory after {shell[0]['settle_s']:.0f} s")
+    print(f"{'':24}{'shell min / median / max':>30}{'bare min / median / max':>30}   ratio per pair")
+    for name, get in figures.items():
+        s, b = [get(r) for r in shell], [get(r) for r in bare]
+        ratios = [x / y for x, y in zip(s, b) if y]
+        entry = {**stamp, "figure": name, "shell": spread(s), "bare": spread(b),
+                 "ratio": {"min": min(ratios), "median": statistics.median(ratios), "max": max(ratios)},
+                 "shell_values": s, "bare_values": b}
+        lines.append(entry)
+        f = (lambda v: f"{v:7.0f}") if name.endswith("_ms") else (lambda v: f"{v:7.1f}")
+        print(f"{name:24}{f(min(s))} {f(statistics.median(s))} {f(max(s))}   {f(min(b))} {f(statistics.median(b))} {f(max(b))}"
+              f"   {min(ratios):.2f} .. {max(ratios):.2f} (median {statistics.median(ratios):.2f})")
+    print("aim: start and memory ratios <= 1.10")
+
+    # Which processes make up the memory, from the last pair.
+    for row in (shell[-1], bare[-1]):
+        parts = ", ".join(f"{p['name']}{' (helper)' if p.get('helper') else ''} {p['pss_kib'] / 1024:.1f}"
+                          for p in sorted(row["processes"], key=lambda p: -p["pss_kib"]))
+        print(f"  {row['contender']} PSS by process (MiB): {parts}")
+
+if prompt and slow:
+    # Launch noise before the shell asks the server (loading, toolkit start) is
+    # the same for both servers; counted from the call, only the wait is left.
+    after = lambda r, key: r[key] - r["probe_ms"]
+    costs = [after(s, "first_screen_ms") - after(p, "first_screen_ms") for p, s in zip(prompt, slow)]
+    window = [after(s, "window_ms") - after(p, "window_ms") for p, s in zip(prompt, slow)]
+    launch = [s["first_screen_ms"] - p["first_screen_ms"] for p, s in zip(prompt, slow)]
+    probe = {**stamp, "figure": "slow_notification_server_cost_ms", "server_delay": slow[0]["notifications"],
+             "probe_at_ms": spread([r["probe_ms"] for r in prompt + slow]),
+             "first_screen_after_probe_prompt": spread([after(r, "first_screen_ms") for r in prompt]),
+             "first_screen_after_probe_slow": spread([after(r, "first_screen_ms") for r in slow]),
+             "first_screen_cost": spread(costs), "window_cost": spread(window), "first_screen_cost_from_launch": spread(launch)}
+    lines.append(probe)
+    signed = lambda values: f"{min(values):+.0f} .. {max(values):+.0f} ms (median {statistics.median(values):+.0f})"
+    print(f"notification server answering {slow[0]['notifications'].split(':')[1]} ms late vs at once, shell alone, {len(costs)} pairs;"
+          f" the shell asks it {min(r['probe_ms'] for r in prompt + slow):.0f} .. {max(r['probe_ms'] for r in prompt + slow):.0f} ms after launch:")
+    print(f"  counted from that call: first screen {signed(costs)}, window's first frame {signed(window)}")
+    print(f"  counted from launch:    first screen {signed(launch)}")
+
+table = open(generated).read() if os.path.exists(generated) else ""
+embedded = sum(int(n) for n in re.findall(r"_size = (\d+);", table))
+entries = len(re.findall(r"_size = (\d+);", table))
+size = {**stamp, "figure": "binary_bytes", "unstripped": os.path.getsize(binary), "stripped": os.path.getsize(stripped),
+        "embedded_ui": embedded, "embedded_files": entries}
+lines.append(size)
+print(f"binary: {size['stripped'] / 1024:.0f} KiB stripped ({size['unstripped'] / 1024:.0f} KiB with symbols), "
+      f"of which the embedded UI {embedded / 1024:.0f} KiB Brotli in {entries} files")
+
+with open(results, "a") as out:
+    for entry in lines:
+        out.write(json.dumps(entry) + "\n")
+print(f"appended to {results}")
 PY

@@ -2,10 +2,33 @@ import js from '@eslint/js';
 import globals from 'globals';
 import tseslint from 'typescript-eslint';
 import reactHooks from 'eslint-plugin-react-hooks';
+import importX, { createNodeResolver } from 'eslint-plugin-import-x';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const srcDir = path.join(path.dirname(fileURLToPath(import.meta.url)), 'src');
+
+/**
+ * Dependencies flow one way: the application (routes, guards, start-up) uses
+ * the screens' areas, which use the shared areas; a shared area never reaches
+ * up. `import-x/no-cycle` keeps the areas of one layer from leaning on each
+ * other in a ring.
+ */
+const SHARED_AREAS = ['kit', 'api', 'session', 'i18n', 'desktop', 'theme', 'realtime', 'paths', 'onboarding', 'layout'];
+const SCREEN_AREAS = ['account', 'feed', 'feedback', 'frame', 'monitors', 'notifications', 'reports', 'share', 'update'];
+const inSrc = (areas) => areas.map((area) => `./src/${area}`);
+const directionZones = [
+  {
+    target: inSrc([...SHARED_AREAS, ...SCREEN_AREAS]),
+    from: './src/app',
+    message: 'Only the start-up file uses the application area; move what is shared into a lower area.',
+  },
+  {
+    target: inSrc(SHARED_AREAS),
+    from: inSrc(SCREEN_AREAS),
+    message: 'A shared area does not use a screen area; move what is shared into a shared area.',
+  },
+];
 
 // Folders whose sub-folders are areas of their own (src/monitors/home, …).
 const NESTED_AREA_PARENTS = new Set(['monitors']);
@@ -80,12 +103,43 @@ export default tseslint.config(
     languageOptions: { ecmaVersion: 2022, globals: { ...globals.browser, ...globals.node } },
     plugins: {
       'react-hooks': reactHooks,
+      'import-x': importX,
       norvale: { rules: { 'area-boundaries': areaBoundaries } },
+    },
+    settings: {
+      ...importX.flatConfigs.typescript.settings,
+      'import-x/resolver-next': [
+        createNodeResolver({
+          extensions: ['.ts', '.tsx', '.js', '.mjs', '.json'],
+          alias: { '@': [srcDir] },
+        }),
+      ],
     },
     rules: {
       ...reactHooks.configs.recommended.rules,
       '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_' }],
       'norvale/area-boundaries': 'error',
+      'import-x/no-cycle': ['error', { ignoreExternal: true }],
+      'import-x/no-restricted-paths': ['error', { zones: directionZones }],
+    },
+  },
+  {
+    // Components ask through their area's api file, which names each request once.
+    files: ['src/**/*.tsx'],
+    ignores: ['src/**/*.test.tsx'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          paths: [
+            {
+              name: '@/api',
+              importNames: ['serviceClient'],
+              message: "Call the service through the area's api file, not from a component.",
+            },
+          ],
+        },
+      ],
     },
   },
   {

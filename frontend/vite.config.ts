@@ -17,7 +17,19 @@ export default defineConfig({
     strictPort: true,
     proxy: { '/api': devService, '/socket.io': { target: devService, ws: true } },
   },
-  build: { target: 'es2022', sourcemap: false },
+  build: {
+    target: 'es2022',
+    sourcemap: false,
+    rolldownOptions: {
+      treeshake: {
+        // An area's public file only re-exports (and builds on-demand wrappers);
+        // marked free of side effects, a screen's import through it is bound to
+        // the module behind it, so a kit piece or model used only by screens that
+        // load on demand leaves the start-up chunk with them.
+        moduleSideEffects: [{ test: /[\\/]src[\\/](?:[\w-]+[\\/])?[\w-]+[\\/]index\.ts$/, sideEffects: false }],
+      },
+    },
+  },
   test: {
     globals: true,
     environment: 'jsdom',

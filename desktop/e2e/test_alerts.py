@@ -95,7 +95,9 @@ def flashing(tray) -> bool:
     return alphas == {255, 46}
 
 
-def test_alerts_reach_the_desktop_in_front_and_behind(watcher, notification_server, service, page):
+def signed_in(page, service) -> tuple[int, h.Tray]:
+    """The demo user signed in on the home page, the window in front with
+    the focus, and the tray carrying the service's unread count."""
     h.wait_for(lambda: page.run("return typeof window.__NORVALE__") == "object", what="the page API")
     page.run("localStorage.setItem('norvale_auth', arguments[0]);"
              "localStorage.setItem('norvale_web_locale', 'en');"
@@ -106,10 +108,14 @@ def test_alerts_reach_the_desktop_in_front_and_behind(watcher, notification_serv
     h.wait_for(lambda: tooltip(tray) == f"Norvale ({service.unread()} 条未读)", timeout=20,
                what="the badge to carry the service's unread count")
     h.wait_for(lambda: h.focused_window() == wid, what="the window to have the focus")
+    return wid, tray
 
-    # The user hides the window to the tray; an alert arrives. (Without a
-    # window manager the toolkit keeps a window that lost the X focus active,
-    # so hiding is the way to be behind here.)
+
+def test_alerts_reach_the_desktop_in_front_and_behind(watcher, notification_server, service, page):
+    wid, tray = signed_in(page, service)
+
+    # The user hides the window to the tray; an alert arrives. (Behind
+    # another window: the next test.)
     tray.click_menu("隐藏窗口")
     h.wait_for(lambda: not h.visible_windows(), what="the window to hide")
     behind = service.raise_notification()
@@ -143,3 +149,65 @@ def test_alerts_reach_the_desktop_in_front_and_behind(watcher, notification_serv
     assert not urgent(wid)
     assert not flashing(tray)
     h.screenshot("alerts-front")
+
+
+OTHER_APPLICATION = """
+import gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk
+window = Gtk.Window(title="Other application")
+window.set_default_size(1400, 900)
+window.connect("destroy", Gtk.main_quit)
+window.show_all()
+Gtk.main()
+"""
+
+
+class OtherApplication:
+    """Another application's window that the user turns to. Without a window
+    manager X does what one would: raises it over ours and gives it the
+    input focus; ours stays mapped, so its hints can be read."""
+
+    def __init__(self):
+        self.process = subprocess.Popen([h.SYSTEM_PYTHON, "-c", OTHER_APPLICATION],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.wid = h.wait_for(lambda: h.visible_windows("Other application"), what="the other application")[0]
+
+    def turn_to(self):
+        subprocess.run(["xdotool", "windowraise", str(self.wid)], check=True)
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(self.wid)], check=True)
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+@pytest.fixture
+def other_application(fresh_profile):
+    other = OtherApplication()
+    yield other
+    other.stop()
+
+
+def test_an_alert_behind_another_window_asks_for_attention_until_the_window_is_focused(
+        watcher, notification_server, service, other_application, page):
+    wid, tray = signed_in(page, service)
+    other_application.turn_to()
+    h.wait_for(lambda: h.focused_window() == other_application.wid, what="the other window to take the focus")
+    h.wait_for(lambda: page.invoke("plugin:window|is_focused") == {"ok": False}, what="the shell to see it is behind")
+    assert wid in h.visible_windows()
+
+    behind = service.raise_notification()
+    h.wait_for(lambda: behind["title"] in posted_titles(notification_server), timeout=30,
+               what="the native notification of the alert raised behind")
+    h.wait_for(lambda: urgent(wid), what="the urgency hint on the window behind")
+    assert flashing(tray), "the tray icon flashes"
+    h.wait_for(lambda: tooltip(tray) == f"Norvale ({service.unread()} 条未读)", what="the tooltip with the new count")
+    h.screenshot("alerts-behind-another-window")
+
+    # The user turns back to our window.
+    subprocess.run(["xdotool", "windowraise", str(wid)], check=True)
+    subprocess.run(["xdotool", "windowfocus", "--sync", str(wid)], check=True)
+    h.wait_for(lambda: not urgent(wid), what="the urgency hint to clear with the focus")
+    h.wait_for(lambda: not flashing(tray), what="the flash to end with the focus")
+    assert page.invoke("plugin:window|is_focused") == {"ok": True}

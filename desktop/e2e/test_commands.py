@@ -366,24 +366,11 @@ def test_store_files_autostart_and_opener(page):
         assert answer["error"].startswith(f'refused to open "{url}"'), answer
 
 
-# How long a bridge call takes while something else is in flight, measured
-# in the page: the main loop of the shell answers within a frame or two.
-TIMED_PING = """
-const t0 = performance.now();
-window.__NORVALE__.invoke('plugin:window|is_visible', {})
-  .then(() => done(performance.now() - t0), (e) => done('failed: ' + e.message));
-"""
-
-# The quickest of three pings in a row: a main loop held up by a stalled
-# call delays all three, a busy machine only some.
-BEST_OF_THREE_PINGS = """
-const times = [];
-const ping = () => {
-  const t0 = performance.now();
-  return window.__NORVALE__.invoke('plugin:window|is_visible', {}).then(() => times.push(performance.now() - t0));
-};
-ping().then(ping).then(ping).then(() => done(Math.min(...times)), (e) => done('failed: ' + e.message));
-"""
+def ping(page, slot: str):
+    """A bridge call that needs nothing but the shell's main loop; its answer
+    lands in window[slot]. While something holds that loop it cannot answer,
+    however long the test waits."""
+    start_call(page, slot, "plugin:window|is_visible", {})
 
 
 def shell_pid() -> int:
@@ -391,24 +378,65 @@ def shell_pid() -> int:
     return int(subprocess.run(["xdotool", "getwindowpid", str(wid)], capture_output=True, text=True).stdout)
 
 
-def test_a_burst_of_store_writes_never_holds_the_main_loop_and_save_is_durable(page):
+class FsyncGate:
+    """A disk that stalls on demand (fsync_gate.c preloaded into the shell):
+    while held, the shell's store writes wait in fsync until released."""
+
+    def __init__(self, folder: Path):
+        self.library = folder / "fsync_gate.so"
+        subprocess.run(["cc", "-shared", "-fPIC", "-O2", "-o", str(self.library),
+                        str(Path(__file__).resolve().parent / "fsync_gate.c")], check=True)
+        self.gate = folder / "fsync-gate"
+        self.reached = folder / "fsync-gate.reached"
+
+    def env(self) -> dict:
+        return {"LD_PRELOAD": str(self.library), "NORVALE_TEST_FSYNC_GATE": str(self.gate)}
+
+    def hold(self):
+        self.gate.touch()
+
+    def release(self):
+        self.gate.unlink(missing_ok=True)
+
+
+@pytest.fixture
+def fsync_gate(fresh_profile, monkeypatch):
+    gate = FsyncGate(fresh_profile)
+    # WebKitWebDriver hands its environment to the shell it starts.
+    for name, value in gate.env().items():
+        monkeypatch.setenv(name, value)
+    yield gate
+    gate.release()
+
+
+def test_a_burst_of_store_writes_never_holds_the_main_loop_and_save_is_durable(fsync_gate, page):
     ready(page)
     data_dir = Path(os.environ["XDG_DATA_HOME"]) / "com.norvale.desktop"
-    # As a dragged splitter sends them: one change after another.
+    fsync_gate.hold()
+    # As a dragged splitter sends them: one change after another, then save.
     page.run("""
-        window.__burst = (async () => {
+        window.__burst = 'running';
+        window.__saved = undefined;
+        (async () => {
           for (let i = 0; i < 60; i += 1) {
             await window.__NORVALE__.invoke(
               'plugin:store|set', { file: 'norvale-desktop.dat', key: 'e2e.burst', value: { step: i } });
           }
-        })();
+          window.__burst = 'done';
+          await window.__NORVALE__.invoke('plugin:store|save', { file: 'norvale-desktop.dat' });
+          window.__saved = 'saved';
+        })().catch((e) => { window.__burst = 'failed: ' + e.message; });
         return true;""")
-    elapsed = page.run_async(BEST_OF_THREE_PINGS)
-    assert isinstance(elapsed, (int, float)) and elapsed < 100, f"a ping took {elapsed} ms during the burst"
-    saved = page.run_async(
-        "window.__burst.then(() => window.__NORVALE__.invoke('plugin:store|save', { file: 'norvale-desktop.dat' }))"
-        ".then(() => done('saved'), (e) => done('failed: ' + e.message));")
-    assert saved == "saved"
+    # The disk stalls in the middle of a write: the burst and a ping still
+    # get their answers, and only `save` waits for the disk.
+    h.wait_for(fsync_gate.reached.exists, what="a store write to reach the disk")
+    h.wait_for(lambda: page.run("return window.__burst") != "running", what="the burst to be answered")
+    assert page.run("return window.__burst") == "done"
+    ping(page, "ping")
+    assert h.wait_for(lambda: answer_of(page, "ping"), what="a ping while the disk stalls") == {"ok": True}
+    assert page.run("return window.__saved") is None, "save answered before the file was on the disk"
+    fsync_gate.release()
+    h.wait_for(lambda: page.run("return window.__saved") == "saved", what="save once the disk is back")
     # Killed right after `save` answered: the file holds the last value.
     os.kill(shell_pid(), 9)
     assert json.loads((data_dir / "norvale-desktop.dat").read_text())["e2e.burst"] == {"step": 59}
@@ -500,11 +528,11 @@ class SlowNotificationServer:
 
 class StallingNotificationServer:
     """A notification server that answers its start-up question at once but
-    takes `seconds` (read from a file at each call) to answer Notify."""
+    holds every Notify for as long as the test holds it (the mock serves one
+    call at a time, so later calls queue behind a held one)."""
 
-    def __init__(self, delay_file: Path):
-        self.delay_file = delay_file
-        self.stall(0)
+    def __init__(self, gate: Path):
+        self.gate = gate
         self.process = subprocess.Popen(
             [h.SYSTEM_PYTHON, "-m", "dbusmock", "--session", "org.freedesktop.Notifications",
              "/org/freedesktop/Notifications", "org.freedesktop.Notifications"],
@@ -515,19 +543,28 @@ class StallingNotificationServer:
             "", "GetServerInformation", "", "ssss", "ret = ('mock', 'test', '1.0', '1.2')")))
         h.call(*mock, "AddMethod", GLib.Variant("(sssss)", (
             "", "Notify", "susssasa{sv}i", "u",
-            f"import time; time.sleep(float(open({str(delay_file)!r}).read())); ret = 1")))
+            f"import os, time\nwhile os.path.exists({str(gate)!r}): time.sleep(0.05)\nret = 1")))
 
-    def stall(self, seconds: float):
-        self.delay_file.write_text(str(seconds))
+    def hold(self):
+        self.gate.touch()
+
+    def release(self):
+        self.gate.unlink(missing_ok=True)
+
+    def calls(self, method: str):
+        found = h.call("org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.DBus.Mock",
+                       "GetMethodCalls", GLib.Variant("(s)", (method,)))[0]
+        return [args for _, args in found]
 
     def stop(self):
+        self.release()
         self.process.kill()
         self.process.wait(timeout=10)
 
 
 @pytest.fixture
 def stalling_notification_server(fresh_profile):
-    server = StallingNotificationServer(fresh_profile / "notify-delay")
+    server = StallingNotificationServer(fresh_profile / "notify-gate")
     yield server
     server.stop()
 
@@ -535,16 +572,77 @@ def stalling_notification_server(fresh_profile):
 def test_a_stalled_notification_server_holds_up_no_other_call(stalling_notification_server, page):
     ready(page)
     assert page.run("return Notification.permission") == "granted"
-    stalling_notification_server.stall(12)
+    stalling_notification_server.hold()
     # The plug-in's posting waits for the server; nothing else does.
     start_call(page, "posted", "plugin:notification|notify", {"id": 1, "title": "Stalled", "body": "b"})
-    elapsed = page.run_async(BEST_OF_THREE_PINGS)
-    assert isinstance(elapsed, (int, float)) and elapsed < 100, f"a ping took {elapsed} ms behind the stalled server"
+    ping(page, "ping1")
+    assert h.wait_for(lambda: answer_of(page, "ping1"), what="a ping behind the stalled server") == {"ok": True}
     # The page's own API posts through the same server.
     page.run("new Notification('Stalled too', { body: 'web', tag: 'n-1' }); return true;")
-    elapsed = page.run_async(BEST_OF_THREE_PINGS)
-    assert isinstance(elapsed, (int, float)) and elapsed < 100, f"a ping took {elapsed} ms after a web notification"
+    ping(page, "ping2")
+    assert h.wait_for(lambda: answer_of(page, "ping2"), what="a ping after a web notification") == {"ok": True}
     assert answer_of(page, "posted") is None, "the posting is still waiting for the server"
+    # Once the server answers, so does the posting, and both reached it.
+    stalling_notification_server.release()
+    assert h.wait_for(lambda: answer_of(page, "posted"), what="the posting's answer") == {"ok": None}
+    h.wait_for(lambda: [args[3] for args in stalling_notification_server.calls("Notify")] == ["Stalled", "Stalled too"],
+               what="both notifications at the server")
+
+
+class RefusingNotificationServer:
+    """A notification server that is there (it answers the start-up
+    question) but refuses every notification with a D-Bus error."""
+
+    ERROR = "org.freedesktop.Notifications.Error.Refused"
+
+    def __init__(self):
+        self.process = subprocess.Popen(
+            [h.SYSTEM_PYTHON, "-m", "dbusmock", "--session", "org.freedesktop.Notifications",
+             "/org/freedesktop/Notifications", "org.freedesktop.Notifications"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        h.wait_for(lambda: h.name_has_owner("org.freedesktop.Notifications"), what="the refusing notification server")
+        mock = ("org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.DBus.Mock")
+        h.call(*mock, "AddMethod", GLib.Variant("(sssss)", (
+            "", "GetServerInformation", "", "ssss", "ret = ('mock', 'test', '1.0', '1.2')")))
+        h.call(*mock, "AddMethod", GLib.Variant("(sssss)", (
+            "", "Notify", "susssasa{sv}i", "u",
+            f"raise dbus.exceptions.DBusException('too many notifications', name={self.ERROR!r})")))
+
+    def calls(self, method: str):
+        found = h.call("org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.DBus.Mock",
+                       "GetMethodCalls", GLib.Variant("(s)", (method,)))[0]
+        return [args for _, args in found]
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+@pytest.fixture
+def refusing_notification_server(fresh_profile):
+    server = RefusingNotificationServer()
+    yield server
+    server.stop()
+
+
+def test_a_notification_the_server_refuses_is_a_failure_not_a_success(refusing_notification_server, page):
+    ready(page)
+    assert page.run("return Notification.permission") == "granted"
+    # The plug-in's posting rejects with the server's own reason.
+    answer = page.invoke("plugin:notification|notify", {"id": 5, "title": "Refused", "body": "b",
+                                                        "extra": {"notificationId": "n-5"}, "autoCancel": True})
+    assert answer == {"error": f"post notification failed: GDBus.Error:{RefusingNotificationServer.ERROR}: "
+                               "too many notifications"}
+    # The page's own notification object raises no events, so the shell
+    # closes the engine's notification and puts the failure on record (its
+    # standard error, which WebKitWebDriver writes to its log).
+    log = h.ARTEFACTS / "webdriver.log"
+    seen = log.read_text(errors="replace") if log.exists() else ""
+    page.run("new Notification('Refused too', { body: 'web', tag: 'n-6' }); return true;")
+    h.wait_for(lambda: log.read_text(errors="replace")[len(seen):].count(
+        f"Norvale desktop: post notification failed: GDBus.Error:{RefusingNotificationServer.ERROR}: "
+        "too many notifications") == 1, what="the failed web notification on record")
+    assert [args[3] for args in refusing_notification_server.calls("Notify")] == ["Refused", "Refused too"]
 
 
 @pytest.fixture
@@ -628,8 +726,8 @@ def test_notifications_without_a_server(page):
     assert page.invoke("request_desktop_notification_permission") == {
         "error": "UNUserNotificationCenter unavailable in dev build; use WebView fallback"}
     assert page.invoke("plugin:notification|request_permission") == {"ok": "default"}
-    # The page's own API: the origin is denied, which the engine shows as
-    # "default" until the page asks; asking answers "denied" without a prompt.
+    # The page's own API: undecided ("default") like the state above; asking
+    # finds nobody to show notifications and is refused.
     assert page.run("return Notification.permission") == "default"
     assert request_permission_from_a_click(page) == "denied"
     assert page.run("return Notification.permission") == "denied"

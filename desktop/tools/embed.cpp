@@ -1,10 +1,12 @@
 // Build-time embedding tool (runs on the build host, not shipped).
 //
-//   norvale_embed assets <dist-dir> <out.cpp>
+//   norvale_embed assets <dist-dir> <out.cpp> [<left-out path>...]
 //       every regular file under <dist-dir>, keyed by its absolute URL path
 //       ("/assets/index-XXXX.js"), Brotli-compressed, as the asset table
 //       `norvale::embedded_asset_table()` declared in assets.hpp; sorted by
-//       key so the lookup can bisect.
+//       key so the lookup can bisect. The left-out paths ("/icon-512.png")
+//       are not embedded; each must be in the build, so that a renamed file
+//       cannot slip back in unnoticed.
 //   norvale_embed bytes <file> <out.cpp> <name>
 //       the raw bytes of one file as `norvale::embedded::<name>`.
 
@@ -105,15 +107,27 @@ void write_if_changed(const fs::path& out_path, const std::string& text) {
     fs::rename(tmp, out_path);
 }
 
-int embed_assets(const fs::path& dist, const fs::path& out_path) {
+int embed_assets(const fs::path& dist, const fs::path& out_path, const std::vector<std::string>& left_out) {
     if (!fs::is_regular_file(dist / "index.html")) {
         std::cerr << "norvale_embed: " << dist << " has no index.html\n";
         return 1;
     }
     std::vector<std::pair<std::string, fs::path>> files;
+    std::size_t skipped = 0;
     for (const auto& entry : fs::recursive_directory_iterator(dist)) {
         if (entry.is_regular_file()) {
-            files.emplace_back("/" + fs::relative(entry.path(), dist).generic_string(), entry.path());
+            std::string key = "/" + fs::relative(entry.path(), dist).generic_string();
+            if (std::find(left_out.begin(), left_out.end(), key) != left_out.end()) {
+                ++skipped;
+                continue;
+            }
+            files.emplace_back(std::move(key), entry.path());
+        }
+    }
+    for (const auto& path : left_out) {
+        if (!fs::is_regular_file(dist / fs::path(path).relative_path())) {
+            std::cerr << "norvale_embed: " << path << " is to be left out but is not in " << dist << "\n";
+            return 1;
         }
     }
     std::sort(files.begin(), files.end());
@@ -139,7 +153,7 @@ int embed_assets(const fs::path& dist, const fs::path& out_path) {
         << "std::span<const AssetEntry> embedded_asset_table() { return table; }\n}  // namespace norvale\n";
     write_if_changed(out_path, out.str());
     std::cout << "norvale_embed: " << files.size() << " files, " << raw_total << " bytes -> " << packed_total
-              << " bytes\n";
+              << " bytes (" << skipped << " left out)\n";
     return 0;
 }
 
@@ -159,12 +173,13 @@ int embed_bytes(const fs::path& in_path, const fs::path& out_path, const std::st
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 3 && args[0] == "assets") {
-        return embed_assets(args[1], args[2]);
+    if (args.size() >= 3 && args[0] == "assets") {
+        return embed_assets(args[1], args[2], {args.begin() + 3, args.end()});
     }
     if (args.size() == 4 && args[0] == "bytes") {
         return embed_bytes(args[1], args[2], args[3]);
     }
-    std::cerr << "usage: norvale_embed assets <dist-dir> <out.cpp> | bytes <file> <out.cpp> <name>\n";
+    std::cerr
+        << "usage: norvale_embed assets <dist-dir> <out.cpp> [<left-out path>...] | bytes <file> <out.cpp> <name>\n";
     return 2;
 }

@@ -90,6 +90,31 @@ test('a raised notification: a card, the badge, the centre under its monitor, an
   await shot('alerts-centre');
 });
 
+test('the open centre takes in a new alert as it arrives, without a reload, keeping the selection', async ({ alerts: page, service }) => {
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await service.raise();
+  await page.goto('/app/notifications');
+  await connected(page);
+  const rows = page.getByTestId('notification-row');
+  await rows.first().click();
+  const detail = page.getByTestId('notification-detail');
+  await expect(detail).toHaveAttribute('data-notification-id', /.+/);
+  const selected = (await detail.getAttribute('data-notification-id'))!;
+  const address = page.url();
+  // A mark on this document: a reload would lose it.
+  await page.evaluate(() => document.documentElement.setAttribute('data-e2e-same-document', 'yes'));
+
+  const [id] = await service.raise();
+  const row = page.locator(`[data-testid="notification-row"][data-notification-id="${id}"]`);
+  await expect(row).toBeVisible();
+  await expect(row).toHaveAttribute('data-unread', 'true');
+  await expect(page.locator('html')).toHaveAttribute('data-e2e-same-document', 'yes');
+  // What the user was reading stays open and selected.
+  expect(page.url()).toBe(address);
+  await expect(detail).toHaveAttribute('data-notification-id', selected);
+  await expect(page.locator('[data-testid="notification-row"][aria-current="true"]')).toHaveCount(1);
+});
+
 test('the centre: filters, grouping, delete after confirmation and mark all read', async ({ alerts: page, service }) => {
   await page.setViewportSize({ width: 1280, height: 800 });
   await service.raise();

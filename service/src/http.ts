@@ -1,67 +1,52 @@
-import type { FastifyInstance, FastifyReply, FastifyRequest } from 'fastify';
+import type { FastifyInstance, FastifyPluginAsync, FastifyRequest } from 'fastify';
+import type { ZodTypeProvider } from 'fastify-type-provider-zod';
 import { z } from 'zod';
 import type { AppContext } from './context.ts';
+import { DomainError } from './errors.ts';
 import { tokenHash } from './security.ts';
 
-/** A failure the client is meant to see: HTTP status, envelope code and a readable message. */
-export class ApiFailure extends Error {
-  constructor(
-    readonly status: number,
-    message: string,
-    readonly errorCode?: string,
-  ) {
-    super(message);
+/** Who is calling: all a handler knows of the signed-in user (never the row with its password hash). */
+export interface Principal {
+  userId: string;
+  /** `session` or `impersonation`. */
+  tokenKind: string;
+  tokenExpiresAt: string;
+}
+
+declare module 'fastify' {
+  interface FastifyRequest {
+    principal: Principal | null;
+  }
+  interface FastifyContextConfig {
+    /** Answered without a session token. */
+    public?: boolean;
   }
 }
 
-export const notFound = (what: string, id: string): ApiFailure => new ApiFailure(404, `${what} not found: ${id}`);
-export const badRequest = (message: string): ApiFailure => new ApiFailure(400, message);
-
-export interface SessionUser {
-  id: string;
-  email: string | null;
-  phone: string | null;
-  username: string;
-  role: string;
-  time_zone: string;
-  locale: string;
-  official_onboarding_skipped: number;
-  password_hash: string | null;
-  tokenKind: string;
-  tokenHash: string;
-  tokenExpiresAt: string;
+/** The options every routes plugin receives. */
+export interface RoutesOptions {
+  app: AppContext;
 }
+
+export type RoutesPlugin = FastifyPluginAsync<RoutesOptions>;
 
 export interface Ctx<B, Q, P> {
   req: FastifyRequest;
   body: B;
   query: Q;
   params: P;
-  user: SessionUser;
+  principal: Principal;
 }
 
 type Method = 'GET' | 'POST' | 'PUT' | 'PATCH' | 'DELETE';
 
-interface RouteSpec<B extends z.ZodType, Q extends z.ZodType, P extends z.ZodType> {
-  auth?: boolean;
+interface RouteSpec<B extends z.ZodType, Q extends z.ZodType, P extends z.ZodType, R extends z.ZodType> {
+  public?: boolean;
   body?: B;
   query?: Q;
   params?: P;
-}
-
-function describeIssues(where: string, error: z.ZodError): string {
-  const parts = error.issues.slice(0, 5).map((issue) => {
-    const field = issue.path.length > 0 ? issue.path.join('.') : where;
-    return `${field}: ${issue.message}`;
-  });
-  return `Invalid ${where}: ${parts.join('; ')}`;
-}
-
-function parse<T extends z.ZodType>(schema: T | undefined, value: unknown, where: string): z.infer<T> {
-  if (!schema) return undefined as z.infer<T>;
-  const result = schema.safeParse(value);
-  if (!result.success) throw badRequest(describeIssues(where, result.error));
-  return result.data;
+  /** The shape of `data` in the answer; the answer is checked against it before it leaves. */
+  response?: R;
 }
 
 export function bearerToken(req: FastifyRequest): string | null {
@@ -79,39 +64,68 @@ export function clientAddress(req: FastifyRequest): string {
   return req.ip || req.socket.remoteAddress || 'unknown';
 }
 
-export function userForToken(app: AppContext, token: unknown): SessionUser | null {
+export function principalForToken(app: AppContext, token: unknown): Principal | null {
   if (typeof token !== 'string' || token.length === 0 || token.length > 512) return null;
-  const hash = tokenHash(token);
   const row = app.db
-    .prepare(
-      `SELECT u.*, t.kind AS tokenKind, t.hash AS tokenHash, t.expires_at AS tokenExpiresAt FROM tokens t JOIN users u ON u.id = t.user_id
-       WHERE t.hash = ? AND t.expires_at > ?`,
-    )
-    .get(hash, new Date().toISOString()) as SessionUser | undefined;
+    .prepare(`SELECT user_id AS userId, kind AS tokenKind, expires_at AS tokenExpiresAt FROM tokens WHERE hash = ? AND expires_at > ?`)
+    .get(tokenHash(token), new Date().toISOString()) as Principal | undefined;
   return row ?? null;
 }
 
-export function route<B extends z.ZodType, Q extends z.ZodType, P extends z.ZodType>(
+/**
+ * Every `/api` route: a session token unless the route is public, and a missing body read
+ * as `{}` so that a bodiless POST is judged by its schema's own messages.
+ */
+export function apiScope(fastify: FastifyInstance, app: AppContext): void {
+  fastify.decorateRequest('principal', null);
+  fastify.addHook('onRequest', async (req) => {
+    if (req.routeOptions.config.public) return;
+    req.principal = principalForToken(app, bearerToken(req));
+    if (!req.principal) throw new DomainError('unauthorized', 'Unauthorized: missing, invalid or expired token');
+  });
+  fastify.addHook('preValidation', async (req) => {
+    req.body ??= {};
+  });
+}
+
+const WHERE: Record<string, string> = { body: 'body', querystring: 'query', params: 'path' };
+
+/** The text of a schema failure: which part of the request and which fields, at most five. */
+export function describeValidation(context: string | undefined, issues: Array<{ instancePath?: string; message?: string }>): string {
+  const where = WHERE[context ?? ''] ?? context ?? 'request';
+  const parts = issues.slice(0, 5).map((issue) => {
+    const field = (issue.instancePath ?? '').split('/').filter(Boolean).join('.') || where;
+    return `${field}: ${issue.message ?? 'is invalid'}`;
+  });
+  return `Invalid ${where}: ${parts.join('; ')}`;
+}
+
+/** One API route: validated input, the principal, and the `{ code: 200, data }` envelope. */
+export function route<B extends z.ZodType, Q extends z.ZodType, P extends z.ZodType, R extends z.ZodType = z.ZodType>(
   fastify: FastifyInstance,
-  app: AppContext,
   method: Method,
   url: string,
-  spec: RouteSpec<B, Q, P>,
-  handler: (ctx: Ctx<z.infer<B>, z.infer<Q>, z.infer<P>>) => unknown | Promise<unknown>,
+  spec: RouteSpec<B, Q, P, R>,
+  handler: (ctx: Ctx<z.output<B>, z.output<Q>, z.output<P>>) => NoInfer<z.input<R>> | Promise<NoInfer<z.input<R>>>,
 ): void {
-  fastify.route({
+  fastify.withTypeProvider<ZodTypeProvider>().route({
     method,
     url,
-    handler: async (req: FastifyRequest, reply: FastifyReply) => {
-      let user = null as SessionUser | null;
-      if (spec.auth !== false) {
-        user = userForToken(app, bearerToken(req));
-        if (!user) throw new ApiFailure(401, 'Unauthorized: missing, invalid or expired token');
-      }
-      const params = parse(spec.params, req.params, 'path');
-      const query = parse(spec.query, req.query ?? {}, 'query');
-      const body = parse(spec.body, req.body ?? {}, 'body');
-      const data = await handler({ req, body, query, params, user: user as SessionUser });
+    config: { public: spec.public === true },
+    schema: {
+      ...(spec.body ? { body: spec.body } : {}),
+      ...(spec.query ? { querystring: spec.query } : {}),
+      ...(spec.params ? { params: spec.params } : {}),
+      ...(spec.response ? { response: { 200: z.strictObject({ code: z.literal(200), data: spec.response }) } } : {}),
+    },
+    handler: async (req, reply) => {
+      const data = await handler({
+        req,
+        body: req.body as z.output<B>,
+        query: req.query as z.output<Q>,
+        params: req.params as z.output<P>,
+        principal: req.principal as Principal,
+      });
       return reply.code(200).send({ code: 200, data: data ?? null });
     },
   });
@@ -125,7 +139,3 @@ export const intQuery = (min: number, max: number) =>
     .regex(/^\d{1,9}$/, 'must be a whole number')
     .transform(Number)
     .refine((n) => n >= min && n <= max, `must be between ${min} and ${max}`);
-
-export function sendFailure(reply: FastifyReply, status: number, message: string): FastifyReply {
-  return reply.code(status).send({ code: status, message });
-}

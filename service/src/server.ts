@@ -4,11 +4,12 @@ import type { AddressInfo } from 'node:net';
 import cors from '@fastify/cors';
 import fastifyStatic from '@fastify/static';
 import Fastify, { type FastifyError, type FastifyInstance } from 'fastify';
+import { serializerCompiler, validatorCompiler } from 'fastify-type-provider-zod';
 import sjson from 'secure-json-parse';
 import type { AppContext } from './context.ts';
 import { openDatabase, pruneExpired, type DB } from './db.ts';
-import { ApiFailure, userForToken } from './http.ts';
-import { localize, wantsChinese } from './messages.ts';
+import { DomainError, wantsChinese } from './errors.ts';
+import { apiScope, describeValidation, principalForToken } from './http.ts';
 import { Outbox } from './outbox.ts';
 import { Realtime } from './realtime.ts';
 import { appRoutes } from './routes/app.ts';
@@ -43,12 +44,10 @@ function allowedOrigins(port: () => number): (origin: string | undefined) => boo
   };
 }
 
-function failureFor(error: FastifyError | ApiFailure | Error, bodyLimit: number): { status: number; message: string } {
-  if (error instanceof ApiFailure) {
-    const message = error.errorCode && !error.message.includes(error.errorCode) ? `${error.errorCode}: ${error.message}` : error.message;
-    return { status: error.status, message };
-  }
+function failureFor(error: FastifyError | Error, bodyLimit: number, chinese: boolean): { status: number; message: string } {
+  if (error instanceof DomainError) return { status: error.status, message: error.localized(chinese) };
   const fastifyError = error as FastifyError;
+  if (fastifyError.validation) return { status: 400, message: describeValidation(fastifyError.validationContext, fastifyError.validation) };
   if (fastifyError.code === 'FST_ERR_CTP_BODY_TOO_LARGE') return { status: 413, message: `Request body too large: more than ${bodyLimit} bytes` };
   const status = fastifyError.statusCode;
   if (typeof status === 'number' && status >= 400 && status < 500) {
@@ -71,13 +70,15 @@ export async function startService(settings: Settings): Promise<RunningService> 
     // Paths with ids that the client URL-encodes; keep the router's limits roomy but bounded.
     routerOptions: { maxParamLength: 256 },
   });
+  fastify.setValidatorCompiler(validatorCompiler);
+  fastify.setSerializerCompiler(serializerCompiler);
 
   const realtime = new Realtime(
     fastify.server,
     allowedOrigins(() => listeningPort),
     (token) => {
-      const user = userForToken(app, token);
-      return user ? { userId: user.id, expiresAt: Date.parse(user.tokenExpiresAt) } : null;
+      const principal = principalForToken(app, token);
+      return principal ? { userId: principal.userId, expiresAt: Date.parse(principal.tokenExpiresAt) } : null;
     },
     log,
   );
@@ -103,14 +104,14 @@ export async function startService(settings: Settings): Promise<RunningService> 
     try {
       done(null, sjson.parse(text, undefined, { protoAction: 'remove', constructorAction: 'remove' }));
     } catch (error) {
-      done(new ApiFailure(400, `Malformed JSON body: ${(error as Error).message}`), undefined);
+      done(new DomainError('invalid_input', `Malformed JSON body: ${(error as Error).message}`), undefined);
     }
   });
 
   fastify.setErrorHandler((error: FastifyError, req, reply) => {
-    const { status, message } = failureFor(error, settings.bodyLimitBytes);
+    const { status, message } = failureFor(error, settings.bodyLimitBytes, wantsChinese(req.headers));
     if (status >= 500) log(`[error] ${req.method} ${req.url}: ${error.stack ?? error.message}`);
-    void reply.code(status).send({ code: status, message: localize(message, wantsChinese(req.headers)) });
+    void reply.code(status).send({ code: status, message });
   });
 
   // Failures are worth a log line when a screen shows an error; successes are not.
@@ -145,13 +146,19 @@ export async function startService(settings: Settings): Promise<RunningService> 
     return reply.code(404).type('text/plain; charset=utf-8').send(`Not found: ${pathname}`);
   });
 
-  appRoutes(fastify, app);
-  authRoutes(fastify, app);
-  userRoutes(fastify, app);
-  deviceRoutes(fastify, app);
-  monitorRoutes(fastify, app);
-  feedRoutes(fastify, app);
-  notificationRoutes(fastify, app);
+  await fastify.register(
+    async (api) => {
+      apiScope(api, app);
+      await api.register(appRoutes, { prefix: '/app', app });
+      await api.register(authRoutes, { prefix: '/auth', app });
+      await api.register(userRoutes, { prefix: '/users', app });
+      await api.register(deviceRoutes, { prefix: '/devices', app });
+      await api.register(monitorRoutes, { app });
+      await api.register(feedRoutes, { app });
+      await api.register(notificationRoutes, { prefix: '/notifications', app });
+    },
+    { prefix: '/api' },
+  );
 
   await seedIfEmpty(app);
   const creation = new CreationTicker(app);

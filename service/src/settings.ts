@@ -2,16 +2,16 @@
 // documented defaults (see README.md), overridable per start by command-line flags.
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { z } from 'zod';
 
 const serviceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 
-export interface ClientUpdateSettings {
-  latestVersion: string;
-  minimumVersion: string;
-  releaseNotes: string;
-  storeUrl: string;
-  softSnoozeHours: number;
-}
+/** An unset or blank variable takes the default. */
+const blank = (value: unknown) => (typeof value === 'string' && value.trim() === '' ? undefined : value);
+const num = (fallback: number, min: number, max: number) =>
+  z.preprocess(blank, z.coerce.number().min(min).max(max).default(fallback));
+const str = (fallback: string) => z.preprocess(blank, z.string().trim().default(fallback));
+const dir = (fallback: string) => str(fallback).transform((value) => path.resolve(value));
 
 export interface CommunityChannelSetting {
   id: string;
@@ -19,66 +19,10 @@ export interface CommunityChannelSetting {
   actionUrl?: string;
 }
 
-export interface Settings {
-  host: string;
-  port: number;
-  dataDir: string;
-  uiDir: string;
-  seed: 'demo' | 'none';
-  demoEmail: string;
-  demoPassword: string;
-  demoUsername: string;
-  benchDevelopments: number;
-  simulatorIntervalMs: number;
-  simulatorWakeRatio: number;
-  createStepMs: number;
-  createFailMarker: string;
-  baselineCatchUpMs: number;
-  tokenTtlHours: number;
-  impersonationTtlMinutes: number;
-  emailCodeTtlMinutes: number;
-  smsCodeTtlMinutes: number;
-  codeResendSeconds: number;
-  codeMaxPerHour: number;
-  codeMaxAttempts: number;
-  loginMaxFailures: number;
-  clientLoginMaxFailures: number;
-  clientCodeMaxPerHour: number;
-  clientRegisterMaxPerHour: number;
-  deviceMaxPerUser: number;
-  feedbackMaxPerHour: number;
-  bodyLimitBytes: number;
-  googleClientId: string;
-  googleCertsFile: string;
-  clientUpdate: ClientUpdateSettings;
-  community: { enabled: boolean; channels: CommunityChannelSetting[] };
-  defaultTimezone: string;
-  defaultLocale: string;
-  quiet: boolean;
-  /** The update host's folder; without one no update host runs. */
-  updateHostDir: string;
-  updateHostPort: number;
-}
-
-function num(value: string | undefined, fallback: number, min: number, max: number): number {
-  if (value === undefined || value.trim() === '') return fallback;
-  const n = Number(value);
-  if (!Number.isFinite(n) || n < min || n > max) {
-    throw new Error(`setting out of range: ${JSON.stringify(value)} (expected ${min}..${max})`);
-  }
-  return n;
-}
-
-function str(value: string | undefined, fallback: string): string {
-  return value === undefined || value.trim() === '' ? fallback : value.trim();
-}
-
-function community(env: NodeJS.ProcessEnv): Settings['community'] {
+function community(urls: Record<'wechat' | 'whatsapp', { qr: string; action: string }>): { enabled: boolean; channels: CommunityChannelSetting[] } {
   const channels: CommunityChannelSetting[] = [];
-  for (const id of ['wechat', 'whatsapp']) {
-    const upper = id.toUpperCase();
-    const qrImageUrl = str(env[`NORVALE_COMMUNITY_${upper}_QR_URL`], '');
-    const actionUrl = str(env[`NORVALE_COMMUNITY_${upper}_ACTION_URL`], '');
+  for (const id of ['wechat', 'whatsapp'] as const) {
+    const { qr: qrImageUrl, action: actionUrl } = urls[id];
     if (qrImageUrl || actionUrl) {
       channels.push({ id, ...(qrImageUrl ? { qrImageUrl } : {}), ...(actionUrl ? { actionUrl } : {}) });
     }
@@ -86,53 +30,104 @@ function community(env: NodeJS.ProcessEnv): Settings['community'] {
   return { enabled: channels.length > 0, channels };
 }
 
-export function loadSettings(env: NodeJS.ProcessEnv = process.env, overrides: Partial<Settings> = {}): Settings {
-  const seed = str(env.NORVALE_SEED, 'demo');
-  if (seed !== 'demo' && seed !== 'none') throw new Error(`NORVALE_SEED must be demo or none, got ${JSON.stringify(seed)}`);
-  const settings: Settings = {
+/** The environment, read into the settings. Fixed values are not tunable on purpose. */
+const settingsSchema = z
+  .object({
+    NORVALE_SERVICE_PORT: num(8787, 0, 65535),
+    NORVALE_SERVICE_DATA: dir(path.join(serviceDir, '.data')),
+    NORVALE_UI_DIR: dir(path.join(serviceDir, '..', 'frontend', 'dist')),
+    NORVALE_SEED: z.preprocess(blank, z.enum(['demo', 'none']).default('demo')),
+    NORVALE_DEMO_EMAIL: str('demo@norvale.local').transform((value) => value.toLowerCase()),
+    NORVALE_DEMO_PASSWORD: str('norvale-demo'),
+    NORVALE_DEMO_USERNAME: str('Demo'),
+    NORVALE_BENCH_DEVELOPMENTS: num(0, 0, 5000),
+    NORVALE_SIMULATOR_INTERVAL_MS: num(45_000, 0, 86_400_000),
+    NORVALE_SIMULATOR_WAKE_RATIO: num(0.35, 0, 1),
+    NORVALE_CREATE_STEP_MS: num(4_000, 1, 600_000),
+    NORVALE_CREATE_FAIL_MARKER: str(''),
+    NORVALE_BASELINE_CATCHUP_MS: num(60_000, 0, 86_400_000),
+    NORVALE_TOKEN_TTL_HOURS: num(24 * 30, 1, 24 * 365),
+    NORVALE_IMPERSONATION_TTL_MINUTES: num(10, 1, 1440),
+    NORVALE_CODE_RESEND_SECONDS: num(60, 0, 3600),
+    NORVALE_CODE_MAX_PER_HOUR: num(10, 1, 1000),
+    NORVALE_LOGIN_MAX_FAILURES: num(10, 1, 1000),
+    NORVALE_CLIENT_LOGIN_MAX_FAILURES: num(30, 1, 10_000),
+    NORVALE_CLIENT_CODE_MAX_PER_HOUR: num(30, 1, 10_000),
+    NORVALE_CLIENT_REGISTER_MAX_PER_HOUR: num(20, 1, 10_000),
+    NORVALE_DEVICE_MAX_PER_USER: num(20, 1, 1000),
+    NORVALE_FEEDBACK_MAX_PER_HOUR: num(30, 1, 10_000),
+    NORVALE_GOOGLE_CLIENT_ID: str(''),
+    NORVALE_GOOGLE_CERTS_FILE: str(''),
+    NORVALE_UPDATE_LATEST_VERSION: str(''),
+    NORVALE_UPDATE_MINIMUM_VERSION: str(''),
+    NORVALE_UPDATE_NOTES: str(''),
+    NORVALE_UPDATE_STORE_URL: str(''),
+    NORVALE_UPDATE_SNOOZE_HOURS: num(24, 0, 24 * 365),
+    NORVALE_COMMUNITY_WECHAT_QR_URL: str(''),
+    NORVALE_COMMUNITY_WECHAT_ACTION_URL: str(''),
+    NORVALE_COMMUNITY_WHATSAPP_QR_URL: str(''),
+    NORVALE_COMMUNITY_WHATSAPP_ACTION_URL: str(''),
+    NORVALE_QUIET: z.string().optional(),
+    NORVALE_UPDATE_HOST_DIR: str(''),
+    NORVALE_UPDATE_HOST_PORT: num(8788, 0, 65535),
+  })
+  .transform((env) => ({
     host: '127.0.0.1',
-    port: num(env.NORVALE_SERVICE_PORT, 8787, 0, 65535),
-    dataDir: path.resolve(str(env.NORVALE_SERVICE_DATA, path.join(serviceDir, '.data'))),
-    uiDir: path.resolve(str(env.NORVALE_UI_DIR, path.join(serviceDir, '..', 'frontend', 'dist'))),
-    seed,
-    demoEmail: str(env.NORVALE_DEMO_EMAIL, 'demo@norvale.local').toLowerCase(),
-    demoPassword: str(env.NORVALE_DEMO_PASSWORD, 'norvale-demo'),
-    demoUsername: str(env.NORVALE_DEMO_USERNAME, 'Demo'),
-    benchDevelopments: num(env.NORVALE_BENCH_DEVELOPMENTS, 0, 0, 5000),
-    simulatorIntervalMs: num(env.NORVALE_SIMULATOR_INTERVAL_MS, 45_000, 0, 86_400_000),
-    simulatorWakeRatio: num(env.NORVALE_SIMULATOR_WAKE_RATIO, 0.35, 0, 1),
-    createStepMs: num(env.NORVALE_CREATE_STEP_MS, 4_000, 1, 600_000),
-    createFailMarker: str(env.NORVALE_CREATE_FAIL_MARKER, ''),
-    baselineCatchUpMs: num(env.NORVALE_BASELINE_CATCHUP_MS, 60_000, 0, 86_400_000),
-    tokenTtlHours: num(env.NORVALE_TOKEN_TTL_HOURS, 24 * 30, 1, 24 * 365),
-    impersonationTtlMinutes: num(env.NORVALE_IMPERSONATION_TTL_MINUTES, 10, 1, 1440),
+    port: env.NORVALE_SERVICE_PORT,
+    dataDir: env.NORVALE_SERVICE_DATA,
+    uiDir: env.NORVALE_UI_DIR,
+    seed: env.NORVALE_SEED,
+    demoEmail: env.NORVALE_DEMO_EMAIL,
+    demoPassword: env.NORVALE_DEMO_PASSWORD,
+    demoUsername: env.NORVALE_DEMO_USERNAME,
+    benchDevelopments: env.NORVALE_BENCH_DEVELOPMENTS,
+    simulatorIntervalMs: env.NORVALE_SIMULATOR_INTERVAL_MS,
+    simulatorWakeRatio: env.NORVALE_SIMULATOR_WAKE_RATIO,
+    createStepMs: env.NORVALE_CREATE_STEP_MS,
+    createFailMarker: env.NORVALE_CREATE_FAIL_MARKER,
+    baselineCatchUpMs: env.NORVALE_BASELINE_CATCHUP_MS,
+    tokenTtlHours: env.NORVALE_TOKEN_TTL_HOURS,
+    impersonationTtlMinutes: env.NORVALE_IMPERSONATION_TTL_MINUTES,
     emailCodeTtlMinutes: 15,
     smsCodeTtlMinutes: 5,
-    codeResendSeconds: num(env.NORVALE_CODE_RESEND_SECONDS, 60, 0, 3600),
-    codeMaxPerHour: num(env.NORVALE_CODE_MAX_PER_HOUR, 10, 1, 1000),
+    codeResendSeconds: env.NORVALE_CODE_RESEND_SECONDS,
+    codeMaxPerHour: env.NORVALE_CODE_MAX_PER_HOUR,
     codeMaxAttempts: 5,
-    loginMaxFailures: num(env.NORVALE_LOGIN_MAX_FAILURES, 10, 1, 1000),
-    clientLoginMaxFailures: num(env.NORVALE_CLIENT_LOGIN_MAX_FAILURES, 30, 1, 10_000),
-    clientCodeMaxPerHour: num(env.NORVALE_CLIENT_CODE_MAX_PER_HOUR, 30, 1, 10_000),
-    clientRegisterMaxPerHour: num(env.NORVALE_CLIENT_REGISTER_MAX_PER_HOUR, 20, 1, 10_000),
-    deviceMaxPerUser: num(env.NORVALE_DEVICE_MAX_PER_USER, 20, 1, 1000),
-    feedbackMaxPerHour: num(env.NORVALE_FEEDBACK_MAX_PER_HOUR, 30, 1, 10_000),
+    loginMaxFailures: env.NORVALE_LOGIN_MAX_FAILURES,
+    clientLoginMaxFailures: env.NORVALE_CLIENT_LOGIN_MAX_FAILURES,
+    clientCodeMaxPerHour: env.NORVALE_CLIENT_CODE_MAX_PER_HOUR,
+    clientRegisterMaxPerHour: env.NORVALE_CLIENT_REGISTER_MAX_PER_HOUR,
+    deviceMaxPerUser: env.NORVALE_DEVICE_MAX_PER_USER,
+    feedbackMaxPerHour: env.NORVALE_FEEDBACK_MAX_PER_HOUR,
     bodyLimitBytes: 64 * 1024,
-    googleClientId: str(env.NORVALE_GOOGLE_CLIENT_ID, ''),
-    googleCertsFile: str(env.NORVALE_GOOGLE_CERTS_FILE, ''),
+    googleClientId: env.NORVALE_GOOGLE_CLIENT_ID,
+    googleCertsFile: env.NORVALE_GOOGLE_CERTS_FILE,
     clientUpdate: {
-      latestVersion: str(env.NORVALE_UPDATE_LATEST_VERSION, ''),
-      minimumVersion: str(env.NORVALE_UPDATE_MINIMUM_VERSION, ''),
-      releaseNotes: str(env.NORVALE_UPDATE_NOTES, ''),
-      storeUrl: str(env.NORVALE_UPDATE_STORE_URL, ''),
-      softSnoozeHours: num(env.NORVALE_UPDATE_SNOOZE_HOURS, 24, 0, 24 * 365),
+      latestVersion: env.NORVALE_UPDATE_LATEST_VERSION,
+      minimumVersion: env.NORVALE_UPDATE_MINIMUM_VERSION,
+      releaseNotes: env.NORVALE_UPDATE_NOTES,
+      storeUrl: env.NORVALE_UPDATE_STORE_URL,
+      softSnoozeHours: env.NORVALE_UPDATE_SNOOZE_HOURS,
     },
-    community: community(env),
+    community: community({
+      wechat: { qr: env.NORVALE_COMMUNITY_WECHAT_QR_URL, action: env.NORVALE_COMMUNITY_WECHAT_ACTION_URL },
+      whatsapp: { qr: env.NORVALE_COMMUNITY_WHATSAPP_QR_URL, action: env.NORVALE_COMMUNITY_WHATSAPP_ACTION_URL },
+    }),
     defaultTimezone: 'Asia/Shanghai',
     defaultLocale: 'en',
     quiet: env.NORVALE_QUIET === '1',
-    updateHostDir: str(env.NORVALE_UPDATE_HOST_DIR, ''),
-    updateHostPort: num(env.NORVALE_UPDATE_HOST_PORT, 8788, 0, 65535),
-  };
-  return { ...settings, ...overrides };
+    /** The update host's folder; without one no update host runs. */
+    updateHostDir: env.NORVALE_UPDATE_HOST_DIR,
+    updateHostPort: env.NORVALE_UPDATE_HOST_PORT,
+  }));
+
+export type Settings = z.output<typeof settingsSchema>;
+
+export function loadSettings(env: NodeJS.ProcessEnv = process.env, overrides: Partial<Settings> = {}): Settings {
+  const result = settingsSchema.safeParse(env);
+  if (!result.success) {
+    const problems = result.error.issues.map((issue) => `${issue.path.join('.')}=${JSON.stringify(env[String(issue.path[0])])}: ${issue.message}`);
+    throw new Error(`invalid settings: ${problems.join('; ')}`);
+  }
+  return { ...result.data, ...overrides };
 }

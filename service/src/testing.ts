@@ -1,6 +1,6 @@
-// Test support: a real service on a free port with its own temporary data folder.
+// Test support: a real service on a free port (for Socket.IO) with its own temporary data
+// folder; HTTP requests go through Fastify's inject.
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { startService, type RunningService } from './server.ts';
@@ -63,9 +63,17 @@ export async function startTestService(overrides: Partial<Settings> = {}, dataDi
         body = JSON.stringify(options.body);
         headers['content-type'] = 'application/json';
       }
-      const { status, text } = options.from
-        ? await requestFrom(options.from, `${service.url}/api${urlPath}`, method, headers, body)
-        : await fetch(`${service.url}/api${urlPath}`, { method, headers, body }).then(async (response) => ({ status: response.status, text: await response.text() }));
+      // Through inject: the whole Fastify pipeline without a socket. The client address
+      // stands in for a request from another machine.
+      const answer = await service.fastify.inject({
+        method: method as 'GET',
+        url: `/api${urlPath}`,
+        headers,
+        payload: body,
+        remoteAddress: options.from ?? '127.0.0.1',
+      });
+      const status = answer.statusCode;
+      const text = answer.body;
       let parsed: ApiAnswer['body'];
       try {
         parsed = text ? JSON.parse(text) : {};
@@ -90,27 +98,6 @@ export async function startTestService(overrides: Partial<Settings> = {}, dataDi
     },
   };
   return handle;
-}
-
-/** fetch cannot choose the local address, so requests from another client go through node:http. */
-function requestFrom(
-  localAddress: string,
-  url: string,
-  method: string,
-  headers: Record<string, string>,
-  body: string | undefined,
-): Promise<{ status: number; text: string }> {
-  return new Promise((resolve, reject) => {
-    const request = http.request(url, { method, headers, localAddress, agent: false }, (response) => {
-      let text = '';
-      response.setEncoding('utf8');
-      response.on('data', (chunk: string) => (text += chunk));
-      response.on('end', () => resolve({ status: response.statusCode ?? 0, text }));
-      response.on('error', reject);
-    });
-    request.on('error', reject);
-    request.end(body);
-  });
 }
 
 let counter = 0;

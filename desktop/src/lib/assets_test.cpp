@@ -118,5 +118,15 @@ TEST(EmbeddedAssets, TheUiBuildIsCompiledInSortedWithItsIndex) {
     }
 }
 
+TEST(EmbeddedAssets, BrowserOnlyIconsStayOutWhileThePagesImagesAreIn) {
+    const auto table = embedded_asset_table();
+    for (const char* icon : {"/icon-512.png", "/icon-192.png", "/apple-touch-icon.png"}) {
+        EXPECT_EQ(find_asset(table, icon), nullptr) << icon;
+    }
+    for (const char* image : {"/favicon.png", "/mark.svg"}) {
+        EXPECT_NE(find_asset(table, image), nullptr) << image;
+    }
+}
+
 }  // namespace
 }  // namespace norvale

@@ -22,7 +22,8 @@
 namespace norvale {
 
 // Who sent a call: the label of the window whose page sent it and the
-// origin of that page as the bridge saw it ("norvale://localhost").
+// origin of that page as the bridge saw it ("norvale://localhost"). The
+// bridge builds it, the command table checks it.
 struct CallerInfo {
     std::string window_label;
     std::string origin;
@@ -88,15 +89,12 @@ struct CommandContext {
     DesktopState& state;
     DesktopServices& services;
     KvStoreSet& stores;
-    // The origins whose pages may call commands (the app's own scheme, and
-    // the development server in a development build).
+    // The origins whose pages may call commands: `app_origins()` in the
+    // shell, a test's own list in tests.
     std::vector<std::string> trusted_origins;
     // Where the commands that must not hold up the main loop run.
     WorkerPool& workers;
 };
-
-// The trusted origins of this build.
-std::vector<std::string> default_trusted_origins();
 
 // The store file names the page may open.
 std::vector<std::string> kv_store_file_names();

@@ -14,16 +14,18 @@ std::string_view permission_state_for_probe(NotificationServerProbe probe) {
     return "default";
 }
 
+bool notifications_permitted(NotificationServerProbe probe) {
+    return permission_state_for_probe(probe) == "granted";
+}
+
 PermissionRequestStep permission_request_step(NotificationServerProbe first_probe) {
-    switch (first_probe) {
-        case NotificationServerProbe::answered:
-            return PermissionRequestStep::granted;
-        case NotificationServerProbe::absent:
-            return PermissionRequestStep::fail_unavailable;
-        case NotificationServerProbe::timed_out:
-            return PermissionRequestStep::wait_for_server;
+    const std::string_view state = permission_state_for_probe(first_probe);
+    if (state == "granted") {
+        return PermissionRequestStep::granted;
     }
-    return PermissionRequestStep::fail_unavailable;
+    // The system did not answer: worth waiting for. With no server at all
+    // there is nobody to ask.
+    return state == "unsupported" ? PermissionRequestStep::wait_for_server : PermissionRequestStep::fail_unavailable;
 }
 
 PermissionRequestOutcome permission_request_outcome(NotificationServerProbe second_probe) {

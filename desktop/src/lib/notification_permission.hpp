@@ -24,8 +24,18 @@ enum class NotificationServerProbe {
     timed_out,  // the call did not finish in time
 };
 
-// answered -> "granted", absent -> "default", timed_out -> "unsupported".
+// The one reading of the server's state as the page's permission, which
+// every other answer (availability, the plug-in's calls, the web view's own
+// `Notification` API) is derived from:
+//   answered  -> "granted"
+//   absent    -> "default": nothing was refused, there is only nobody to
+//                show notifications; the page falls back to its own path,
+//                which asks again
+//   timed_out -> "unsupported": the system did not answer in time
 std::string_view permission_state_for_probe(NotificationServerProbe probe);
+
+// True exactly when the state above is "granted".
+bool notifications_permitted(NotificationServerProbe probe);
 
 // What a permission request does after the first probe.
 enum class PermissionRequestStep {

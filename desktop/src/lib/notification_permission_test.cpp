@@ -11,6 +11,10 @@ TEST(NotificationPermission, ServerAnswerMapsToThePagesVocabulary) {
     EXPECT_EQ(permission_state_for_probe(P::answered), "granted");
     EXPECT_EQ(permission_state_for_probe(P::absent), "default");
     EXPECT_EQ(permission_state_for_probe(P::timed_out), "unsupported");
+    // Everything else is derived: only a server that answered permits.
+    EXPECT_TRUE(notifications_permitted(P::answered));
+    EXPECT_FALSE(notifications_permitted(P::absent));
+    EXPECT_FALSE(notifications_permitted(P::timed_out));
 }
 
 TEST(NotificationPermission, RequestAsksOnlyWhenTheStateIsUndecided) {

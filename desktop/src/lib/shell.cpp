@@ -6,26 +6,18 @@ namespace norvale {
 
 result<void> clear_desktop_user_attention(Platform& platform, DesktopState& state) {
     state.flash_stop.store(true, std::memory_order_release);
-    if (!platform.window_exists_impl()) {
-        return success();
-    }
-    return platform.clear_user_attention_impl();
+    return platform.clear_user_attention();
 }
 
 void hide_main_window(Platform& platform) {
-    if (platform.window_exists_impl()) {
-        (void)platform.window_hide_impl();
-    }
+    (void)platform.window_hide();
 }
 
 void focus_main_window(Platform& platform, DesktopState& state) {
     (void)clear_desktop_user_attention(platform, state);
-    if (!platform.window_exists_impl()) {
-        return;
-    }
-    (void)platform.window_unminimize_impl();
-    (void)platform.window_show_impl();
-    (void)platform.window_focus_impl();
+    (void)platform.window_unminimize();
+    (void)platform.window_show();
+    (void)platform.window_focus();
 }
 
 void on_tray_menu_item(Platform& platform, DesktopState& state, std::string_view item_id) {
@@ -34,7 +26,7 @@ void on_tray_menu_item(Platform& platform, DesktopState& state, std::string_view
     } else if (item_id == tray_menu_hide) {
         hide_main_window(platform);
     } else if (item_id == tray_menu_quit) {
-        platform.quit_impl(0);
+        platform.quit(0);
     }
 }
 

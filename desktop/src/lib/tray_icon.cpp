@@ -203,24 +203,19 @@ std::string tray_tooltip_for_count(std::int64_t count) {
 }
 
 result<void> apply_unread_badge(Platform& platform, std::int64_t count) {
-    if (platform.tray_exists_impl()) {
-        if (auto set = platform.tray_set_tooltip_impl(tray_tooltip_for_count(count)); !set) {
+    if (platform.tray_exists()) {
+        if (auto set = platform.tray_set_tooltip(tray_tooltip_for_count(count)); !set) {
             return set;
         }
         auto image = tray_icon_image(count >= 1);
         if (!image) {
             return fail(image.error());
         }
-        if (auto set = platform.tray_set_icon_impl(image.value()); !set) {
+        if (auto set = platform.tray_set_icon(image.value()); !set) {
             return set;
         }
     }
-    if (platform.window_exists_impl()) {
-        if (auto cleared = platform.clear_dock_badge_impl(); !cleared) {
-            return cleared;
-        }
-    }
-    return success();
+    return platform.clear_dock_badge();
 }
 
 namespace {
@@ -240,18 +235,18 @@ struct FlashLoop : std::enable_shared_from_this<FlashLoop> {
             done(success());
             return;
         }
-        if (platform.tray_exists_impl()) {
+        if (platform.tray_exists()) {
             auto frame = tray_flash_icon_image(shown);
             if (!frame) {
                 state.flash_running.store(false, std::memory_order_release);
                 done(fail(frame.error()));
                 return;
             }
-            (void)platform.tray_set_icon_impl(frame.value());
+            (void)platform.tray_set_icon(frame.value());
         }
         shown = !shown;
-        platform.run_on_main_thread_after_impl(std::chrono::milliseconds(tray_flash_period_ms),
-                                               [self = shared_from_this()] { self->turn(); });
+        platform.run_on_main_thread_after(std::chrono::milliseconds(tray_flash_period_ms),
+                                          [self = shared_from_this()] { self->turn(); });
     }
 };
 

@@ -100,7 +100,7 @@ void in_background(CommandContext& ctx, std::function<result<std::string>()> wor
         } catch (const std::exception& e) {
             answer = fail(std::string("updater failed: ") + e.what());
         }
-        platform->run_on_main_thread_impl(
+        platform->run_on_main_thread(
             [reply = std::move(reply), answer = std::move(answer)]() mutable { reply(std::move(answer)); });
     }).detach();
 }
@@ -178,8 +178,7 @@ void cmd_updater_download(CommandContext& ctx, const json& args, const UpdaterRe
     Platform* platform = &ctx.platform;
     const std::string event = "plugin:updater://download/" + std::to_string(args["rid"].get<std::int64_t>());
     auto emit = [platform, event](const json& payload) {
-        platform->run_on_main_thread_impl(
-            [platform, event, text = payload.dump()] { platform->emit_event_impl(event, text); });
+        platform->run_on_main_thread([platform, event, text = payload.dump()] { platform->emit_event(event, text); });
     };
     in_background(
         ctx,

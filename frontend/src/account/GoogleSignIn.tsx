@@ -1,8 +1,8 @@
 import { useEffect, useRef, useState } from 'react';
-import { serviceClient } from '@/api';
 import { cn, focusRing } from '@/kit';
 import { useTranslation } from '@/i18n';
 import type { SignInAnswer } from '@/session';
+import { signInWithGoogle } from './api';
 import { failureText } from './failure';
 import { googleIdApi, loadGoogleIdentity, type GoogleCredentialResponse } from './googleIdentity';
 
@@ -67,9 +67,7 @@ export function GoogleSignIn({ clientId, onSignedIn }: GoogleSignInProps) {
     }
     setError(null);
     try {
-      const answer = await serviceClient.post<SignInAnswer>('/auth/google', {
-        idToken: response.credential,
-      });
+      const answer = await signInWithGoogle(response.credential);
       await onSignedInRef.current(answer);
     } catch (failure) {
       if (mounted.current) setError(failureText(failure, 'auth.googleLoginFailed'));

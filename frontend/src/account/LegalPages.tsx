@@ -4,6 +4,7 @@ import { useSession } from '@/session';
 import { cn, focusRing } from '@/kit';
 import { useTranslation, type TranslationKey } from '@/i18n';
 import { legalFullTextUrl, type LegalDocument } from './legal';
+import { paths } from '@/paths';
 
 const TEXTS: Record<LegalDocument, { title: TranslationKey; body: TranslationKey; viewFull: TranslationKey }> = {
   terms: {
@@ -30,7 +31,7 @@ function BackLink() {
   const cameFromApp = key !== 'default';
   return (
     <Link
-      to={signedIn ? '/app/home' : '/login'}
+      to={signedIn ? paths.home : paths.login}
       onClick={(event) => {
         if (!cameFromApp) return;
         event.preventDefault();

@@ -1,7 +1,7 @@
 import { useId, useState, type FormEvent } from 'react';
 import { Link } from 'react-router-dom';
-import { serviceClient } from '@/api';
 import { useTranslation } from '@/i18n';
+import { confirmPasswordReset, requestCode } from './api';
 import { AuthLayout } from './AuthLayout';
 import {
   AuthInput,
@@ -41,7 +41,7 @@ export function PasswordResetScreen() {
     setError(null);
     setSending(true);
     try {
-      await serviceClient.post('/auth/password-reset/send-code', { email });
+      await requestCode('/auth/password-reset/send-code', { email });
       setNotice(t('auth.resetCodeSent'));
       setCodeSent(true);
       countdown.start();
@@ -60,11 +60,7 @@ export function PasswordResetScreen() {
     setError(null);
     setSubmitting(true);
     try {
-      await serviceClient.post('/auth/password-reset/confirm', {
-        email,
-        code,
-        newPassword,
-      });
+      await confirmPasswordReset(email, code, newPassword);
       setNotice(t('auth.resetSuccess'));
     } catch (failure) {
       setError(failureText(failure, 'auth.resetFailed'));

@@ -1,9 +1,9 @@
 import { Mail, Smartphone } from 'lucide-react';
 import { useId, useState, type FormEvent } from 'react';
-import { serviceClient } from '@/api';
 import { useTranslation } from '@/i18n';
 import { Button, TextInput } from '@/kit';
 import { normalizeUser, sessionStore, type SignInAnswer } from '@/session';
+import { bindEmail, bindPhone, requestCode } from './api';
 import { failureText } from './failure';
 import { isValidPhone, normalizeCode, normalizePhone } from './phone';
 import { BindSendButton, InlineNotice, SettingsPanel } from './profileControls';
@@ -66,7 +66,7 @@ export function PhoneBindForm({ phone, onBound }: { phone: string; onBound: (fie
     }
     setSending(true);
     try {
-      await serviceClient.post('/auth/phone/bind/send-code', { phone: number });
+      await requestCode('/auth/phone/bind/send-code', { phone: number });
       setSent(true);
       countdown.start();
     } catch (failure) {
@@ -85,7 +85,7 @@ export function PhoneBindForm({ phone, onBound }: { phone: string; onBound: (fie
     }
     setBinding(true);
     try {
-      const answer = await serviceClient.post<SignInAnswer>('/auth/phone/bind', { phone: number, code });
+      const answer = await bindPhone(number, code);
       applyBinding(answer, onBound);
       setNotices({ error: null, success: t('profile.phoneBound') });
       setNumber('');
@@ -157,7 +157,7 @@ export function EmailBindForm({ email, onBound }: { email: string; onBound: (fie
     if (trimmed === '') return;
     setSending(true);
     try {
-      await serviceClient.post('/auth/email/bind/send-code', { email: trimmed });
+      await requestCode('/auth/email/bind/send-code', { email: trimmed });
       countdown.start();
     } catch (failure) {
       setNotices({ error: failureText(failure, 'auth.sendFailed'), success: null });
@@ -171,7 +171,7 @@ export function EmailBindForm({ email, onBound }: { email: string; onBound: (fie
     setNotices(CLEAR);
     setBinding(true);
     try {
-      const answer = await serviceClient.post<SignInAnswer>('/auth/email/bind', { email: trimmed, code });
+      const answer = await bindEmail(trimmed, code);
       applyBinding(answer, onBound);
       setNotices({ error: null, success: t('profile.emailBound') });
       setAddress('');

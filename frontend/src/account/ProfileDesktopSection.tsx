@@ -1,7 +1,7 @@
 import { Monitor } from 'lucide-react';
 import { useEffect, useId, useState, type ReactNode } from 'react';
 import { desktopBridge, hasCapability, isDesktopShell } from '@/desktop';
-import { paletteStore, useWideViewport, useWorkspaceLayout, workspaceLayoutStore } from '@/frame';
+import { paletteStore, useWideViewport, useWorkspaceLayout, workspaceLayoutStore } from '@/layout';
 import { useTranslation } from '@/i18n';
 import { Button, Switch } from '@/kit';
 import { clientUpdateStore, useClientUpdate } from '@/update';

@@ -1,6 +1,6 @@
 import { KeyRound, UserRound } from 'lucide-react';
 import { useEffect, useId, useState, type FormEvent } from 'react';
-import { ApiError, serviceClient } from '@/api';
+import { ApiError } from '@/api';
 import {
   OFFERED_TIME_ZONES,
   currentLanguage,
@@ -13,6 +13,7 @@ import {
 } from '@/i18n';
 import { Button, Field, Select, TextInput } from '@/kit';
 import { sessionStore, useSession } from '@/session';
+import { changePassword, loadProfile, saveProfile } from './api';
 import { failureText } from './failure';
 import { EmailBindForm, PhoneBindForm, type BoundFields } from './ProfileBindForms';
 import { ProfileDesktopSection } from './ProfileDesktopSection';
@@ -135,10 +136,7 @@ function SecurityPanel() {
     setNotices(CLEAR);
     setWaiting(true);
     try {
-      const answer = await serviceClient.post<{ access_token?: unknown } | null>('/users/me/password', {
-        oldPassword,
-        newPassword,
-      });
+      const answer = await changePassword(oldPassword, newPassword);
       const token = text(answer?.access_token);
       const { user } = sessionStore.getState();
       // The old token stops working once the password changes; the session goes on with the new one.
@@ -202,8 +200,7 @@ export function ProfilePage() {
 
   useEffect(() => {
     let live = true;
-    serviceClient
-      .get<ProfileRecord>('/users/me')
+    loadProfile()
       .then((loaded) => {
         if (!live) return;
         const next = editedFrom(loaded);
@@ -257,7 +254,7 @@ export function ProfilePage() {
     if (!dirty) return;
     setSaving(true);
     try {
-      const answer = await serviceClient.put<ProfileRecord>('/users/me/profile', {
+      const answer = await saveProfile({
         username: name,
         timeZone: edited.timeZone,
         locale: edited.language,

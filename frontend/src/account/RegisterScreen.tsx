@@ -1,8 +1,7 @@
 import { useId, useMemo, useState, type FormEvent } from 'react';
 import { Link } from 'react-router-dom';
-import { serviceClient } from '@/api';
 import { useTranslation } from '@/i18n';
-import type { SignInAnswer } from '@/session';
+import { register, requestCode } from './api';
 import { AuthLayout } from './AuthLayout';
 import {
   AuthInput,
@@ -47,7 +46,7 @@ export function RegisterScreen() {
     setAlreadyRegistered(false);
     setSending(true);
     try {
-      await serviceClient.post('/auth/register/send-code', { email });
+      await requestCode('/auth/register/send-code', { email });
       setCodeSent(true);
       countdown.start();
     } catch (failure) {
@@ -76,7 +75,7 @@ export function RegisterScreen() {
     }
     setSubmitting(true);
     try {
-      const answer = await serviceClient.post<SignInAnswer>('/auth/register', {
+      const answer = await register({
         email,
         code,
         password,

@@ -1,8 +1,15 @@
 import { Fragment, useId, useMemo, useRef, useState, type FormEvent } from 'react';
 import { Link, useLocation } from 'react-router-dom';
-import { buildSettings, serviceClient } from '@/api';
+import { buildSettings } from '@/api';
 import { useTranslation } from '@/i18n';
 import type { SignInAnswer } from '@/session';
+import {
+  requestCode,
+  signInWithEmailCode,
+  signInWithPassword,
+  signInWithPhoneCode,
+  type CodeRequestPath,
+} from './api';
 import { AuthLayout } from './AuthLayout';
 import {
   AuthInput,
@@ -77,12 +84,12 @@ export function SignInScreen() {
     }
   };
 
-  const sendCode = async (path: string, body: Record<string, string>, markSent: () => void) => {
+  const sendCode = async (path: CodeRequestPath, body: Record<string, string>, markSent: () => void) => {
     const generation = modeGeneration.current;
     setError(null);
     setSending(true);
     try {
-      await serviceClient.post(path, body);
+      await requestCode(path, body);
       if (generation !== modeGeneration.current) return;
       markSent();
       countdown.start();
@@ -111,18 +118,12 @@ export function SignInScreen() {
     setError(null);
     if (mode === 'password') {
       void finish(
-        serviceClient.post<SignInAnswer>('/auth/login', {
-          account: email,
-          password,
-        }),
+        signInWithPassword(email, password),
       );
     } else if (mode === 'otp') {
       if (otpCode.length !== 6) return;
       void finish(
-        serviceClient.post<SignInAnswer>('/auth/login/otp', {
-          email,
-          code: otpCode,
-        }),
+        signInWithEmailCode(email, otpCode),
       );
     } else {
       if (phoneCode.length < 4) return;
@@ -131,10 +132,7 @@ export function SignInScreen() {
         return;
       }
       void finish(
-        serviceClient.post<SignInAnswer>('/auth/phone/login', {
-          phone,
-          code: phoneCode,
-        }),
+        signInWithPhoneCode(phone, phoneCode),
       );
     }
   };

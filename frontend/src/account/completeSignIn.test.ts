@@ -6,7 +6,7 @@ import { completeSignIn } from './completeSignIn';
 const decision = vi.hoisted(() => ({
   resolvePostSignInPath: vi.fn(async (from?: string | null) => from ?? '/app/monitors'),
 }));
-vi.mock('@/app', () => decision);
+vi.mock('@/onboarding', () => decision);
 
 afterEach(async () => {
   sessionStore.getState().clear();

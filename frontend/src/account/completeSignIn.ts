@@ -1,6 +1,7 @@
 import { useCallback } from 'react';
 import { useNavigate, type NavigateFunction } from 'react-router-dom';
 import { setLanguage } from '@/i18n';
+import { resolvePostSignInPath } from '@/onboarding';
 import { sessionStore, type SignInAnswer } from '@/session';
 
 /**
@@ -16,8 +17,6 @@ export async function completeSignIn(
   sessionStore.getState().setSession(answer.access_token, answer.user);
   const locale = sessionStore.getState().user?.locale;
   if (locale) await setLanguage(locale);
-  // Loaded on use: the route table imports this area, so a static import would be a cycle.
-  const { resolvePostSignInPath } = await import('@/app');
   const target = await resolvePostSignInPath(from);
   navigate(target, { replace: true });
 }

@@ -1,4 +1,5 @@
-const DEFAULT_RETURN = '/app/monitors';
+import { paths } from '@/paths';
+const DEFAULT_RETURN = paths.monitors;
 
 /**
  * Where the sign-in screen returns to: the guard's navigation state first, then

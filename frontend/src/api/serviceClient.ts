@@ -5,6 +5,7 @@ import { ApiError } from './ApiError';
 import { API_BASE_URL } from './baseUrl';
 import { failureFromBody, readSuccessBody } from './envelope';
 import { replacePage } from './pageLoad';
+import { paths } from '@/paths';
 
 export type QueryValue = string | number | boolean | null | undefined;
 export type QueryParams = Record<string, QueryValue | readonly QueryValue[]>;
@@ -15,7 +16,7 @@ export interface RequestOptions {
   signal?: AbortSignal;
 }
 
-const PATHS_WITHOUT_RELOAD = ['/login', '/register', '/impersonate'];
+const PATHS_WITHOUT_RELOAD = [paths.login, paths.register, paths.impersonate];
 
 function serializeQuery(params: QueryParams): string {
   const query = new URLSearchParams();

@@ -1,6 +1,7 @@
+import { lazy, Suspense } from 'react';
+import { isDesktopShell } from '@/desktop';
 import { ConfirmProvider } from '@/kit';
 import { LiveAlertStack } from '@/notifications';
-import { ClientUpdateDialog } from '@/update';
 import { AppRoutes } from './routes';
 import {
   DesktopBootstrap,
@@ -10,6 +11,16 @@ import {
   SessionBootstrap,
   SystemThemeSync,
 } from './bootstrap';
+
+// The updater works inside the shell only, so a browser never downloads it; in
+// the shell it comes after the first screen. If its code cannot be loaded, the
+// next start checks again.
+const ClientUpdateDialog = lazy(() =>
+  import('@/update').then(
+    (update) => ({ default: update.ClientUpdateDialog }),
+    () => ({ default: () => null }),
+  ),
+);
 
 /** The routed application with the components that stay mounted for the page's life. */
 export function AppRoot() {
@@ -23,7 +34,11 @@ export function AppRoot() {
       <NotificationRuntimeBootstrap />
       <AppRoutes />
       <LiveAlertStack />
-      <ClientUpdateDialog />
+      {isDesktopShell() ? (
+        <Suspense fallback={null}>
+          <ClientUpdateDialog />
+        </Suspense>
+      ) : null}
     </ConfirmProvider>
   );
 }

@@ -1,10 +1,12 @@
 import { useEffect, useState } from 'react';
 import { useLocation, useNavigate } from 'react-router-dom';
-import { ApiError, serviceClient } from '@/api';
+import { ApiError } from '@/api';
 import { setLanguage, translate, useTranslation } from '@/i18n';
 import { sessionStore, type SignInAnswer } from '@/session';
+import { paths } from '@/paths';
+import { exchangeImpersonationCode } from './api';
 
-const LANDING_PATH = '/app/monitors';
+const LANDING_PATH = paths.monitors;
 
 /** The exchange code of the address's fragment: `#code=…`, or the whole fragment. */
 export function readExchangeCode(hash: string): string {
@@ -19,7 +21,7 @@ const exchanges = new Map<string, Promise<SignInAnswer>>();
 function exchange(code: string): Promise<SignInAnswer> {
   let pending = exchanges.get(code);
   if (!pending) {
-    pending = serviceClient.post<SignInAnswer>('/auth/impersonate/exchange', { code });
+    pending = exchangeImpersonationCode(code);
     exchanges.set(code, pending);
   }
   return pending;

@@ -1,5 +1,6 @@
 import { Navigate, useLocation, useParams } from 'react-router-dom';
 import { legacyTimelineTarget } from './legacyTimeline';
+import { paths } from '@/paths';
 
 export function LegacyTimelineRedirect() {
   const { id } = useParams();
@@ -9,5 +10,5 @@ export function LegacyTimelineRedirect() {
 
 export function MonitorRedirect() {
   const { id = '' } = useParams();
-  return <Navigate to={`/app/monitors/${encodeURIComponent(id)}/developments`} replace />;
+  return <Navigate to={paths.developments(id)} replace />;
 }

@@ -2,11 +2,9 @@ import { useEffect, useState, type ReactNode } from 'react';
 import { Navigate, useLocation } from 'react-router-dom';
 import { Loader2 } from 'lucide-react';
 import { useSession } from '@/session';
-import { prefetchHomeData } from '@/monitors';
-import { resolvePostSignInPath } from './resolvePostSignInPath';
-
-/** The frame's entries that land on the home page. */
-const HOME_PATHS = ['/app', '/app/', '/app/home'];
+import { resolvePostSignInPath } from '@/onboarding';
+import { HOME_PATHS, paths } from '@/paths';
+import { AppFrame, HomeBriefPage, MonitorWorkspaceLayout, prefetchHomeData } from './lazyScreens';
 
 export interface ReturnState {
   from?: string;
@@ -15,7 +13,7 @@ export interface ReturnState {
 export function RequireSession({ children }: { children: ReactNode }) {
   const token = useSession((s) => s.token);
   const location = useLocation();
-  if (!token) return <Navigate to="/login" replace state={{ from: location.pathname } satisfies ReturnState} />;
+  if (!token) return <Navigate to={paths.login} replace state={{ from: location.pathname } satisfies ReturnState} />;
   return <>{children}</>;
 }
 
@@ -24,7 +22,7 @@ export function GuestOnly({ children }: { children: ReactNode }) {
   const location = useLocation();
   if (token) {
     const from = (location.state as ReturnState | null)?.from;
-    return <Navigate to={typeof from === 'string' && from ? from : '/app/home'} replace />;
+    return <Navigate to={typeof from === 'string' && from ? from : paths.home} replace />;
   }
   return <>{children}</>;
 }
@@ -32,15 +30,24 @@ export function GuestOnly({ children }: { children: ReactNode }) {
 /**
  * Runs the post-sign-in decision each time the frame is entered from outside;
  * moving between screens inside the frame keeps it mounted and does not ask again.
- * Entering at the home page, the page's own requests start while it decides.
+ * While it decides, the frame's code loads, and so does what the entry address
+ * shows: the home page with its requests, or the monitor workspace.
  */
 export function OnboardingGate({ children }: { children: ReactNode }) {
   const { pathname } = useLocation();
-  const [entry] = useState(() => ({ home: HOME_PATHS.includes(pathname) }));
+  const [entry] = useState(() => ({
+    home: HOME_PATHS.includes(pathname),
+    workspace: pathname.startsWith('/app/monitors'),
+  }));
   const [decision, setDecision] = useState<string | null>(null);
 
   useEffect(() => {
-    if (entry.home) prefetchHomeData();
+    AppFrame.preload();
+    if (entry.home) {
+      prefetchHomeData();
+      HomeBriefPage.preload();
+    }
+    if (entry.workspace) MonitorWorkspaceLayout.preload();
     let current = true;
     void resolvePostSignInPath().then((path) => {
       if (current) setDecision(path);
@@ -57,6 +64,6 @@ export function OnboardingGate({ children }: { children: ReactNode }) {
       </div>
     );
   }
-  if (decision === '/app/official-onboarding') return <Navigate to={decision} replace />;
+  if (decision === paths.officialOnboarding) return <Navigate to={decision} replace />;
   return <>{children}</>;
 }

@@ -1,40 +1,35 @@
-import { lazy, Suspense } from 'react';
 import { Navigate, useRoutes, type RouteObject } from 'react-router-dom';
+import { NotificationCentre, NotificationDetailPage } from '@/notifications';
+import { paths } from '@/paths';
 import { GuestOnly, OnboardingGate, RequireSession } from './guards';
 import { ImpersonationScreen } from './ImpersonationScreen';
 import { LegacyTimelineRedirect, MonitorRedirect } from './LegacyTimelineRedirect';
 import {
+  AppFrame,
   CommunityPage,
+  DevelopmentsTab,
+  EvidenceTab,
+  GateDecisionsTab,
+  HomeBriefPage,
+  MonitorIntelLayout,
+  MonitorOverview,
+  MonitorSettingsPage,
+  MonitorWorkspaceLayout,
+  OfficialOnboardingPage,
   PasswordResetScreen,
   PrivacyPage,
   ProfilePage,
   RegisterScreen,
   SignInScreen,
   TermsPage,
-} from '@/account';
-import { AppFrame } from '@/frame';
-import { NotificationCentre, NotificationDetailPage } from '@/notifications';
-import {
-  DevelopmentsTab,
-  EvidenceTab,
-  GateDecisionsTab,
-  HomeBriefPage,
-  loadMonitorSettingsPage,
-  loadOfficialOnboardingPage,
-  loadWatchdeskPage,
-  MonitorIntelLayout,
-  MonitorOverview,
-  MonitorWorkspaceLayout,
-} from '@/monitors';
+  WatchdeskPage,
+} from './lazyScreens';
 
-const toHome = <Navigate to="/app/home" replace />;
-const OfficialOnboardingPage = lazy(loadOfficialOnboardingPage);
-const WatchdeskPage = lazy(loadWatchdeskPage);
-const MonitorSettingsPage = lazy(loadMonitorSettingsPage);
+const toHome = <Navigate to={paths.home} replace />;
 
 export const routeTable: RouteObject[] = [
   {
-    path: '/login',
+    path: paths.login,
     element: (
       <GuestOnly>
         <SignInScreen />
@@ -42,7 +37,7 @@ export const routeTable: RouteObject[] = [
     ),
   },
   {
-    path: '/register',
+    path: paths.register,
     element: (
       <GuestOnly>
         <RegisterScreen />
@@ -50,28 +45,26 @@ export const routeTable: RouteObject[] = [
     ),
   },
   {
-    path: '/forgot-password',
+    path: paths.forgotPassword,
     element: (
       <GuestOnly>
         <PasswordResetScreen />
       </GuestOnly>
     ),
   },
-  { path: '/impersonate', element: <ImpersonationScreen /> },
-  { path: '/legal/terms', element: <TermsPage /> },
-  { path: '/legal/privacy', element: <PrivacyPage /> },
+  { path: paths.impersonate, element: <ImpersonationScreen /> },
+  { path: paths.terms, element: <TermsPage /> },
+  { path: paths.privacy, element: <PrivacyPage /> },
   {
-    path: '/app/official-onboarding',
+    path: paths.officialOnboarding,
     element: (
       <RequireSession>
-        <Suspense fallback={<div className="tex-linen fixed inset-0" />}>
-          <OfficialOnboardingPage />
-        </Suspense>
+        <OfficialOnboardingPage />
       </RequireSession>
     ),
   },
   {
-    path: '/app',
+    path: paths.app,
     element: (
       <RequireSession>
         <OnboardingGate>
@@ -82,23 +75,15 @@ export const routeTable: RouteObject[] = [
     children: [
       { index: true, element: toHome },
       { path: 'home', element: <HomeBriefPage /> },
-      { path: 'monitors/new', element: <Navigate to="/app/monitors/manage" replace /> },
+      { path: 'monitors/new', element: <Navigate to={paths.manageMonitors} replace /> },
       { path: 'monitors/:id/timeline', element: <LegacyTimelineRedirect /> },
       {
         path: 'monitors/manage',
-        element: (
-          <Suspense fallback={null}>
-            <WatchdeskPage />
-          </Suspense>
-        ),
+        element: <WatchdeskPage />,
       },
       {
         path: 'monitors/:id/settings',
-        element: (
-          <Suspense fallback={null}>
-            <MonitorSettingsPage />
-          </Suspense>
-        ),
+        element: <MonitorSettingsPage />,
       },
       {
         // One layout keeps the monitor list beside the overview and the tabs of an opened monitor.
@@ -117,7 +102,7 @@ export const routeTable: RouteObject[] = [
           },
         ],
       },
-      { path: 'sources', element: <Navigate to="/app/monitors" replace /> },
+      { path: 'sources', element: <Navigate to={paths.monitors} replace /> },
       { path: 'notifications', element: <NotificationCentre /> },
       { path: 'notifications/:id', element: <NotificationDetailPage /> },
       { path: 'community', element: <CommunityPage /> },

@@ -1,9 +1,9 @@
 import { act, render, screen, waitFor } from '@testing-library/react';
 import { MemoryRouter, useLocation } from 'react-router-dom';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from '@/api';
 import { sessionStore } from '@/session';
-import { cleanReturnPath, resolvePostSignInPath } from './resolvePostSignInPath';
+import { cleanReturnPath, resolvePostSignInPath } from '@/onboarding';
 import { legacyTimelineTarget } from './legacyTimeline';
 import { readExchangeCode } from './ImpersonationScreen';
 import { externalTarget } from './bootstrap';
@@ -201,29 +201,40 @@ function Where() {
   );
 }
 
-function renderAt(path: string, state?: unknown) {
+// Awaited: a route screen that loads on demand suspends in the first render.
+async function renderAt(path: string, state?: unknown) {
   visited.length = 0;
-  return render(
-    <MemoryRouter initialEntries={[{ pathname: path.split('?')[0]!, search: path.includes('?') ? `?${path.split('?')[1]}` : '', state }]}>
-      <AppRoutes />
-      <Where />
-    </MemoryRouter>,
-  );
+  let view!: ReturnType<typeof render>;
+  await act(async () => {
+    view = render(
+      <MemoryRouter initialEntries={[{ pathname: path.split('?')[0]!, search: path.includes('?') ? `?${path.split('?')[1]}` : '', state }]}>
+        <AppRoutes />
+        <Where />
+      </MemoryRouter>,
+    );
+  });
+  return view;
 }
 
 const where = () => screen.getByTestId('where');
 
 describe('routes and guards', () => {
+  // The routes load their screen areas on demand; loaded once here, every test
+  // meets them as a returning visit does, not the first transform of each area.
+  beforeAll(async () => {
+    await Promise.all([import('@/account'), import('@/frame'), import('@/monitors'), import('@/monitors/screens')]);
+  }, 60_000);
+
   const signIn = () => sessionStore.getState().setSession('tok', user);
 
   it('sends a signed-out visit of a frame screen to /login with its path as the return path', async () => {
-    renderAt('/app/me?tab=x');
+    await renderAt('/app/me?tab=x');
     await waitFor(() => expect(where()).toHaveTextContent(/^\/login$/));
     expect(where()).toHaveAttribute('data-from', '/app/me');
   });
 
   it('sends unknown paths through /app/home to /login when signed out', async () => {
-    renderAt('/nowhere');
+    await renderAt('/nowhere');
     await waitFor(() => expect(where()).toHaveTextContent(/^\/login$/));
     expect(where()).toHaveAttribute('data-from', '/app/home');
   });
@@ -231,17 +242,17 @@ describe('routes and guards', () => {
   it.each(['/', '/nowhere', '/r/abc', '/app/unknown'])('sends a signed-in visit of %s to /app/home', async (path) => {
     signIn();
     service.routes['GET /monitors/has-any'] = () => ({ hasMonitors: true });
-    renderAt(path);
+    await renderAt(path);
     await waitFor(() => expect(where()).toHaveTextContent(/^\/app\/home$/));
   });
 
   it('sends a signed-in visitor of /login to the return path, or /app/home', async () => {
     signIn();
     service.routes['GET /monitors/has-any'] = () => ({ hasMonitors: true });
-    const first = renderAt('/login');
+    const first = await renderAt('/login');
     await waitFor(() => expect(where()).toHaveTextContent(/^\/app\/home$/));
     first.unmount();
-    renderAt('/login', { from: '/app/me' });
+    await renderAt('/login', { from: '/app/me' });
     await waitFor(() => expect(where()).toHaveTextContent(/^\/app\/me$/));
   });
 
@@ -249,7 +260,7 @@ describe('routes and guards', () => {
     signIn();
     let release: (v: unknown) => void = () => {};
     service.routes['GET /monitors/has-any'] = () => new Promise((r) => (release = r));
-    renderAt('/app');
+    await renderAt('/app');
     await waitFor(() => expect(screen.getByRole('status')).toHaveAttribute('aria-busy', 'true'));
     expect(where()).toHaveTextContent(/^\/app$/);
     await act(async () => release({ hasMonitors: true }));
@@ -264,7 +275,7 @@ describe('routes and guards', () => {
       'GET /users/me': () => ({ _id: 'u1' }),
       'GET /monitors/official': () => [{ id: 'o1' }],
     };
-    renderAt('/app/home');
+    await renderAt('/app/home');
     await waitFor(() => expect(where()).toHaveTextContent('/app/official-onboarding'));
   });
 
@@ -276,7 +287,7 @@ describe('routes and guards', () => {
   ])('redirects %s to %s', async (from, to) => {
     signIn();
     service.routes['GET /monitors/has-any'] = () => ({ hasMonitors: true });
-    renderAt(from);
+    await renderAt(from);
     await waitFor(() => expect(visited).toContain(to));
   });
 });

@@ -1,3 +1,4 @@
+import { paths } from '@/paths';
 type Navigate = (path: string) => void;
 
 let navigate: Navigate | null = null;
@@ -20,5 +21,5 @@ export function navigateInApp(path: string): void {
 }
 
 export function notificationPath(notificationId: string): string {
-  return `/app/notifications/${encodeURIComponent(notificationId)}`;
+  return paths.notification(notificationId);
 }

@@ -3,7 +3,7 @@ import { Link } from 'react-router-dom';
 import { openExternalUrl } from '@/desktop';
 import { Avatar, Button, Drawer, buttonClasses } from '@/kit';
 import { formatRelativeWithStamp, useTranslation } from '@/i18n';
-import { monitorOverviewPath } from '@/monitors/model';
+import { paths } from '@/paths';
 import { ClusterHint } from './ClusterHint';
 import { getFeedItem, useUserTimeZone, type FeedItemRecord } from './model';
 import { ContentRoleBadge, TranslateIconToggle, TranslateTextToggle } from './pieces';
@@ -102,7 +102,7 @@ export function ReaderDrawer() {
         item && !shown.failed ? (
           <div className="flex flex-wrap items-center gap-2">
             {monitorId ? (
-              <Link to={monitorOverviewPath(monitorId)} onClick={closeReader} className={buttonClasses('ghost', 'sm', 'text-vale-on-accent')}>
+              <Link to={paths.monitorOverview(monitorId)} onClick={closeReader} className={buttonClasses('ghost', 'sm', 'text-vale-on-accent')}>
                 {t('notifications.openTimeline')}
               </Link>
             ) : null}

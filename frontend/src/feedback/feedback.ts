@@ -1,6 +1,8 @@
 import { serviceClient } from '@/api';
 import { currentLanguage, deviceTimeZone, type TranslationKey } from '@/i18n';
-export { monitorSettingsPath } from '@/monitors/model';
+import { paths } from '@/paths';
+
+export const monitorSettingsPath = paths.monitorSettings;
 
 export const FEEDBACK_CATEGORIES = [
   'false_positive',

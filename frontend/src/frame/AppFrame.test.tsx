@@ -4,8 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useNotificationUnreadStore } from '@/notifications';
 import { sessionStore } from '@/session';
 import { AppFrame } from './AppFrame';
-import { paletteStore } from './paletteStore';
-import { workspaceLayoutStore } from './workspaceLayoutStore';
+import { paletteStore, workspaceLayoutStore } from '@/layout';
 
 const unread = vi.hoisted(() => ({ count: 120 }));
 vi.mock('@/api', async (importOriginal) => {

@@ -2,16 +2,13 @@ import { useEffect, useLayoutEffect, useRef } from 'react';
 import { Outlet, useNavigate } from 'react-router-dom';
 import { FeedItemReader } from '@/feed';
 import { ConfirmProvider, TransientNotice } from '@/kit';
+import { commandRegistry, paletteStore, useWideViewport, workspaceLayoutStore } from '@/layout';
 import { CommandPalette } from './CommandPalette';
 import { CompactFrame } from './CompactFrame';
 import { DesktopFrame } from './DesktopFrame';
 import { ImpersonationBanner } from './ImpersonationBanner';
-import { commandRegistry } from './commandRegistry';
 import { registerFrameCommands } from './frameCommands';
 import { createFrameKeyHandler } from './keyboard';
-import { paletteStore } from './paletteStore';
-import { useWideViewport } from './useWideViewport';
-import { workspaceLayoutStore } from './workspaceLayoutStore';
 
 function MainArea({ wide }: { wide: boolean }) {
   return (

@@ -3,8 +3,7 @@ import { createPortal } from 'react-dom';
 import { Search } from 'lucide-react';
 import { cn } from '@/kit';
 import { useTranslation } from '@/i18n';
-import { useCommands, type Command } from './commandRegistry';
-import { filterPaletteCommands, paletteStore, usePalette } from './paletteStore';
+import { filterPaletteCommands, paletteStore, useCommands, usePalette, type Command } from '@/layout';
 
 function PalettePanel() {
   const { t } = useTranslation();

@@ -8,13 +8,14 @@ import { NAV_ICONS } from './navIcons';
 import { NAV_ITEMS, badgeText, isTabActive } from './navItems';
 import { useUnreadCount } from '@/notifications';
 import { useSignOut } from './useSignOut';
+import { paths } from '@/paths';
 
 export function CompactHeader() {
   const { t } = useTranslation();
   const signOut = useSignOut();
   return (
     <header className="tex-wood flex h-12 shrink-0 items-center justify-between px-4">
-      <BrandLockup variant="compact" to="/app/home" className="text-vale-gold" />
+      <BrandLockup variant="compact" to={paths.home} className="text-vale-gold" />
       <button
         type="button"
         onClick={() => void signOut()}

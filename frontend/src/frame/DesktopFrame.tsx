@@ -8,7 +8,8 @@ import { NAV_ICONS } from './navIcons';
 import { NAV_ITEMS, badgeText, isRailItemActive, type NavItem } from './navItems';
 import { useUnreadCount } from '@/notifications';
 import { useSignOut } from './useSignOut';
-import { useWorkspaceLayout, workspaceLayoutStore } from './workspaceLayoutStore';
+import { useWorkspaceLayout, workspaceLayoutStore } from '@/layout';
+import { paths } from '@/paths';
 
 const railButton = cn(
   'flex w-full items-center gap-3 rounded-md px-3 py-2 text-[#eadcc0] transition-colors hover:bg-black/20 hover:text-[#f3ead4]',
@@ -83,7 +84,7 @@ export function DesktopFrame({ children }: { children: ReactNode }) {
         data-testid="nav-rail"
       >
         <div className={cn('mb-6 flex', collapsed ? 'justify-center' : 'px-2')}>
-          <BrandLockup variant={collapsed ? 'icon' : 'sidebar'} to="/app/home" className="text-[#f3ead4]" />
+          <BrandLockup variant={collapsed ? 'icon' : 'sidebar'} to={paths.home} className="text-[#f3ead4]" />
         </div>
         <nav aria-label={t('a11y.primaryNav')} className="min-h-0 flex-1 overflow-y-auto">
           <ul className="space-y-1">

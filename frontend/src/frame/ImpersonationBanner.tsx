@@ -3,6 +3,7 @@ import { useNavigate } from 'react-router-dom';
 import { cn, focusRing } from '@/kit';
 import { useTranslation } from '@/i18n';
 import { sessionStore, useSession } from '@/session';
+import { paths } from '@/paths';
 
 /**
  * Marks an administrator's impersonation session and ends it. The text is the
@@ -17,7 +18,7 @@ export function ImpersonationBanner() {
   if (!impersonation || !email) return null;
   const exit = () => {
     sessionStore.getState().clear();
-    navigate('/login', { replace: true });
+    navigate(paths.login, { replace: true });
   };
   return (
     <div

@@ -1,6 +1,5 @@
-import { registerCommand, type Command } from './commandRegistry';
-import { paletteStore } from './paletteStore';
-import { workspaceLayoutStore } from './workspaceLayoutStore';
+import { paletteStore, registerCommand, workspaceLayoutStore, type Command } from '@/layout';
+import { paths } from '@/paths';
 
 /** The frame's own commands; answers the function that removes them all. */
 export function registerFrameCommands(navigate: (path: string) => void): () => void {
@@ -17,30 +16,30 @@ export function registerFrameCommands(navigate: (path: string) => void): () => v
       id: 'nav.home',
       labelKey: 'nav.home',
       shortcutLabel: 'G H',
-      run: go('/app/home'),
+      run: go(paths.home),
     },
     {
       id: 'nav.monitors',
       labelKey: 'nav.monitors',
       shortcutLabel: 'G M',
-      run: go('/app/monitors'),
+      run: go(paths.monitors),
     },
     {
       id: 'nav.notifications',
       labelKey: 'nav.notifications',
       shortcutLabel: 'G N',
-      run: go('/app/notifications'),
+      run: go(paths.notifications),
     },
     {
       id: 'nav.community',
       labelKey: 'nav.community',
-      run: go('/app/community'),
+      run: go(paths.community),
     },
-    { id: 'nav.me', labelKey: 'nav.profile', run: go('/app/me') },
+    { id: 'nav.me', labelKey: 'nav.profile', run: go(paths.me) },
     {
       id: 'nav.manage',
       labelKey: 'nav.manage',
-      run: go('/app/monitors/manage'),
+      run: go(paths.manageMonitors),
     },
     {
       id: 'workspace.toggleNav',

@@ -1,4 +1,5 @@
-import type { Command, KeyChord } from './commandRegistry';
+import type { Command, KeyChord } from '@/layout';
+import { paths } from '@/paths';
 
 export const G_SEQUENCE_MS = 800;
 
@@ -16,9 +17,9 @@ export function chordMatches(chord: KeyChord, event: KeyInput): boolean {
 }
 
 export const G_TARGETS: Readonly<Record<string, string>> = {
-  h: '/app/home',
-  m: '/app/monitors',
-  n: '/app/notifications',
+  h: paths.home,
+  m: paths.monitors,
+  n: paths.notifications,
 };
 
 /** Keys that only modify the next one: pressing one alone (Shift for a capital N) leaves a G sequence pending. */

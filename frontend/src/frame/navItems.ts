@@ -1,4 +1,5 @@
 import type { TranslationKey } from '@/i18n';
+import { paths } from '@/paths';
 
 export type NavItemId = 'home' | 'monitors' | 'manage' | 'notifications' | 'me' | 'community';
 
@@ -13,42 +14,42 @@ export interface NavItem {
 export const NAV_ITEMS: readonly NavItem[] = [
   {
     id: 'home',
-    path: '/app/home',
+    path: paths.home,
     labelKey: 'nav.home',
     group: 'main',
     inTabBar: true,
   },
   {
     id: 'monitors',
-    path: '/app/monitors',
+    path: paths.monitors,
     labelKey: 'nav.monitors',
     group: 'main',
     inTabBar: true,
   },
   {
     id: 'manage',
-    path: '/app/monitors/manage',
+    path: paths.manageMonitors,
     labelKey: 'nav.manage',
     group: 'main',
     inTabBar: false,
   },
   {
     id: 'notifications',
-    path: '/app/notifications',
+    path: paths.notifications,
     labelKey: 'nav.notifications',
     group: 'main',
     inTabBar: true,
   },
   {
     id: 'me',
-    path: '/app/me',
+    path: paths.me,
     labelKey: 'nav.profile',
     group: 'main',
     inTabBar: true,
   },
   {
     id: 'community',
-    path: '/app/community',
+    path: paths.community,
     labelKey: 'nav.community',
     group: 'end',
     inTabBar: false,

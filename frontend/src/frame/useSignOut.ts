@@ -3,6 +3,7 @@ import { useNavigate } from 'react-router-dom';
 import { useConfirm } from '@/kit';
 import { translate } from '@/i18n';
 import { sessionStore } from '@/session';
+import { paths } from '@/paths';
 
 /** Sign-out after the confirmation; cancelling does nothing. */
 export function useSignOut(): () => Promise<void> {
@@ -17,6 +18,6 @@ export function useSignOut(): () => Promise<void> {
     });
     if (!confirmed) return;
     sessionStore.getState().clear();
-    navigate('/login', { replace: true });
+    navigate(paths.login, { replace: true });
   }, [confirm, navigate]);
 }

@@ -1,6 +1,7 @@
 // The monitors area's public surface: the model shared by every monitor screen,
 // the pieces other screens embed, and the route screens of the workspace.
-import { createElement, lazy, Suspense, type ComponentType } from 'react';
+import type { ComponentType } from 'react';
+import { lazyScreen } from '@/kit';
 
 export * from '@/monitors/model';
 export {
@@ -21,27 +22,21 @@ export {
 
 type Screens = typeof import('@/monitors/screens');
 
-// The route screens come in their own chunk on the first visit to the workspace,
-// which keeps them out of the start-up download. Once the chunk is in, the screens
-// render directly: a suspending screen would hold every later tab switch back by
-// the renderer's reveal throttle.
-let loaded: Screens | null = null;
+// The route screens of the workspace come in a chunk of their own on the first
+// visit to the workspace, shared by all of them.
 let loading: Promise<Screens> | null = null;
 
 function loadScreens(): Promise<Screens> {
-  loading ??= import('@/monitors/screens').then((screens) => (loaded = screens));
+  loading ??= import('@/monitors/screens').catch((error: unknown) => {
+    // Another screen of the workspace may try again.
+    loading = null;
+    throw error;
+  });
   return loading;
 }
 
-function onDemand<K extends keyof Screens>(name: K): ComponentType {
-  const Lazy = lazy(() => loadScreens().then((screens) => ({ default: screens[name] as ComponentType })));
-  function OnDemandScreen() {
-    if (loaded) return createElement(loaded[name] as ComponentType);
-    return createElement(Suspense, { fallback: null }, createElement(Lazy));
-  }
-  OnDemandScreen.displayName = `OnDemand(${String(name)})`;
-  return OnDemandScreen;
-}
+const onDemand = <K extends keyof Screens>(name: K) =>
+  lazyScreen(() => loadScreens().then((screens) => screens[name] as ComponentType), String(name));
 
 export const MonitorWorkspaceLayout = onDemand('MonitorWorkspaceLayout');
 export const MonitorIntelLayout = onDemand('MonitorIntelLayout');

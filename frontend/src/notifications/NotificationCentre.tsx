@@ -3,7 +3,7 @@ import { useNavigate, useSearchParams } from 'react-router-dom';
 import { Bell } from 'lucide-react';
 import { Button, cn, focusRing, useConfirm } from '@/kit';
 import { formatDayAware, resolveTimeZone, translate, useTranslation } from '@/i18n';
-import { useWideViewport, workspaceLayoutStore } from '@/frame';
+import { useWideViewport, workspaceLayoutStore } from '@/layout';
 import { useSession } from '@/session';
 import { deleteNotification, getNotification, markAllNotificationsRead, markNotificationRead } from './api';
 import { useUnreadCount } from './hooks';

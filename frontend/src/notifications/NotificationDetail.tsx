@@ -6,7 +6,7 @@ import { formatDayAware, isTranslationKey, useTranslation } from '@/i18n';
 import { openExternalUrl } from '@/desktop';
 import { EvidenceRow } from '@/feed';
 import { MonitorQualityFeedbackDialog, type FeedbackInit } from '@/feedback';
-import { developmentsPath } from '@/monitors';
+import { paths } from '@/paths';
 import { NotificationShareButton, notificationShareModel, useSharePreview } from '@/share';
 import {
   clampedUrgency,
@@ -48,7 +48,7 @@ export function notificationFeedbackInit(record: NotificationRecord): FeedbackIn
 
 function monitorLink(record: NotificationRecord): string | null {
   const monitorId = (record.monitorId ?? '').trim();
-  return monitorId ? developmentsPath(monitorId, record.alertId) : null;
+  return monitorId ? paths.developments(monitorId, record.alertId) : null;
 }
 
 export function NotificationActions({ record, timeZone, wide, marking = false, deleting = false, onMarkRead, onDelete }: NotificationActionsProps) {

@@ -2,13 +2,14 @@ import { useEffect, useState } from 'react';
 import { Link, Navigate, useNavigate, useParams } from 'react-router-dom';
 import { buttonClasses, useConfirm } from '@/kit';
 import { translate, useTranslation } from '@/i18n';
-import { useWideViewport } from '@/frame';
+import { useWideViewport } from '@/layout';
 import { deleteNotification, getNotification, markNotificationRead } from './api';
 import { useUnreadCount } from './hooks';
 import { errorMessage, notificationListStore } from './listStore';
 import { isUnread, type NotificationRecord } from './model';
 import { NotificationDetail } from './NotificationDetail';
 import { useViewerTimeZone } from './NotificationCentre';
+import { paths } from '@/paths';
 
 type Loaded = { id: string; record: NotificationRecord | null; error: string | null };
 
@@ -61,7 +62,7 @@ function CompactDetail({ id }: { id: string }) {
       await deleteNotification(id);
       notificationListStore.getState().removeItem(id);
       void refresh();
-      void navigate('/app/notifications', { replace: true });
+      void navigate(paths.notifications, { replace: true });
     } catch (failure) {
       setActionError(errorMessage(failure, translate('notifications.deleteFailed')));
       setDeleting(false);
@@ -75,7 +76,7 @@ function CompactDetail({ id }: { id: string }) {
         <p className="text-sm text-vale-danger" role="alert">
           {current.error}
         </p>
-        <Link to="/app/notifications" className={buttonClasses('outline', 'sm')}>
+        <Link to={paths.notifications} className={buttonClasses('outline', 'sm')}>
           {t('notifications.backToList')}
         </Link>
       </div>
@@ -85,7 +86,7 @@ function CompactDetail({ id }: { id: string }) {
     <section aria-label={t('notifications.detail')} className="flex flex-col gap-4 px-4 py-4">
       <header className="flex items-center justify-between gap-2">
         <h1 className="font-serif text-lg font-semibold text-vale-text">{t('notifications.detail')}</h1>
-        <Link to="/app/notifications" className="text-xs text-vale-accent underline-offset-2 hover:underline">
+        <Link to={paths.notifications} className="text-xs text-vale-accent underline-offset-2 hover:underline">
           {t('notifications.backToList')}
         </Link>
       </header>
@@ -115,7 +116,7 @@ function CompactDetail({ id }: { id: string }) {
 export function NotificationDetailPage() {
   const wide = useWideViewport();
   const { id = '' } = useParams();
-  if (wide) return <Navigate to={`/app/notifications?n=${encodeURIComponent(id)}`} replace />;
+  if (wide) return <Navigate to={paths.notificationInCentre(id)} replace />;
   return <CompactDetail key={id} id={id} />;
 }
 

@@ -1,21 +1,10 @@
-import { lazy, Suspense } from 'react';
+import { lazyScreen } from '@/kit';
 
-// The centre comes in its own chunk on the first visit.
-const Centre = lazy(() => import('./screens').then((screens) => ({ default: screens.NotificationCentre })));
-const DetailPage = lazy(() => import('./screens').then((screens) => ({ default: screens.NotificationDetailPage })));
+// The centre and the detail page come in their own chunk on the first visit.
+const screens = () => import('./screens');
 
-export function NotificationCentre() {
-  return (
-    <Suspense fallback={null}>
-      <Centre />
-    </Suspense>
-  );
-}
-
-export function NotificationDetailPage() {
-  return (
-    <Suspense fallback={null}>
-      <DetailPage />
-    </Suspense>
-  );
-}
+export const NotificationCentre = lazyScreen(() => screens().then((m) => m.NotificationCentre), 'NotificationCentre');
+export const NotificationDetailPage = lazyScreen(
+  () => screens().then((m) => m.NotificationDetailPage),
+  'NotificationDetailPage',
+);

@@ -4,6 +4,7 @@
 import { desktopBridge, isDesktopShell } from '@/desktop';
 import { realtimeChannel, registerCurrentDevice, stopDeviceHeartbeat, type NotificationCreatedPayload } from '@/realtime';
 import { sessionStore } from '@/session';
+import { paths } from '@/paths';
 import { listUnreadNotifications } from './api';
 import { BACKGROUND_LIFETIME_MS, FRONT_LIFETIME_MS, liveAlertStore } from './liveAlertStore';
 import type { NotificationCreatedEvent } from './model';
@@ -70,7 +71,7 @@ function showBrowserNotification(event: NotificationCreatedEvent): void {
     notification.onclick = () => {
       window.focus();
       notification.close();
-      if (window.location.pathname.startsWith('/login')) window.location.assign(notificationDetailPath(event.notificationId));
+      if (window.location.pathname.startsWith(paths.login)) window.location.assign(notificationDetailPath(event.notificationId));
       else openNotification(event.notificationId);
     };
   } catch (error) {

@@ -1,8 +1,8 @@
 import { useCallback, useEffect, useId, useRef, useState } from 'react';
-import { serviceClient } from '@/api';
 import { desktopBridge, isDesktopShell, openExternalUrl, type DesktopUpdate } from '@/desktop';
 import { translate, useTranslation } from '@/i18n';
 import { Button, cn, noticeStore } from '@/kit';
+import { fetchClientUpdate } from './api';
 import { clientUpdateStore } from './clientUpdateStore';
 import {
   CHECK_MANUAL,
@@ -53,9 +53,7 @@ export function ClientUpdateDialog() {
       try {
         const device = await desktopBridge.getDesktopDeviceInfo();
         if (!device?.platform || !device.appVersion) return;
-        const answer = await serviceClient.get<ClientUpdateInfo>('/app/client-update', {
-          params: { platform: device.platform, version: device.appVersion },
-        });
+        const answer = await fetchClientUpdate(device.platform, device.appVersion);
         lastCheckAt.current = Date.now();
         if (answer.status === 'none' || snoozed(answer, options, Date.now(), readSnoozeUntil())) {
           setInfo(null);

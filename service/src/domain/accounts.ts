@@ -1,6 +1,6 @@
 import { z } from 'zod';
 import type { AppContext } from '../context.ts';
-import { ApiFailure, badRequest, type SessionUser } from '../http.ts';
+import { DomainError } from '../errors.ts';
 import { newId, newToken, safeEqualHex, tokenHash, randomDigits } from '../security.ts';
 
 export const LOCALES = ['en', 'zh-CN', 'ja', 'ko'] as const;
@@ -79,7 +79,7 @@ export function publicUser(user: Pick<UserRow, 'id' | 'email' | 'phone' | 'usern
   };
 }
 
-export function profile(user: UserRow | SessionUser) {
+export function profile(user: UserRow) {
   return { ...publicUser(user), officialOnboardingSkipped: user.official_onboarding_skipped === 1 };
 }
 
@@ -171,14 +171,14 @@ export function checkCodeRate(app: AppContext, purpose: CodePurpose, target: str
   if (last) {
     const waitMs = Date.parse(last.created_at) + app.settings.codeResendSeconds * 1000 - now;
     if (waitMs > 0) {
-      throw new ApiFailure(429, `Too many code requests: try again in ${Math.ceil(waitMs / 1000)} s`);
+      throw new DomainError('code_resend_wait', `Too many code requests: try again in ${Math.ceil(waitMs / 1000)} s`, { seconds: Math.ceil(waitMs / 1000) });
     }
   }
   const hourCount = app.db
     .prepare('SELECT COUNT(*) AS n FROM codes WHERE purpose = ? AND target = ? AND created_at > ?')
     .get(purpose, target, new Date(now - HOUR_MS).toISOString()) as { n: number };
-  if (hourCount.n >= app.settings.codeMaxPerHour) throw new ApiFailure(429, TOO_MANY_CODES);
-  checkClientAllowance(app, 'code', client, app.settings.clientCodeMaxPerHour, HOUR_MS, TOO_MANY_CODES);
+  if (hourCount.n >= app.settings.codeMaxPerHour) throw new DomainError('code_hourly_limit', TOO_MANY_CODES);
+  checkClientAllowance(app, 'code', client, app.settings.clientCodeMaxPerHour, HOUR_MS, new DomainError('code_hourly_limit', TOO_MANY_CODES));
 }
 
 /**
@@ -229,7 +229,7 @@ export function consumeCode(app: AppContext, purpose: CodePurpose, target: strin
        ORDER BY id DESC LIMIT 1`,
     )
     .get(purpose, target, new Date().toISOString()) as { id: number; code_hash: string; attempts: number } | undefined;
-  const failure = badRequest('Invalid or expired verification code');
+  const failure = new DomainError('invalid_code', 'Invalid or expired verification code');
   if (!row) throw failure;
   if (!safeEqualHex(row.code_hash, app.hasher.hash(purpose, target, code))) {
     const attempts = row.attempts + 1;
@@ -266,8 +266,8 @@ export function reserveLoginAttempt(app: AppContext, account: string, client: st
   const row = app.db
     .prepare('SELECT COUNT(*) AS n FROM login_failures WHERE account = ? AND at > ?')
     .get(account, since) as { n: number };
-  if (row.n >= app.settings.loginMaxFailures) throw new ApiFailure(429, TOO_MANY_SIGN_INS);
-  checkClientAllowance(app, 'login', client, app.settings.clientLoginMaxFailures, FAILURE_WINDOW_MS, TOO_MANY_SIGN_INS);
+  if (row.n >= app.settings.loginMaxFailures) throw new DomainError('sign_in_locked', TOO_MANY_SIGN_INS);
+  checkClientAllowance(app, 'login', client, app.settings.clientLoginMaxFailures, FAILURE_WINDOW_MS, new DomainError('sign_in_locked', TOO_MANY_SIGN_INS));
   app.db.prepare('DELETE FROM login_failures WHERE at < ?').run(since);
   const at = new Date(now).toISOString();
   const { lastInsertRowid } = app.db.prepare('INSERT INTO login_failures (account, at) VALUES (?, ?)').run(account, at);
@@ -304,12 +304,12 @@ export interface ClientHit {
   at: string;
 }
 
-export function checkClientAllowance(app: AppContext, bucket: ClientBucket, client: string, limit: number, windowMs: number, message: string): void {
+export function checkClientAllowance(app: AppContext, bucket: ClientBucket, client: string, limit: number, windowMs: number, refusal: DomainError): void {
   const since = new Date(Date.now() - windowMs).toISOString();
   const row = app.db
     .prepare('SELECT COUNT(*) AS n FROM client_hits WHERE bucket = ? AND client = ? AND at > ?')
     .get(bucket, client, since) as { n: number };
-  if (row.n >= limit) throw new ApiFailure(429, message);
+  if (row.n >= limit) throw refusal;
 }
 
 export function recordClientHit(app: AppContext, bucket: ClientBucket, client: string, windowMs: number): ClientHit {
@@ -332,7 +332,7 @@ export function reserveRegistration(app: AppContext, client: string): ClientHit 
     client,
     app.settings.clientRegisterMaxPerHour,
     HOUR_MS,
-    'Too many accounts registered from this address in the last hour: try again later',
+    new DomainError('registration_limit', 'Too many accounts registered from this address in the last hour: try again later'),
   );
   return recordClientHit(app, 'register', client, HOUR_MS);
 }
@@ -355,9 +355,9 @@ export function exchangeImpersonationCode(app: AppContext, code: string): UserRo
   const result = app.db
     .prepare('UPDATE impersonation_codes SET used_at = ? WHERE hash = ? AND used_at IS NULL AND expires_at > ?')
     .run(now, hash, now);
-  if (result.changes !== 1) throw new ApiFailure(400, 'This link is invalid or expired');
+  if (result.changes !== 1) throw new DomainError('link_invalid', 'This link is invalid or expired');
   const row = app.db.prepare('SELECT user_id FROM impersonation_codes WHERE hash = ?').get(hash) as { user_id: string };
   const user = getUser(app, row.user_id);
-  if (!user) throw new ApiFailure(400, 'This link is invalid or expired');
+  if (!user) throw new DomainError('link_invalid', 'This link is invalid or expired');
   return user;
 }

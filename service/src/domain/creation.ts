@@ -15,7 +15,8 @@ import {
   type Rng,
 } from './content.ts';
 import { getMonitorRow, storyOf, type MonitorRow } from './monitors.ts';
-import { ingestItem, refreshBrief, type Quality } from './pipeline.ts';
+import { refreshBrief } from './brief.ts';
+import { ingestItem, type Quality } from './ingest.ts';
 
 export const TOPIC_NOT_MEANINGFUL = 'topic_not_meaningful';
 

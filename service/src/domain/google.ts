@@ -3,7 +3,7 @@
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import type { AppContext } from '../context.ts';
-import { ApiFailure, badRequest } from '../http.ts';
+import { DomainError } from '../errors.ts';
 
 interface Claims {
   email: string;
@@ -18,16 +18,16 @@ function decodePart(part: string): Record<string, unknown> {
 
 export function verifyGoogleIdToken(app: AppContext, idToken: string): Claims {
   if (!app.settings.googleCertsFile) {
-    throw new ApiFailure(503, 'Google sign-in is not available: no Google signing keys are configured on this service');
+    throw new DomainError('google_keys_unavailable', 'Google sign-in is not available: no Google signing keys are configured on this service');
   }
   let keys: Array<Record<string, unknown>>;
   try {
     const set = JSON.parse(fs.readFileSync(app.settings.googleCertsFile, 'utf8')) as { keys?: unknown };
     keys = Array.isArray(set.keys) ? (set.keys as Array<Record<string, unknown>>) : [];
   } catch (error) {
-    throw new ApiFailure(503, `Google sign-in is not available: cannot read ${app.settings.googleCertsFile}: ${(error as Error).message}`);
+    throw new DomainError('google_keys_unavailable', `Google sign-in is not available: cannot read ${app.settings.googleCertsFile}: ${(error as Error).message}`);
   }
-  const invalid = badRequest('Google sign-in failed: the ID token is invalid');
+  const invalid = new DomainError('google_failed', 'Google sign-in failed: the ID token is invalid');
   const parts = idToken.split('.');
   if (parts.length !== 3) throw invalid;
   let header: Record<string, unknown>;
@@ -53,9 +53,9 @@ export function verifyGoogleIdToken(app: AppContext, idToken: string): Claims {
   const now = Date.now() / 1000;
   if (!issuers.includes(String(payload.iss))) throw invalid;
   if (payload.aud !== app.settings.googleClientId) throw invalid;
-  if (typeof payload.exp !== 'number' || payload.exp < now) throw badRequest('Google sign-in failed: the ID token has expired');
+  if (typeof payload.exp !== 'number' || payload.exp < now) throw new DomainError('google_failed', 'Google sign-in failed: the ID token has expired');
   if (typeof payload.email !== 'string' || payload.email_verified !== true) {
-    throw badRequest('Google sign-in failed: the Google account has no verified e-mail');
+    throw new DomainError('google_failed', 'Google sign-in failed: the Google account has no verified e-mail');
   }
   return { email: payload.email.trim().toLowerCase(), name: typeof payload.name === 'string' ? payload.name.slice(0, 64) : '' };
 }

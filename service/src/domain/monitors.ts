@@ -1,6 +1,6 @@
 import type { AppContext } from '../context.ts';
 import { parseJson } from '../db.ts';
-import { ApiFailure, notFound } from '../http.ts';
+import { DomainError, notFound } from '../errors.ts';
 import type { Story } from './content.ts';
 
 export interface MonitorRow {
@@ -53,8 +53,8 @@ export interface JudgeSettings {
 
 export const FORK_REQUIRED = 'OFFICIAL_MONITOR_FORK_REQUIRED';
 
-export function forkRequired(): ApiFailure {
-  return new ApiFailure(403, `${FORK_REQUIRED}: official monitors are shared and read-only`, FORK_REQUIRED);
+export function forkRequired(): DomainError {
+  return new DomainError('fork_required', `${FORK_REQUIRED}: official monitors are shared and read-only`);
 }
 
 export function storyOf(row: MonitorRow): Story {

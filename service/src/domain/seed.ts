@@ -8,7 +8,8 @@ import { createUser } from './accounts.ts';
 import { defaultCriteria, makeRng, sourcesFor, type Lang, type Story, type Term } from './content.ts';
 import { backfill } from './creation.ts';
 import { getMonitorRow } from './monitors.ts';
-import { ingestItem, refreshBrief } from './pipeline.ts';
+import { refreshBrief } from './brief.ts';
+import { ingestItem } from './ingest.ts';
 
 interface SeedMonitor {
   title: string;

@@ -4,7 +4,9 @@
 import type { AppContext } from '../context.ts';
 import { mathRng, pick, type Rng } from './content.ts';
 import { getMonitorRow, type MonitorRow } from './monitors.ts';
-import { emitNotification, ingestItem, refreshBrief, type IngestResult, type Quality } from './pipeline.ts';
+import { refreshBrief } from './brief.ts';
+import { ingestItem, type IngestResult, type Quality } from './ingest.ts';
+import { emitNotification } from './notifications.ts';
 
 export class Simulator {
   private timer: NodeJS.Timeout | undefined;

@@ -1,7 +1,5 @@
-import type { FastifyInstance } from 'fastify';
 import { z } from 'zod';
-import type { AppContext } from '../context.ts';
-import { route } from '../http.ts';
+import { route, type RoutesPlugin } from '../http.ts';
 
 function versionParts(version: string): number[] | null {
   const match = /^v?(\d{1,6})(?:\.(\d{1,6}))?(?:\.(\d{1,6}))?(?:[-+].*)?$/.exec(version.trim());
@@ -17,8 +15,26 @@ export function compareVersions(a: number[], b: number[]): number {
   return 0;
 }
 
-export function appRoutes(fastify: FastifyInstance, app: AppContext): void {
-  route(fastify, app, 'GET', '/api/app/init-config', { auth: false }, () => ({
+export const appRoutes: RoutesPlugin = async (fastify, { app }) => {
+  route(
+    fastify,
+    'GET',
+    '/init-config',
+    {
+      public: true,
+      response: z.strictObject({
+        monitor: z.strictObject({
+          defaultMinCosine: z.number(),
+          defaultJudge: z.strictObject({ quoteMaxLength: z.number(), criteriaPrompt: z.string() }),
+        }),
+        app: z.strictObject({ defaultTimezone: z.string(), defaultLocale: z.string() }),
+        community: z.strictObject({
+          enabled: z.boolean(),
+          channels: z.array(z.strictObject({ id: z.string(), qrImageUrl: z.string().optional(), actionUrl: z.string().optional() })),
+        }),
+      }),
+    },
+    () => ({
     monitor: {
       defaultMinCosine: 0.46,
       defaultJudge: { quoteMaxLength: 4000, criteriaPrompt: '' },
@@ -29,11 +45,17 @@ export function appRoutes(fastify: FastifyInstance, app: AppContext): void {
 
   route(
     fastify,
-    app,
     'GET',
-    '/api/app/client-update',
+    '/client-update',
     {
-      auth: false,
+      public: true,
+      response: z.strictObject({
+        status: z.string(),
+        latestVersion: z.string(),
+        releaseNotes: z.string().optional(),
+        storeUrl: z.string().optional(),
+        softSnoozeHours: z.number().optional(),
+      }),
       query: z.object({
         platform: z.string().trim().min(1).max(32),
         version: z.string().trim().min(1).max(64).refine((v) => versionParts(v) !== null, 'must be a version such as 1.2.3'),
@@ -55,4 +77,4 @@ export function appRoutes(fastify: FastifyInstance, app: AppContext): void {
       return { status: 'none', latestVersion: settings.latestVersion || query.version };
     },
   );
-}
+};

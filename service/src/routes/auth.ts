@@ -1,6 +1,4 @@
-import type { FastifyInstance } from 'fastify';
 import { z } from 'zod';
-import type { AppContext } from '../context.ts';
 import {
   clearLoginFailures,
   codeField,
@@ -23,47 +21,53 @@ import {
   signInAnswer,
 } from '../domain/accounts.ts';
 import { verifyGoogleIdToken } from '../domain/google.ts';
-import { ApiFailure, badRequest, clientAddress, route } from '../http.ts';
+import { clientAddress, route, type RoutesPlugin } from '../http.ts';
+import { DomainError, badRequest } from '../errors.ts';
+import { usersRepository } from '../repositories/users.ts';
 import { hashPassword, verifyPassword } from '../security.ts';
+import { sentSchema, signInSchema } from './schemas.ts';
 
-const open = { auth: false } as const;
+const open = { public: true } as const;
+const signedIn = { response: signInSchema };
+const sent = { response: sentSchema };
 
 function defaultUsername(email: string): string {
   const local = email.split('@')[0] ?? '';
   return local.slice(0, 64) || email.slice(0, 64);
 }
 
-export function authRoutes(fastify: FastifyInstance, app: AppContext): void {
-  route(fastify, app, 'POST', '/api/auth/login', { ...open, body: z.object({ account: z.string().max(254), password: z.string().max(128) }) }, async ({ body, req }) => {
+export const authRoutes: RoutesPlugin = async (fastify, { app }) => {
+  const users = usersRepository(app.db);
+  route(fastify, 'POST', '/login', { ...open, ...signedIn, body: z.object({ account: z.string().max(254), password: z.string().max(128) }) }, async ({ body, req }) => {
     const account = body.account.trim().toLowerCase();
     if (account === '' || body.password === '') throw badRequest('Invalid body: account and password are required');
     const reservation = reserveLoginAttempt(app, account, clientAddress(req));
     const user = /^1[3-9]\d{9}$/.test(account) ? findUserByPhone(app, account) : findUserByEmail(app, account);
     const ok = user ? await verifyPassword(body.password, user.password_hash) : false;
-    if (!user || !ok) throw new ApiFailure(401, 'Incorrect e-mail or password');
+    if (!user || !ok) throw new DomainError('wrong_credentials', 'Incorrect e-mail or password');
     releaseLoginAttempt(app, reservation);
     return signInAnswer(app, user);
   });
 
-  route(fastify, app, 'POST', '/api/auth/login/send-code', { ...open, body: z.object({ email: emailField }) }, ({ body, req }) => {
+  route(fastify, 'POST', '/login/send-code', { ...open, ...sent, body: z.object({ email: emailField }) }, ({ body, req }) => {
     const user = findUserByEmail(app, body.email);
     issueCode(app, 'login', body.email, user ? { channel: 'email', to: body.email } : null, clientAddress(req));
     return { sent: true };
   });
 
-  route(fastify, app, 'POST', '/api/auth/login/otp', { ...open, body: z.object({ email: emailField, code: codeField }) }, ({ body }) => {
+  route(fastify, 'POST', '/login/otp', { ...open, ...signedIn, body: z.object({ email: emailField, code: codeField }) }, ({ body }) => {
     consumeCode(app, 'login', body.email, body.code);
     const user = findUserByEmail(app, body.email);
-    if (!user) throw badRequest('Invalid or expired verification code');
+    if (!user) throw new DomainError('invalid_code', 'Invalid or expired verification code');
     return signInAnswer(app, user);
   });
 
-  route(fastify, app, 'POST', '/api/auth/phone/send-code', { ...open, body: z.object({ phone: phoneField }) }, ({ body, req }) => {
+  route(fastify, 'POST', '/phone/send-code', { ...open, ...sent, body: z.object({ phone: phoneField }) }, ({ body, req }) => {
     issueCode(app, 'phone_login', body.phone, { channel: 'sms', to: body.phone }, clientAddress(req));
     return { sent: true };
   });
 
-  route(fastify, app, 'POST', '/api/auth/phone/login', { ...open, body: z.object({ phone: phoneField, code: codeField }) }, ({ body, req }) => {
+  route(fastify, 'POST', '/phone/login', { ...open, ...signedIn, body: z.object({ phone: phoneField, code: codeField }) }, ({ body, req }) => {
     consumeCode(app, 'phone_login', body.phone, body.code);
     let user = findUserByPhone(app, body.phone);
     if (!user) {
@@ -74,9 +78,9 @@ export function authRoutes(fastify: FastifyInstance, app: AppContext): void {
     return signInAnswer(app, user);
   });
 
-  route(fastify, app, 'POST', '/api/auth/google', { ...open, body: z.object({ idToken: z.string().min(1).max(8192) }) }, ({ body, req }) => {
+  route(fastify, 'POST', '/google', { ...open, ...signedIn, body: z.object({ idToken: z.string().min(1).max(8192) }) }, ({ body, req }) => {
     if (!app.settings.googleClientId) {
-      throw badRequest('Google sign-in is not available: this service has no Google client ID configured');
+      throw new DomainError('google_not_configured', 'Google sign-in is not available: this service has no Google client ID configured');
     }
     const claims = verifyGoogleIdToken(app, body.idToken);
     let user = findUserByEmail(app, claims.email);
@@ -87,19 +91,19 @@ export function authRoutes(fastify: FastifyInstance, app: AppContext): void {
     return signInAnswer(app, user);
   });
 
-  route(fastify, app, 'POST', '/api/auth/register/send-code', { ...open, body: z.object({ email: emailField }) }, ({ body, req }) => {
-    if (findUserByEmail(app, body.email)) throw new ApiFailure(409, 'This e-mail is already registered');
+  route(fastify, 'POST', '/register/send-code', { ...open, ...sent, body: z.object({ email: emailField }) }, ({ body, req }) => {
+    if (findUserByEmail(app, body.email)) throw new DomainError('email_taken', 'This e-mail is already registered');
     issueCode(app, 'register', body.email, { channel: 'email', to: body.email }, clientAddress(req));
     return { sent: true };
   });
 
   route(
     fastify,
-    app,
     'POST',
-    '/api/auth/register',
+    '/register',
     {
       ...open,
+      ...signedIn,
       body: z.object({
         email: emailField,
         code: codeField,
@@ -110,13 +114,13 @@ export function authRoutes(fastify: FastifyInstance, app: AppContext): void {
     },
     async ({ body, req }) => {
       if (body.password !== body.confirmPassword) throw badRequest('Invalid body: confirmPassword does not match password');
-      if (findUserByEmail(app, body.email)) throw new ApiFailure(409, 'This e-mail is already registered');
+      if (findUserByEmail(app, body.email)) throw new DomainError('email_taken', 'This e-mail is already registered');
       // Reserved before the code is spent, so that a refused client keeps its code.
       const reservation = reserveRegistration(app, clientAddress(req));
       try {
         consumeCode(app, 'register', body.email, body.code);
         const passwordHash = await hashPassword(body.password);
-        if (findUserByEmail(app, body.email)) throw new ApiFailure(409, 'This e-mail is already registered');
+        if (findUserByEmail(app, body.email)) throw new DomainError('email_taken', 'This e-mail is already registered');
         const prefs = requestPreferences(app, req.headers);
         const user = createUser(app, { email: body.email, username: defaultUsername(body.email), passwordHash, locale: prefs.locale, timeZone: prefs.timeZone });
         return signInAnswer(app, user);
@@ -127,7 +131,7 @@ export function authRoutes(fastify: FastifyInstance, app: AppContext): void {
     },
   );
 
-  route(fastify, app, 'POST', '/api/auth/password-reset/send-code', { ...open, body: z.object({ email: emailField }) }, ({ body, req }) => {
+  route(fastify, 'POST', '/password-reset/send-code', { ...open, ...sent, body: z.object({ email: emailField }) }, ({ body, req }) => {
     // The same answer whether or not the address is registered.
     const user = findUserByEmail(app, body.email);
     issueCode(app, 'reset', body.email, user ? { channel: 'email', to: body.email } : null, clientAddress(req));
@@ -136,16 +140,15 @@ export function authRoutes(fastify: FastifyInstance, app: AppContext): void {
 
   route(
     fastify,
-    app,
     'POST',
-    '/api/auth/password-reset/confirm',
-    { ...open, body: z.object({ email: emailField, code: codeField, newPassword: passwordField }) },
+    '/password-reset/confirm',
+    { ...open, response: z.strictObject({ reset: z.boolean() }), body: z.object({ email: emailField, code: codeField, newPassword: passwordField }) },
     async ({ body }) => {
       consumeCode(app, 'reset', body.email, body.code);
       const user = findUserByEmail(app, body.email);
-      if (!user) throw badRequest('Invalid or expired verification code');
+      if (!user) throw new DomainError('invalid_code', 'Invalid or expired verification code');
       const hash = await hashPassword(body.newPassword);
-      app.db.prepare('UPDATE users SET password_hash = ? WHERE id = ?').run(hash, user.id);
+      users.setPasswordHash(user.id, hash);
       // Whoever held the old password must not keep a session.
       revokeSessions(app, user.id);
       clearLoginFailures(app, body.email);
@@ -153,7 +156,7 @@ export function authRoutes(fastify: FastifyInstance, app: AppContext): void {
     },
   );
 
-  route(fastify, app, 'POST', '/api/auth/impersonate/exchange', { ...open, body: z.object({ code: z.string().trim().min(1).max(256) }) }, ({ body }) => {
+  route(fastify, 'POST', '/impersonate/exchange', { ...open, ...signedIn, body: z.object({ code: z.string().trim().min(1).max(256) }) }, ({ body }) => {
     const user = exchangeImpersonationCode(app, body.code);
     return signInAnswer(app, user, 'impersonation');
   });
@@ -161,40 +164,40 @@ export function authRoutes(fastify: FastifyInstance, app: AppContext): void {
   // Bindings (signed in) -----------------------------------------------------------
 
   const notDuringImpersonation = (kind: string) => {
-    if (kind === 'impersonation') throw new ApiFailure(403, 'Not allowed during an impersonation session');
+    if (kind === 'impersonation') throw new DomainError('impersonation_forbidden', 'Not allowed during an impersonation session');
   };
 
-  route(fastify, app, 'POST', '/api/auth/phone/bind/send-code', { body: z.object({ phone: phoneField }) }, ({ body, user, req }) => {
-    notDuringImpersonation(user.tokenKind);
+  route(fastify, 'POST', '/phone/bind/send-code', { ...sent, body: z.object({ phone: phoneField }) }, ({ body, principal, req }) => {
+    notDuringImpersonation(principal.tokenKind);
     const owner = findUserByPhone(app, body.phone);
-    if (owner && owner.id !== user.id) throw new ApiFailure(409, 'This phone number is already linked to another account');
-    issueCode(app, 'phone_bind', `${user.id}:${body.phone}`, { channel: 'sms', to: body.phone }, clientAddress(req));
+    if (owner && owner.id !== principal.userId) throw new DomainError('phone_taken', 'This phone number is already linked to another account');
+    issueCode(app, 'phone_bind', `${principal.userId}:${body.phone}`, { channel: 'sms', to: body.phone }, clientAddress(req));
     return { sent: true };
   });
 
-  route(fastify, app, 'POST', '/api/auth/phone/bind', { body: z.object({ phone: phoneField, code: codeField }) }, ({ body, user }) => {
-    notDuringImpersonation(user.tokenKind);
-    consumeCode(app, 'phone_bind', `${user.id}:${body.phone}`, body.code);
+  route(fastify, 'POST', '/phone/bind', { ...signedIn, body: z.object({ phone: phoneField, code: codeField }) }, ({ body, principal }) => {
+    notDuringImpersonation(principal.tokenKind);
+    consumeCode(app, 'phone_bind', `${principal.userId}:${body.phone}`, body.code);
     const owner = findUserByPhone(app, body.phone);
-    if (owner && owner.id !== user.id) throw new ApiFailure(409, 'This phone number is already linked to another account');
-    app.db.prepare('UPDATE users SET phone = ? WHERE id = ?').run(body.phone, user.id);
-    return signInAnswer(app, getUser(app, user.id)!);
+    if (owner && owner.id !== principal.userId) throw new DomainError('phone_taken', 'This phone number is already linked to another account');
+    users.setPhone(principal.userId, body.phone);
+    return signInAnswer(app, getUser(app, principal.userId)!);
   });
 
-  route(fastify, app, 'POST', '/api/auth/email/bind/send-code', { body: z.object({ email: emailField }) }, ({ body, user, req }) => {
-    notDuringImpersonation(user.tokenKind);
+  route(fastify, 'POST', '/email/bind/send-code', { ...sent, body: z.object({ email: emailField }) }, ({ body, principal, req }) => {
+    notDuringImpersonation(principal.tokenKind);
     const owner = findUserByEmail(app, body.email);
-    if (owner && owner.id !== user.id) throw new ApiFailure(409, 'This e-mail is already registered');
-    issueCode(app, 'email_bind', `${user.id}:${body.email}`, { channel: 'email', to: body.email }, clientAddress(req));
+    if (owner && owner.id !== principal.userId) throw new DomainError('email_taken', 'This e-mail is already registered');
+    issueCode(app, 'email_bind', `${principal.userId}:${body.email}`, { channel: 'email', to: body.email }, clientAddress(req));
     return { sent: true };
   });
 
-  route(fastify, app, 'POST', '/api/auth/email/bind', { body: z.object({ email: emailField, code: codeField }) }, ({ body, user }) => {
-    notDuringImpersonation(user.tokenKind);
-    consumeCode(app, 'email_bind', `${user.id}:${body.email}`, body.code);
+  route(fastify, 'POST', '/email/bind', { ...signedIn, body: z.object({ email: emailField, code: codeField }) }, ({ body, principal }) => {
+    notDuringImpersonation(principal.tokenKind);
+    consumeCode(app, 'email_bind', `${principal.userId}:${body.email}`, body.code);
     const owner = findUserByEmail(app, body.email);
-    if (owner && owner.id !== user.id) throw new ApiFailure(409, 'This e-mail is already registered');
-    app.db.prepare('UPDATE users SET email = ? WHERE id = ?').run(body.email, user.id);
-    return signInAnswer(app, getUser(app, user.id)!);
+    if (owner && owner.id !== principal.userId) throw new DomainError('email_taken', 'This e-mail is already registered');
+    users.setEmail(principal.userId, body.email);
+    return signInAnswer(app, getUser(app, principal.userId)!);
   });
-}
+};

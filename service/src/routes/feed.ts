@@ -1,11 +1,10 @@
 import crypto from 'node:crypto';
-import type { FastifyInstance } from 'fastify';
 import { z } from 'zod';
-import type { AppContext } from '../context.ts';
 import { LOCALES, normalizeLocale } from '../domain/accounts.ts';
 import { getMonitorRow, readableMonitor } from '../domain/monitors.ts';
 import { feedItemRecord, type FeedItemRow } from '../domain/records.ts';
-import { ApiFailure, badRequest, idParam, intQuery, notFound, route } from '../http.ts';
+import { idParam, intQuery, route, type RoutesPlugin } from '../http.ts';
+import { DomainError, badRequest, notFound } from '../errors.ts';
 import { newId } from '../security.ts';
 
 const CATEGORIES = [
@@ -20,7 +19,7 @@ const CATEGORIES = [
 ] as const;
 const NEEDS_BODY = new Set(['false_negative', 'intent_mismatch', 'source_request']);
 
-export function feedRoutes(fastify: FastifyInstance, app: AppContext): void {
+export const feedRoutes: RoutesPlugin = async (fastify, { app }) => {
   const title = (monitorId: string) => getMonitorRow(app, monitorId)?.title ?? '';
 
   /** An item is visible only through a monitor the user may read. */
@@ -38,15 +37,14 @@ export function feedRoutes(fastify: FastifyInstance, app: AppContext): void {
 
   route(
     fastify,
-    app,
     'GET',
-    '/api/monitors/:id/feed-items',
+    '/monitors/:id/feed-items',
     {
       params: z.object({ id: idParam }),
       query: z.object({ page: intQuery(1, 100_000).optional(), pageSize: intQuery(1, 100).optional(), recentHours: intQuery(1, 24 * 366).optional() }),
     },
-    ({ user, params, query }) => {
-      const monitor = readableMonitor(app, user.id, params.id);
+    ({ principal, params, query }) => {
+      const monitor = readableMonitor(app, principal.userId, params.id);
       const page = query.page ?? 1;
       const pageSize = query.pageSize ?? 30;
       const from = new Date(Date.now() - (query.recentHours ?? 2160) * 3600_000).toISOString();
@@ -67,12 +65,11 @@ export function feedRoutes(fastify: FastifyInstance, app: AppContext): void {
 
   route(
     fastify,
-    app,
     'GET',
-    '/api/monitors/:id/clusters/:clusterId/items',
+    '/monitors/:id/clusters/:clusterId/items',
     { params: z.object({ id: idParam, clusterId: idParam }) },
-    ({ user, params }) => {
-      const monitor = readableMonitor(app, user.id, params.id);
+    ({ principal, params }) => {
+      const monitor = readableMonitor(app, principal.userId, params.id);
       const rows = app.db
         .prepare('SELECT * FROM feed_items WHERE monitor_id = ? AND cluster_id = ? ORDER BY published_at DESC, id LIMIT 100')
         .all(monitor.id, params.clusterId) as FeedItemRow[];
@@ -83,24 +80,22 @@ export function feedRoutes(fastify: FastifyInstance, app: AppContext): void {
 
   route(
     fastify,
-    app,
     'GET',
-    '/api/feed-items/:id',
+    '/feed-items/:id',
     { params: z.object({ id: idParam }), query: z.object({ monitorId: idParam.optional() }) },
-    ({ user, params, query }) => {
-      const item = readableItem(user.id, params.id, query.monitorId);
+    ({ principal, params, query }) => {
+      const item = readableItem(principal.userId, params.id, query.monitorId);
       return feedItemRecord(app, item, title(item.monitor_id));
     },
   );
 
   route(
     fastify,
-    app,
     'GET',
-    '/api/feed-items/:id/translation',
+    '/feed-items/:id/translation',
     { params: z.object({ id: idParam }), query: z.object({ locale: z.string().trim().min(1).max(35) }) },
-    ({ user, params, query }) => {
-      const item = readableItem(user.id, params.id);
+    ({ principal, params, query }) => {
+      const item = readableItem(principal.userId, params.id);
       const locale = normalizeLocale(query.locale);
       // Items are written in English and Chinese; Japanese and Korean readers get English.
       const zh = locale === 'zh-CN';
@@ -116,9 +111,8 @@ export function feedRoutes(fastify: FastifyInstance, app: AppContext): void {
 
   route(
     fastify,
-    app,
     'POST',
-    '/api/feedback/monitor-quality',
+    '/feedback/monitor-quality',
     {
       body: z.object({
         monitorId: idParam,
@@ -139,17 +133,17 @@ export function feedRoutes(fastify: FastifyInstance, app: AppContext): void {
         timeZone: z.string().max(64).optional(),
       }),
     },
-    ({ user, body }) => {
-      readableMonitor(app, user.id, body.monitorId);
+    ({ principal, body }) => {
+      readableMonitor(app, principal.userId, body.monitorId);
       const text = (body.body ?? '').trim();
       if (NEEDS_BODY.has(body.category) && text.length < 10) {
         throw badRequest(`Invalid body: category ${body.category} needs a description of at least 10 characters`);
       }
       if (body.notificationId) {
-        const owned = app.db.prepare('SELECT 1 FROM notifications WHERE id = ? AND user_id = ?').get(body.notificationId, user.id);
+        const owned = app.db.prepare('SELECT 1 FROM notifications WHERE id = ? AND user_id = ?').get(body.notificationId, principal.userId);
         if (!owned) throw notFound('Notification', body.notificationId);
       }
-      if (body.feedItemId) readableItem(user.id, body.feedItemId, body.monitorId);
+      if (body.feedItemId) readableItem(principal.userId, body.feedItemId, body.monitorId);
       // Alerts and clusters belong to the monitor named; any other would file feedback on what the user cannot see.
       if (body.alertId && !app.db.prepare('SELECT 1 FROM alerts WHERE id = ? AND monitor_id = ?').get(body.alertId, body.monitorId)) {
         throw notFound('Alert', body.alertId);
@@ -172,19 +166,19 @@ export function feedRoutes(fastify: FastifyInstance, app: AppContext): void {
           ]),
         )
         .digest('hex');
-      const existing = app.db.prepare('SELECT id FROM feedback WHERE user_id = ? AND fingerprint = ?').get(user.id, fingerprint) as
+      const existing = app.db.prepare('SELECT id FROM feedback WHERE user_id = ? AND fingerprint = ?').get(principal.userId, fingerprint) as
         | { id: string }
         | undefined;
       if (existing) return { id: existing.id, duplicate: true };
       const hourAgo = new Date(Date.now() - 3600_000).toISOString();
-      const { n } = app.db.prepare('SELECT COUNT(*) AS n FROM feedback WHERE user_id = ? AND created_at > ?').get(user.id, hourAgo) as { n: number };
-      if (n >= app.settings.feedbackMaxPerHour) throw new ApiFailure(429, 'Too many feedback submissions in the last hour: try again later');
+      const { n } = app.db.prepare('SELECT COUNT(*) AS n FROM feedback WHERE user_id = ? AND created_at > ?').get(principal.userId, hourAgo) as { n: number };
+      if (n >= app.settings.feedbackMaxPerHour) throw new DomainError('feedback_limit', 'Too many feedback submissions in the last hour: try again later');
       const id = newId();
       app.db
         .prepare('INSERT INTO feedback (id, user_id, monitor_id, fingerprint, payload, created_at) VALUES (?, ?, ?, ?, ?, ?)')
-        .run(id, user.id, body.monitorId, fingerprint, JSON.stringify({ ...body, body: text || undefined }), new Date().toISOString());
-      app.log(`[feedback] ${body.category} on monitor ${body.monitorId} from user ${user.id}`);
+        .run(id, principal.userId, body.monitorId, fingerprint, JSON.stringify({ ...body, body: text || undefined }), new Date().toISOString());
+      app.log(`[feedback] ${body.category} on monitor ${body.monitorId} from user ${principal.userId}`);
       return { id, duplicate: false };
     },
   );
-}
+};

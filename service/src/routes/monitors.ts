@@ -1,8 +1,7 @@
-import type { FastifyInstance } from 'fastify';
 import { z } from 'zod';
-import type { AppContext } from '../context.ts';
 import { parseJson } from '../db.ts';
-import { badRequest, idParam, intQuery, notFound, route } from '../http.ts';
+import { idParam, intQuery, route, type RoutesPlugin } from '../http.ts';
+import { badRequest, notFound } from '../errors.ts';
 import { advanceCreation, createMonitor, TOPIC_NOT_MEANINGFUL } from '../domain/creation.ts';
 import { isMeaningfulTopic } from '../domain/content.ts';
 import {
@@ -39,7 +38,7 @@ function placeholders(ids: string[]): string {
   return ids.length > 0 ? ids.map(() => '?').join(',') : 'NULL';
 }
 
-export function monitorRoutes(fastify: FastifyInstance, app: AppContext): void {
+export const monitorRoutes: RoutesPlugin = async (fastify, { app }) => {
   const fresh = (row: MonitorRow): MonitorRow => {
     if (row.create_status === 'processing') {
       advanceCreation(app, row.id);
@@ -48,7 +47,7 @@ export function monitorRoutes(fastify: FastifyInstance, app: AppContext): void {
     return row;
   };
 
-  route(fastify, app, 'GET', '/api/monitors', { query: windowQuery }, ({ user }) => {
+  route(fastify, 'GET', '/monitors', { query: windowQuery }, ({ principal }) => {
     const rows = app.db
       .prepare(
         `SELECT m.*, COALESCE(s.subscribed_at, m.created_at) AS sort_at FROM monitors m
@@ -56,14 +55,14 @@ export function monitorRoutes(fastify: FastifyInstance, app: AppContext): void {
          WHERE m.owner_id = @user OR s.user_id IS NOT NULL
          ORDER BY sort_at DESC, m.id`,
       )
-      .all({ user: user.id }) as MonitorRow[];
-    return rows.map((row) => monitorRecord(app, fresh(row), user.id));
+      .all({ user: principal.userId }) as MonitorRow[];
+    return rows.map((row) => monitorRecord(app, fresh(row), principal.userId));
   });
 
-  route(fastify, app, 'GET', '/api/monitors/has-any', {}, ({ user }) => ({ hasMonitors: userMonitorIds(app, user.id).length > 0 }));
+  route(fastify, 'GET', '/monitors/has-any', {}, ({ principal }) => ({ hasMonitors: userMonitorIds(app, principal.userId).length > 0 }));
 
-  route(fastify, app, 'GET', '/api/monitors/metrics-summary', { query: windowQuery }, ({ user, query }) => {
-    const ids = userMonitorIds(app, user.id);
+  route(fastify, 'GET', '/monitors/metrics-summary', { query: windowQuery }, ({ principal, query }) => {
+    const ids = userMonitorIds(app, principal.userId);
     const row = app.db
       .prepare(
         `SELECT COUNT(*) AS total, COALESCE(SUM(final_action = 'drop'), 0) AS dropped, COALESCE(SUM(final_action = 'wake'), 0) AS woken
@@ -73,8 +72,8 @@ export function monitorRoutes(fastify: FastifyInstance, app: AppContext): void {
     return { recentHours: query.recentHours ?? 24, gateStats: { total: row.total, drop: row.dropped, wake: row.woken } };
   });
 
-  route(fastify, app, 'GET', '/api/monitors/gate-tape', {}, ({ user }) => {
-    const ids = userMonitorIds(app, user.id);
+  route(fastify, 'GET', '/monitors/gate-tape', {}, ({ principal }) => {
+    const ids = userMonitorIds(app, principal.userId);
     const rows = app.db
       .prepare(`SELECT * FROM gate_decisions WHERE monitor_id IN (${placeholders(ids)}) ORDER BY created_at DESC LIMIT 20`)
       .all(...ids) as DecisionRow[];
@@ -91,29 +90,28 @@ export function monitorRoutes(fastify: FastifyInstance, app: AppContext): void {
     };
   });
 
-  route(fastify, app, 'GET', '/api/monitors/official', {}, ({ user }) => {
+  route(fastify, 'GET', '/monitors/official', {}, ({ principal }) => {
     const rows = app.db.prepare('SELECT * FROM monitors WHERE is_official = 1 ORDER BY created_at DESC, id').all() as MonitorRow[];
-    return rows.map((row) => officialEntry(app, row, user.id));
+    return rows.map((row) => officialEntry(app, row, principal.userId));
   });
 
   route(
     fastify,
-    app,
     'POST',
-    '/api/monitors',
+    '/monitors',
     { body: z.object({ topic: z.string().trim().min(1, 'is required').max(500, 'must have at most 500 characters') }) },
-    ({ user, body }) => {
-      const own = app.db.prepare('SELECT COUNT(*) AS n FROM monitors WHERE owner_id = ?').get(user.id) as { n: number };
+    ({ principal, body }) => {
+      const own = app.db.prepare('SELECT COUNT(*) AS n FROM monitors WHERE owner_id = ?').get(principal.userId) as { n: number };
       if (own.n >= MAX_OWN_MONITORS) throw badRequest(`Monitor limit reached: at most ${MAX_OWN_MONITORS} monitors per account`);
       // The client maps this exact code to its own advice, so it goes out bare.
       if (!isMeaningfulTopic(body.topic)) throw badRequest(TOPIC_NOT_MEANINGFUL);
-      const row = createMonitor(app, user.id, body.topic);
+      const row = createMonitor(app, principal.userId, body.topic);
       return { id: row.id, createStep: row.create_step, createStatus: row.create_status, title: row.title };
     },
   );
 
-  route(fastify, app, 'GET', '/api/monitors/:id/create-status', { params: idParams }, ({ user, params }) => {
-    const row = fresh(readableMonitor(app, user.id, params.id));
+  route(fastify, 'GET', '/monitors/:id/create-status', { params: idParams }, ({ principal, params }) => {
+    const row = fresh(readableMonitor(app, principal.userId, params.id));
     return {
       createStatus: row.create_status,
       createStep: row.create_step,
@@ -123,12 +121,11 @@ export function monitorRoutes(fastify: FastifyInstance, app: AppContext): void {
 
   route(
     fastify,
-    app,
     'GET',
-    '/api/monitors/:id/intelligence',
+    '/monitors/:id/intelligence',
     { params: idParams, query: z.object({ recentHours: hours.optional(), briefProfile: z.string().max(40).optional() }) },
-    ({ user, params }) => {
-      const row = fresh(readableMonitor(app, user.id, params.id));
+    ({ principal, params }) => {
+      const row = fresh(readableMonitor(app, principal.userId, params.id));
       const brief = app.db.prepare('SELECT * FROM briefs WHERE monitor_id = ?').get(row.id) as
         | {
             run_id: string;
@@ -163,30 +160,28 @@ export function monitorRoutes(fastify: FastifyInstance, app: AppContext): void {
     },
   );
 
-  route(fastify, app, 'GET', '/api/monitors/:id', { params: idParams }, ({ user, params }) =>
-    monitorRecord(app, fresh(readableMonitor(app, user.id, params.id)), user.id, true),
+  route(fastify, 'GET', '/monitors/:id', { params: idParams }, ({ principal, params }) =>
+    monitorRecord(app, fresh(readableMonitor(app, principal.userId, params.id)), principal.userId, true),
   );
 
   route(
     fastify,
-    app,
     'PATCH',
-    '/api/monitors/:id/topic-scope',
+    '/monitors/:id/topic-scope',
     { params: idParams, body: z.object({ focus: tagList, exclude: tagList, notes: z.string().max(1000, 'must have at most 1000 characters') }) },
-    ({ user, params, body }) => {
-      const row = writableMonitor(app, user.id, params.id);
+    ({ principal, params, body }) => {
+      const row = writableMonitor(app, principal.userId, params.id);
       app.db
         .prepare('UPDATE monitors SET topic_scope = ?, updated_at = ? WHERE id = ?')
         .run(JSON.stringify({ focus: body.focus, exclude: body.exclude, notes: body.notes }), new Date().toISOString(), row.id);
-      return monitorRecord(app, getMonitorRow(app, row.id)!, user.id, true);
+      return monitorRecord(app, getMonitorRow(app, row.id)!, principal.userId, true);
     },
   );
 
   route(
     fastify,
-    app,
     'PATCH',
-    '/api/monitors/:id/judge',
+    '/monitors/:id/judge',
     {
       params: idParams,
       body: z.object({
@@ -194,17 +189,17 @@ export function monitorRoutes(fastify: FastifyInstance, app: AppContext): void {
         criteriaPrompt: z.string().max(2000, 'must have at most 2000 characters'),
       }),
     },
-    ({ user, params, body }) => {
-      const row = writableMonitor(app, user.id, params.id);
+    ({ principal, params, body }) => {
+      const row = writableMonitor(app, principal.userId, params.id);
       app.db
         .prepare('UPDATE monitors SET judge = ?, updated_at = ? WHERE id = ?')
         .run(JSON.stringify({ quoteMaxLength: body.quoteMaxLength, criteriaPrompt: body.criteriaPrompt }), new Date().toISOString(), row.id);
-      return monitorRecord(app, getMonitorRow(app, row.id)!, user.id, true);
+      return monitorRecord(app, getMonitorRow(app, row.id)!, principal.userId, true);
     },
   );
 
-  route(fastify, app, 'POST', '/api/monitors/:id/judge/reset-criteria-prompt', { params: idParams }, ({ user, params }) => {
-    const row = writableMonitor(app, user.id, params.id);
+  route(fastify, 'POST', '/monitors/:id/judge/reset-criteria-prompt', { params: idParams }, ({ principal, params }) => {
+    const row = writableMonitor(app, principal.userId, params.id);
     const judge = parseJson<{ quoteMaxLength?: number }>(row.judge, {});
     app.db
       .prepare('UPDATE monitors SET judge = ?, updated_at = ? WHERE id = ?')
@@ -213,26 +208,25 @@ export function monitorRoutes(fastify: FastifyInstance, app: AppContext): void {
         new Date().toISOString(),
         row.id,
       );
-    return monitorRecord(app, getMonitorRow(app, row.id)!, user.id, true);
+    return monitorRecord(app, getMonitorRow(app, row.id)!, principal.userId, true);
   });
 
   route(
     fastify,
-    app,
     'PATCH',
-    '/api/monitors/:id/push-preference',
+    '/monitors/:id/push-preference',
     { params: idParams, body: z.object({ pushOnDevelopmentUpdate: z.boolean() }) },
-    ({ user, params, body }) => {
-      const row = writableMonitor(app, user.id, params.id);
+    ({ principal, params, body }) => {
+      const row = writableMonitor(app, principal.userId, params.id);
       app.db
         .prepare('UPDATE monitors SET push_on_update = ?, updated_at = ? WHERE id = ?')
         .run(body.pushOnDevelopmentUpdate ? 1 : 0, new Date().toISOString(), row.id);
-      return monitorRecord(app, getMonitorRow(app, row.id)!, user.id, true);
+      return monitorRecord(app, getMonitorRow(app, row.id)!, principal.userId, true);
     },
   );
 
-  route(fastify, app, 'DELETE', '/api/monitors/:id', { params: idParams }, ({ user, params }) => {
-    const row = writableMonitor(app, user.id, params.id);
+  route(fastify, 'DELETE', '/monitors/:id', { params: idParams }, ({ principal, params }) => {
+    const row = writableMonitor(app, principal.userId, params.id);
     app.db.prepare('DELETE FROM monitors WHERE id = ?').run(row.id);
     return { id: row.id, deleted: true };
   });
@@ -245,12 +239,12 @@ export function monitorRoutes(fastify: FastifyInstance, app: AppContext): void {
     return row;
   };
 
-  route(fastify, app, 'POST', '/api/monitors/:id/subscribe', { params: idParams }, ({ user, params }) => {
+  route(fastify, 'POST', '/monitors/:id/subscribe', { params: idParams }, ({ principal, params }) => {
     const row = official(params.id);
     app.db
       .prepare('INSERT OR IGNORE INTO subscriptions (user_id, monitor_id, subscribed_at) VALUES (?, ?, ?)')
-      .run(user.id, row.id, new Date().toISOString());
-    const subscription = getSubscription(app, user.id, row.id)!;
+      .run(principal.userId, row.id, new Date().toISOString());
+    const subscription = getSubscription(app, principal.userId, row.id)!;
     return {
       monitorId: row.id,
       subscribedAt: subscription.subscribed_at,
@@ -261,33 +255,32 @@ export function monitorRoutes(fastify: FastifyInstance, app: AppContext): void {
 
   route(
     fastify,
-    app,
     'PATCH',
-    '/api/monitors/:id/subscription',
+    '/monitors/:id/subscription',
     {
       params: idParams,
       body: z
         .object({ muted: z.boolean().optional(), pushOnDevelopmentUpdate: z.boolean().optional() })
         .refine((b) => (b.muted === undefined) !== (b.pushOnDevelopmentUpdate === undefined), 'give exactly one of muted or pushOnDevelopmentUpdate'),
     },
-    ({ user, params, body }) => {
+    ({ principal, params, body }) => {
       const row = official(params.id);
-      if (!getSubscription(app, user.id, row.id)) throw notFound('Subscription', row.id);
+      if (!getSubscription(app, principal.userId, row.id)) throw notFound('Subscription', row.id);
       if (body.muted !== undefined) {
-        app.db.prepare('UPDATE subscriptions SET muted = ? WHERE user_id = ? AND monitor_id = ?').run(body.muted ? 1 : 0, user.id, row.id);
+        app.db.prepare('UPDATE subscriptions SET muted = ? WHERE user_id = ? AND monitor_id = ?').run(body.muted ? 1 : 0, principal.userId, row.id);
       } else {
         app.db
           .prepare('UPDATE subscriptions SET push_on_update = ? WHERE user_id = ? AND monitor_id = ?')
-          .run(body.pushOnDevelopmentUpdate ? 1 : 0, user.id, row.id);
+          .run(body.pushOnDevelopmentUpdate ? 1 : 0, principal.userId, row.id);
       }
-      const subscription = getSubscription(app, user.id, row.id)!;
+      const subscription = getSubscription(app, principal.userId, row.id)!;
       return { monitorId: row.id, muted: subscription.muted === 1, pushOnDevelopmentUpdate: subscription.push_on_update === 1 };
     },
   );
 
-  route(fastify, app, 'DELETE', '/api/monitors/:id/subscription', { params: idParams }, ({ user, params }) => {
+  route(fastify, 'DELETE', '/monitors/:id/subscription', { params: idParams }, ({ principal, params }) => {
     const row = official(params.id);
-    const result = app.db.prepare('DELETE FROM subscriptions WHERE user_id = ? AND monitor_id = ?').run(user.id, row.id);
+    const result = app.db.prepare('DELETE FROM subscriptions WHERE user_id = ? AND monitor_id = ?').run(principal.userId, row.id);
     if (result.changes === 0) throw notFound('Subscription', row.id);
     return { monitorId: row.id, unsubscribed: true };
   });
@@ -296,12 +289,11 @@ export function monitorRoutes(fastify: FastifyInstance, app: AppContext): void {
 
   route(
     fastify,
-    app,
     'GET',
-    '/api/monitors/:id/developments',
+    '/monitors/:id/developments',
     { params: idParams, query: z.object({ ...pageQuery, sort: z.enum(['updated', 'timeline']).optional() }) },
-    ({ user, params, query }) => {
-      const row = readableMonitor(app, user.id, params.id);
+    ({ principal, params, query }) => {
+      const row = readableMonitor(app, principal.userId, params.id);
       const page = query.page ?? 1;
       const pageSize = query.pageSize ?? 20;
       const from = since(query.recentHours ?? 2160);
@@ -325,16 +317,16 @@ export function monitorRoutes(fastify: FastifyInstance, app: AppContext): void {
     return alert;
   };
 
-  route(fastify, app, 'GET', '/api/monitors/:id/developments/by-alert/:alertId', { params: alertParams }, ({ user, params }) => {
-    const row = readableMonitor(app, user.id, params.id);
+  route(fastify, 'GET', '/monitors/:id/developments/by-alert/:alertId', { params: alertParams }, ({ principal, params }) => {
+    const row = readableMonitor(app, principal.userId, params.id);
     const alert = alertOf(row.id, params.alertId);
     const development = app.db.prepare('SELECT * FROM developments WHERE id = ?').get(alert.development_id) as DevelopmentRow | undefined;
     if (!development) throw notFound('Development for alert', params.alertId);
     return developmentRecord(app, development);
   });
 
-  route(fastify, app, 'GET', '/api/monitors/:id/alerts/:alertId', { params: alertParams }, ({ user, params }) => {
-    const row = readableMonitor(app, user.id, params.id);
+  route(fastify, 'GET', '/monitors/:id/alerts/:alertId', { params: alertParams }, ({ principal, params }) => {
+    const row = readableMonitor(app, principal.userId, params.id);
     const alert = alertOf(row.id, params.alertId);
     return {
       id: alert.id,
@@ -347,12 +339,11 @@ export function monitorRoutes(fastify: FastifyInstance, app: AppContext): void {
 
   route(
     fastify,
-    app,
     'GET',
-    '/api/monitors/:id/gate-decisions',
+    '/monitors/:id/gate-decisions',
     { params: idParams, query: z.object({ ...pageQuery, action: z.enum(['wake', 'drop']).optional() }) },
-    ({ user, params, query }) => {
-      const row = readableMonitor(app, user.id, params.id);
+    ({ principal, params, query }) => {
+      const row = readableMonitor(app, principal.userId, params.id);
       const page = query.page ?? 1;
       const pageSize = query.pageSize ?? 30;
       const from = since(query.recentHours ?? 2160);
@@ -368,12 +359,11 @@ export function monitorRoutes(fastify: FastifyInstance, app: AppContext): void {
 
   route(
     fastify,
-    app,
     'GET',
-    '/api/monitors/:id/gate-decisions/:decisionId',
+    '/monitors/:id/gate-decisions/:decisionId',
     { params: z.object({ id: idParam, decisionId: idParam }) },
-    ({ user, params }) => {
-      const row = readableMonitor(app, user.id, params.id);
+    ({ principal, params }) => {
+      const row = readableMonitor(app, principal.userId, params.id);
       const decision = app.db.prepare('SELECT * FROM gate_decisions WHERE id = ? AND monitor_id = ?').get(params.decisionId, row.id) as
         | DecisionRow
         | undefined;
@@ -384,8 +374,8 @@ export function monitorRoutes(fastify: FastifyInstance, app: AppContext): void {
 
   // Home feed ---------------------------------------------------------------------------
 
-  route(fastify, app, 'GET', '/api/users/me/home-feed', { query: windowQuery }, ({ user, query }) => {
-    const ids = userMonitorIds(app, user.id);
+  route(fastify, 'GET', '/users/me/home-feed', { query: windowQuery }, ({ principal, query }) => {
+    const ids = userMonitorIds(app, principal.userId);
     const from = since(query.recentHours ?? 24);
     const where = `d.monitor_id IN (${placeholders(ids)}) AND d.last_meaningful_at > ?`;
     const total = (app.db.prepare(`SELECT COUNT(*) AS n FROM developments d WHERE ${where}`).get(...ids, from) as { n: number }).n;
@@ -408,4 +398,4 @@ export function monitorRoutes(fastify: FastifyInstance, app: AppContext): void {
       todayCount: total,
     };
   });
-}
+};

@@ -1,32 +1,33 @@
-import type { FastifyInstance } from 'fastify';
 import { z } from 'zod';
-import type { AppContext } from '../context.ts';
 import { sourceInfo } from '../domain/records.ts';
-import { idParam, intQuery, notFound, route } from '../http.ts';
+import { idParam, intQuery, route, type RoutesPlugin } from '../http.ts';
+import { notFound } from '../errors.ts';
+import { notificationsRepository, type NotificationRow } from '../repositories/notifications.ts';
 
-interface NotificationRow {
-  id: string;
-  user_id: string;
-  monitor_id: string;
-  monitor_title: string;
-  title: string;
-  body: string;
-  alert_id: string;
-  development_id: string | null;
-  development_event: string;
-  notification_kind: string;
-  read_at: string | null;
-  created_at: string;
-  source_id: string | null;
-  feed_item_id: string | null;
-  link: string | null;
-  urgency_score: number | null;
-  reason_code: string | null;
-  severity: string;
-}
+const notificationSchema = z.strictObject({
+  id: z.string(),
+  title: z.string(),
+  body: z.string(),
+  monitorId: z.string(),
+  monitorTitle: z.string(),
+  alertId: z.string(),
+  developmentId: z.string().nullable(),
+  developmentEvent: z.string(),
+  notificationKind: z.string(),
+  readAt: z.string().nullable(),
+  createdAt: z.string(),
+  sourceId: z.string().nullable(),
+  sourceDisplayName: z.string().nullable(),
+  authorScreenName: z.string().nullable(),
+  sourceAvatarUrl: z.string().nullable(),
+  link: z.string().nullable(),
+  feedItemId: z.string().nullable(),
+  urgencyScore: z.number().nullable(),
+  reasonCode: z.string().nullable(),
+  severity: z.string(),
+});
 
-
-function record(row: NotificationRow) {
+function record(row: NotificationRow): z.input<typeof notificationSchema> {
   const source = sourceInfo(row.source_id);
   const screenName = source?.displayName.startsWith('@') ? source.displayName.slice(1) : null;
   return {
@@ -53,62 +54,60 @@ function record(row: NotificationRow) {
   };
 }
 
-export function notificationRoutes(fastify: FastifyInstance, app: AppContext): void {
+export const notificationRoutes: RoutesPlugin = async (fastify, { app }) => {
+  const notifications = notificationsRepository(app.db);
   const own = (userId: string, id: string): NotificationRow => {
-    const row = app.db.prepare('SELECT * FROM notifications WHERE id = ? AND user_id = ?').get(id, userId) as NotificationRow | undefined;
+    const row = notifications.findOwn(userId, id);
     if (!row) throw notFound('Notification', id);
     return row;
   };
 
   route(
     fastify,
-    app,
     'GET',
-    '/api/notifications',
+    '',
     {
+      response: z.strictObject({ items: z.array(notificationSchema), total: z.number(), page: z.number(), pageSize: z.number() }),
       query: z.object({
         page: intQuery(1, 100_000).optional(),
         pageSize: intQuery(1, 100).optional(),
         unreadOnly: z.enum(['true', 'false']).optional(),
       }),
     },
-    ({ user, query }) => {
+    ({ principal, query }) => {
       const page = query.page ?? 1;
       const pageSize = query.pageSize ?? 20;
-      const where = `user_id = ?${query.unreadOnly === 'true' ? ' AND read_at IS NULL' : ''}`;
-      const total = (app.db.prepare(`SELECT COUNT(*) AS n FROM notifications WHERE ${where}`).get(user.id) as { n: number }).n;
-      const rows = app.db
-        .prepare(`SELECT * FROM notifications WHERE ${where} ORDER BY created_at DESC, id LIMIT ? OFFSET ?`)
-        .all(user.id, pageSize, (page - 1) * pageSize) as NotificationRow[];
+      const { rows, total } = notifications.page(principal.userId, {
+        unreadOnly: query.unreadOnly === 'true',
+        limit: pageSize,
+        offset: (page - 1) * pageSize,
+      });
       return { items: rows.map(record), total, page, pageSize };
     },
   );
 
-  route(fastify, app, 'GET', '/api/notifications/unread-count', {}, ({ user }) => ({
-    count: (app.db.prepare('SELECT COUNT(*) AS n FROM notifications WHERE user_id = ? AND read_at IS NULL').get(user.id) as { n: number }).n,
+  route(fastify, 'GET', '/unread-count', { response: z.strictObject({ count: z.number() }) }, ({ principal }) => ({
+    count: notifications.unreadCount(principal.userId),
   }));
 
-  route(fastify, app, 'PATCH', '/api/notifications/read-all', {}, ({ user }) => {
-    const result = app.db
-      .prepare('UPDATE notifications SET read_at = ? WHERE user_id = ? AND read_at IS NULL')
-      .run(new Date().toISOString(), user.id);
-    return { modified: result.changes };
+  route(fastify, 'PATCH', '/read-all', { response: z.strictObject({ modified: z.number() }) }, ({ principal }) => {
+    return { modified: notifications.markAllRead(principal.userId, new Date().toISOString()) };
   });
 
   const idParams = z.object({ id: idParam });
 
-  route(fastify, app, 'GET', '/api/notifications/:id', { params: idParams }, ({ user, params }) => record(own(user.id, params.id)));
+  route(fastify, 'GET', '/:id', { params: idParams, response: notificationSchema }, ({ principal, params }) => record(own(principal.userId, params.id)));
 
-  route(fastify, app, 'PATCH', '/api/notifications/:id/read', { params: idParams }, ({ user, params }) => {
-    const row = own(user.id, params.id);
+  route(fastify, 'PATCH', '/:id/read', { params: idParams, response: z.strictObject({ id: z.string(), readAt: z.string() }) }, ({ principal, params }) => {
+    const row = own(principal.userId, params.id);
     const readAt = row.read_at ?? new Date().toISOString();
-    if (!row.read_at) app.db.prepare('UPDATE notifications SET read_at = ? WHERE id = ?').run(readAt, row.id);
+    if (!row.read_at) notifications.markRead(row.id, readAt);
     return { id: row.id, readAt };
   });
 
-  route(fastify, app, 'DELETE', '/api/notifications/:id', { params: idParams }, ({ user, params }) => {
-    const row = own(user.id, params.id);
-    app.db.prepare('DELETE FROM notifications WHERE id = ?').run(row.id);
+  route(fastify, 'DELETE', '/:id', { params: idParams, response: z.strictObject({ id: z.string(), deleted: z.boolean() }) }, ({ principal, params }) => {
+    const row = own(principal.userId, params.id);
+    notifications.remove(row.id);
     return { id: row.id, deleted: true };
   });
-}
+};

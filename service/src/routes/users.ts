@@ -1,55 +1,55 @@
-import type { FastifyInstance } from 'fastify';
 import { z } from 'zod';
-import type { AppContext } from '../context.ts';
 import { LOCALES, getUser, isValidTimeZone, issueToken, passwordField, profile, revokeSessions } from '../domain/accounts.ts';
-import { ApiFailure, badRequest, route } from '../http.ts';
+import { route, type RoutesPlugin } from '../http.ts';
+import { DomainError } from '../errors.ts';
+import { usersRepository } from '../repositories/users.ts';
 import { hashPassword, verifyPassword } from '../security.ts';
+import { profileSchema } from './schemas.ts';
 
-export function userRoutes(fastify: FastifyInstance, app: AppContext): void {
-  route(fastify, app, 'GET', '/api/users/me', {}, ({ user }) => profile(getUser(app, user.id)!));
+export const userRoutes: RoutesPlugin = async (fastify, { app }) => {
+  const users = usersRepository(app.db);
+  route(fastify, 'GET', '/me', { response: profileSchema }, ({ principal }) => profile(getUser(app, principal.userId)!));
 
   route(
     fastify,
-    app,
     'PUT',
-    '/api/users/me/profile',
+    '/me/profile',
     {
+      response: profileSchema,
       body: z.object({
         username: z.string().trim().min(1, 'is required').max(64, 'must have at most 64 characters'),
         timeZone: z.string().trim().refine(isValidTimeZone, 'is not a known IANA time zone'),
         locale: z.enum(LOCALES),
       }),
     },
-    ({ body, user }) => {
-      app.db
-        .prepare('UPDATE users SET username = ?, time_zone = ?, locale = ? WHERE id = ?')
-        .run(body.username, body.timeZone, body.locale, user.id);
-      return profile(getUser(app, user.id)!);
+    ({ body, principal }) => {
+      users.updateProfile(principal.userId, body);
+      return profile(getUser(app, principal.userId)!);
     },
   );
 
   route(
     fastify,
-    app,
     'POST',
-    '/api/users/me/password',
-    { body: z.object({ oldPassword: z.string().max(128), newPassword: passwordField }) },
-    async ({ body, user }) => {
-      if (user.tokenKind === 'impersonation') throw new ApiFailure(403, 'Not allowed during an impersonation session');
+    '/me/password',
+    { response: z.strictObject({ access_token: z.string() }), body: z.object({ oldPassword: z.string().max(128), newPassword: passwordField }) },
+    async ({ body, principal }) => {
+      if (principal.tokenKind === 'impersonation') throw new DomainError('impersonation_forbidden', 'Not allowed during an impersonation session');
       // An account opened by phone has no password yet; its signed-in owner may set one.
-      if (user.password_hash && !(await verifyPassword(body.oldPassword, user.password_hash))) {
-        throw badRequest('The current password is incorrect');
+      const { password_hash: passwordHash } = getUser(app, principal.userId)!;
+      if (passwordHash && !(await verifyPassword(body.oldPassword, passwordHash))) {
+        throw new DomainError('wrong_current_password', 'The current password is incorrect');
       }
       const hash = await hashPassword(body.newPassword);
-      app.db.prepare('UPDATE users SET password_hash = ? WHERE id = ?').run(hash, user.id);
+      users.setPasswordHash(principal.userId, hash);
       // Every other session ends; this one continues with a fresh token.
-      revokeSessions(app, user.id);
-      return { access_token: issueToken(app, user.id) };
+      revokeSessions(app, principal.userId);
+      return { access_token: issueToken(app, principal.userId) };
     },
   );
 
-  route(fastify, app, 'POST', '/api/users/me/official-onboarding/skip', {}, ({ user }) => {
-    app.db.prepare('UPDATE users SET official_onboarding_skipped = 1 WHERE id = ?').run(user.id);
-    return { _id: user.id, officialOnboardingSkipped: true };
+  route(fastify, 'POST', '/me/official-onboarding/skip', { response: z.strictObject({ _id: z.string(), officialOnboardingSkipped: z.boolean() }) }, ({ principal }) => {
+    users.skipOfficialOnboarding(principal.userId);
+    return { _id: principal.userId, officialOnboardingSkipped: true };
   });
-}
+};

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "app_origin.hpp"
 #include "atomic_file.hpp"
 #include "device_id.hpp"
 #include "launch_policy.hpp"
@@ -64,9 +65,8 @@ LinuxServices::~LinuxServices() {
     *alive_ = false;
     alive_.reset();
     for (auto& [id, posted] : posted_) {
-        if (posted.web != nullptr) {
-            g_signal_handlers_disconnect_by_data(posted.web, this);
-            g_object_unref(posted.web);
+        if (posted.web) {
+            g_signal_handlers_disconnect_by_data(posted.web.get(), this);
         }
     }
     posted_.clear();
@@ -143,11 +143,9 @@ result<bool> LinuxServices::autostart_is_enabled() {
 }
 
 result<void> LinuxServices::open_url(const std::string& url) {
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error) == FALSE) {
-        std::string text = error != nullptr ? error->message : "unknown error";
-        g_clear_error(&error);
-        return fail("open " + url + " failed: " + text);
+        return fail("open " + url + " failed: " + (error != nullptr ? error->message : "unknown error"));
     }
     return success();
 }
@@ -167,18 +165,18 @@ result<void> LinuxServices::set_theme(std::optional<WindowTheme> theme) {
     return success();
 }
 
-CommandRuntime::CommandRuntime(LinuxShell& shell)
+CommandRuntime::CommandRuntime(LinuxShell& shell, NotificationServerProbe startup_probe)
     : shell_(shell),
       services_(shell),
       stores_(app_data_dir(), kv_store_file_names(), store_write_delay),
-      context_{shell, shell.state(), services_, stores_, default_trusted_origins(), workers_} {
+      context_{shell, shell.state(), services_, stores_, app_origins(), workers_} {
     shell.state().read_or_create_device_id = [] { return read_or_create_device_id(app_config_dir()); };
     if (shell.web_view() != nullptr && shell.web_context() != nullptr) {
-        services_.attach_web_notifications(shell.web_view(), shell.web_context(), config::app_start_url);
+        services_.attach_web_notifications(shell.web_view(), shell.web_context(), app_start_url(), startup_probe);
     }
-    shell.set_command_dispatcher([this](std::string_view name, std::string_view args_json, const BridgeCaller& caller,
+    shell.set_command_dispatcher([this](std::string_view name, std::string_view args_json, const CallerInfo& caller,
                                         std::function<void(result<std::string>)> reply) {
-        invoke_command(context_, name, args_json, CallerInfo{caller.window_label, caller.origin}, std::move(reply));
+        invoke_command(context_, name, args_json, caller, std::move(reply));
     });
 }
 
@@ -195,8 +193,8 @@ void CommandRuntime::shutdown() {
     stores_.flush_all();
 }
 
-std::unique_ptr<CommandRuntime> install_commands(LinuxShell& shell) {
-    return std::make_unique<CommandRuntime>(shell);
+std::unique_ptr<CommandRuntime> install_commands(LinuxShell& shell, NotificationServerProbe startup_probe) {
+    return std::make_unique<CommandRuntime>(shell, startup_probe);
 }
 
 }  // namespace norvale

@@ -42,8 +42,11 @@ public:
     // The page's web `Notification` API: permission follows the notification
     // server; posted notifications go to it, and a click on one emits
     // `desktop-notification-activated` with its tag.
-    // `app_uri` is a URI of the app's origin, whose permission is set.
-    void attach_web_notifications(WebKitWebView* view, WebKitWebContext* context, std::string app_uri);
+    // `app_uri` is a URI of the app's origin, whose permission is set;
+    // `startup_probe` is the server's answer to the start-up question, which
+    // the view's first web process is told.
+    void attach_web_notifications(WebKitWebView* view, WebKitWebContext* context, std::string app_uri,
+                                  NotificationServerProbe startup_probe);
 
     // Hands an image on the clipboard over to the clipboard manager so that
     // it outlives the process. Idempotent.
@@ -55,7 +58,6 @@ private:
     static void on_initialize_permissions(WebKitWebContext* context, gpointer self);
     static gboolean on_query_permission_state(WebKitWebView* view, WebKitPermissionStateQuery* query, gpointer self);
     void tell_web_context(WebKitWebContext* context) const;
-    static NotificationServerProbe probe_notification_server_now(int timeout_ms);
     void on_action(std::uint32_t id);
     void forget(std::uint32_t id);
 
@@ -68,22 +70,22 @@ private:
     struct Posted {
         std::string activation_event;
         std::string payload_json;
-        WebKitNotification* web = nullptr;
+        std::shared_ptr<WebKitNotification> web;
     };
     std::map<std::uint32_t, Posted> posted_;
     NotificationClient notifications_;
-    // What the web view's origin is told at its next web process start:
-    // granted (a server answered), denied (none is there), or nothing when
-    // the server did not answer in time, so that the page's permission
-    // stays "default" and a later request asks again.
-    std::optional<bool> web_permission_;
+    // The server's last answer, which the web view's origin is told at its
+    // next web process start: granted when the page's state is "granted",
+    // otherwise nothing, so that the page's permission stays "default" and a
+    // request asks the server again. None until the first answer.
+    std::optional<NotificationServerProbe> last_probe_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // Everything the command table needs, for the life of the process.
 class CommandRuntime {
 public:
-    explicit CommandRuntime(LinuxShell& shell);
+    CommandRuntime(LinuxShell& shell, NotificationServerProbe startup_probe);
     CommandRuntime(const CommandRuntime&) = delete;
     CommandRuntime& operator=(const CommandRuntime&) = delete;
     ~CommandRuntime();
@@ -106,7 +108,15 @@ private:
 // Builds the command runtime and installs it as the shell's bridge
 // dispatcher, the device-id operation and the web view's notification
 // handlers. Call once, after the main window exists and before the UI loads.
-std::unique_ptr<CommandRuntime> install_commands(LinuxShell& shell);
+std::unique_ptr<CommandRuntime> install_commands(LinuxShell& shell, NotificationServerProbe startup_probe);
+
+// How long start-up lets the notification server take over its first answer.
+inline constexpr int startup_notification_probe_ms = 1000;
+
+// Asks the session's notification server for an answer within `timeout_ms`
+// without waiting; `done` runs on the main thread (at once when there is no
+// session bus).
+void probe_notification_server_async(int timeout_ms, std::function<void(NotificationServerProbe)> done);
 
 // `$XDG_CONFIG_HOME/com.norvale.desktop` and `$XDG_DATA_HOME/com.norvale.desktop`.
 result<std::filesystem::path> app_config_dir();

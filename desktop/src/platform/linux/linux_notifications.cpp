@@ -9,6 +9,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "glib_ownership.hpp"
 #include "linux_commands.hpp"
 #include "norvale_config.hpp"
 
@@ -18,8 +19,6 @@ namespace {
 
 constexpr const char* notifications_name = "org.freedesktop.Notifications";
 constexpr const char* notifications_path = "/org/freedesktop/Notifications";
-// How long start-up may wait for the notification server's first answer.
-constexpr int initial_probe_timeout_ms = 1000;
 
 struct ProbeCall {
     std::function<void(NotificationServerProbe)> done;
@@ -27,28 +26,14 @@ struct ProbeCall {
 
 void on_probe_reply(GObject* source, GAsyncResult* res, gpointer data) {
     std::unique_ptr<ProbeCall> call(static_cast<ProbeCall*>(data));
-    GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), res, &error);
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), res, &error);
     if (reply != nullptr) {
-        g_variant_unref(reply);
         call->done(NotificationServerProbe::answered);
         return;
     }
     const bool timed_out = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
-    g_error_free(error);
     call->done(timed_out ? NotificationServerProbe::timed_out : NotificationServerProbe::absent);
-}
-
-std::optional<bool> web_permission_for(NotificationServerProbe probe) {
-    switch (probe) {
-        case NotificationServerProbe::answered:
-            return true;
-        case NotificationServerProbe::absent:
-            return false;
-        case NotificationServerProbe::timed_out:
-            break;
-    }
-    return std::nullopt;
 }
 
 std::string json_text(const nlohmann::json& value) {
@@ -57,31 +42,10 @@ std::string json_text(const nlohmann::json& value) {
 
 }  // namespace
 
-NotificationServerProbe LinuxServices::probe_notification_server_now(int timeout_ms) {
-    GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+void probe_notification_server_async(int timeout_ms, std::function<void(NotificationServerProbe)> done) {
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     if (bus == nullptr) {
-        g_clear_error(&error);
-        return NotificationServerProbe::absent;
-    }
-    GVariant* reply = g_dbus_connection_call_sync(bus, notifications_name, notifications_path, notifications_name,
-                                                  "GetServerInformation", nullptr, G_VARIANT_TYPE("(ssss)"),
-                                                  G_DBUS_CALL_FLAGS_NONE, timeout_ms, nullptr, &error);
-    g_object_unref(bus);
-    if (reply != nullptr) {
-        g_variant_unref(reply);
-        return NotificationServerProbe::answered;
-    }
-    const bool timed_out = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
-    g_clear_error(&error);
-    return timed_out ? NotificationServerProbe::timed_out : NotificationServerProbe::absent;
-}
-
-void LinuxServices::probe_notification_server(int timeout_ms, std::function<void(NotificationServerProbe)> done) {
-    GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (bus == nullptr) {
-        g_clear_error(&error);
         done(NotificationServerProbe::absent);
         return;
     }
@@ -90,7 +54,10 @@ void LinuxServices::probe_notification_server(int timeout_ms, std::function<void
     g_dbus_connection_call(bus, notifications_name, notifications_path, notifications_name, "GetServerInformation",
                            nullptr, G_VARIANT_TYPE("(ssss)"), G_DBUS_CALL_FLAGS_NONE, timeout_ms, nullptr,
                            on_probe_reply, new ProbeCall{std::move(done)});
-    g_object_unref(bus);
+}
+
+void LinuxServices::probe_notification_server(int timeout_ms, std::function<void(NotificationServerProbe)> done) {
+    probe_notification_server_async(timeout_ms, std::move(done));
 }
 
 void LinuxServices::post_notification(const NotificationPost& notification, std::function<void(result<void>)> done) {
@@ -114,7 +81,7 @@ void LinuxServices::on_action(std::uint32_t id) {
     if (it == posted_.end() || it->second.activation_event.empty()) {
         return;
     }
-    platform_.emit_event_impl(it->second.activation_event, it->second.payload_json);
+    platform_.emit_event(it->second.activation_event, it->second.payload_json);
 }
 
 void LinuxServices::forget(std::uint32_t id) {
@@ -122,21 +89,18 @@ void LinuxServices::forget(std::uint32_t id) {
     if (it == posted_.end()) {
         return;
     }
-    if (it->second.web != nullptr) {
-        g_signal_handlers_disconnect_by_data(it->second.web, this);
-        g_object_unref(it->second.web);
+    if (it->second.web) {
+        g_signal_handlers_disconnect_by_data(it->second.web.get(), this);
     }
     posted_.erase(it);
 }
 
 void LinuxServices::tell_web_context(WebKitWebContext* context) const {
-    WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(app_uri_.c_str());
-    GList* origins = web_permission_.has_value() ? g_list_append(nullptr, origin) : nullptr;
-    const bool granted = web_permission_.value_or(false);
-    webkit_web_context_initialize_notification_permissions(context, granted ? origins : nullptr,
-                                                           granted ? nullptr : origins);
-    g_list_free(origins);
-    webkit_security_origin_unref(origin);
+    g_autoptr(WebKitSecurityOrigin) origin = webkit_security_origin_new_for_uri(app_uri_.c_str());
+    const bool granted = last_probe_.has_value() && notifications_permitted(*last_probe_);
+    GList* allowed = granted ? g_list_append(nullptr, origin) : nullptr;
+    webkit_web_context_initialize_notification_permissions(context, allowed, nullptr);
+    g_list_free(allowed);
 }
 
 void LinuxServices::on_initialize_permissions(WebKitWebContext* context, gpointer self) {
@@ -149,20 +113,17 @@ gboolean LinuxServices::on_permission_request(WebKitWebView* /*view*/, WebKitPer
         return FALSE;
     }
     auto* services = static_cast<LinuxServices*>(self);
-    g_object_ref(request);
     std::weak_ptr<bool> alive = services->alive_;
     services->probe_notification_server(notification_request_timeout_ms,
-                                        [services, alive, request](NotificationServerProbe probe) {
-                                            const bool granted = probe == NotificationServerProbe::answered;
+                                        [services, alive, request = share_ref(request)](NotificationServerProbe probe) {
                                             if (!alive.expired()) {
-                                                services->web_permission_ = web_permission_for(probe);
+                                                services->last_probe_ = probe;
                                             }
-                                            if (granted) {
-                                                webkit_permission_request_allow(request);
+                                            if (notifications_permitted(probe)) {
+                                                webkit_permission_request_allow(request.get());
                                             } else {
-                                                webkit_permission_request_deny(request);
+                                                webkit_permission_request_deny(request.get());
                                             }
-                                            g_object_unref(request);
                                         });
     return TRUE;
 }
@@ -173,23 +134,20 @@ gboolean LinuxServices::on_query_permission_state(WebKitWebView* /*view*/, WebKi
     if (name == nullptr || std::string_view(name) != "notifications") {
         return FALSE;
     }
-    // The page's `Notification.permission`: "granted" when a server answers,
-    // "denied" when there is none (which the engine shows as "default" until
-    // the page asks), "default" when the server does not answer in time.
+    // The page's permission as its state says: "granted", or undecided
+    // ("default", "unsupported"), which a request asks the server about.
     auto* services = static_cast<LinuxServices*>(self);
     webkit_permission_state_query_ref(query);
     std::weak_ptr<bool> alive = services->alive_;
-    services->probe_notification_server(
-        notification_state_timeout_ms, [services, alive, query](NotificationServerProbe probe) {
-            if (!alive.expired()) {
-                services->web_permission_ = web_permission_for(probe);
-            }
-            webkit_permission_state_query_finish(
-                query, probe == NotificationServerProbe::answered ? WEBKIT_PERMISSION_STATE_GRANTED
-                       : probe == NotificationServerProbe::absent ? WEBKIT_PERMISSION_STATE_DENIED
-                                                                  : WEBKIT_PERMISSION_STATE_PROMPT);
-            webkit_permission_state_query_unref(query);
-        });
+    services->probe_notification_server(notification_state_timeout_ms, [services, alive,
+                                                                        query](NotificationServerProbe probe) {
+        if (!alive.expired()) {
+            services->last_probe_ = probe;
+        }
+        webkit_permission_state_query_finish(
+            query, notifications_permitted(probe) ? WEBKIT_PERMISSION_STATE_GRANTED : WEBKIT_PERMISSION_STATE_PROMPT);
+        webkit_permission_state_query_unref(query);
+    });
     return TRUE;
 }
 
@@ -205,7 +163,6 @@ gboolean LinuxServices::on_show_notification(WebKitWebView* /*view*/, WebKitNoti
     // The page closing its notification before the server answered closes
     // ours as soon as it exists.
     auto closed_early = std::make_shared<bool>(false);
-    g_object_ref(web);
     const gulong early_handler = g_signal_connect_data(
         web, "closed", G_CALLBACK(+[](WebKitNotification* /*w*/, gpointer flag) { *static_cast<bool*>(flag) = true; }),
         closed_early.get(), nullptr, static_cast<GConnectFlags>(0));
@@ -213,23 +170,21 @@ gboolean LinuxServices::on_show_notification(WebKitWebView* /*view*/, WebKitNoti
     // Posted without waiting: a stalled server holds up only this one.
     services->notifications_.post(
         title != nullptr ? title : "", body != nullptr ? body : "", false,
-        [services, alive, web, early_handler, closed_early, payload](result<std::uint32_t> id) {
-            g_signal_handler_disconnect(web, early_handler);
+        [services, alive, owned = share_ref(web), early_handler, closed_early, payload](result<std::uint32_t> id) {
+            WebKitNotification* shown = owned.get();
+            g_signal_handler_disconnect(shown, early_handler);
             if (alive.expired()) {
-                g_object_unref(web);
                 return;
             }
             if (!id) {
                 // Not shown after all: the page's notification ends rather
                 // than waiting for good, and the failure is on record.
                 std::fprintf(stderr, "Norvale desktop: %s\n", id.error().c_str());
-                webkit_notification_close(web);
-                g_object_unref(web);
+                webkit_notification_close(shown);
                 return;
             }
             if (*closed_early) {
                 services->notifications_.close(*id);
-                g_object_unref(web);
                 return;
             }
             Posted posted;
@@ -237,11 +192,11 @@ gboolean LinuxServices::on_show_notification(WebKitWebView* /*view*/, WebKitNoti
                 posted.activation_event = "desktop-notification-activated";
                 posted.payload_json = payload;
             }
-            posted.web = web;
+            posted.web = owned;
             services->posted_[*id] = std::move(posted);
             const std::uint32_t server_id = *id;
-            g_object_set_data(G_OBJECT(web), "norvale-server-id", GUINT_TO_POINTER(server_id));
-            g_signal_connect(web, "closed", G_CALLBACK(+[](WebKitNotification* w, gpointer self_) {
+            g_object_set_data(G_OBJECT(shown), "norvale-server-id", GUINT_TO_POINTER(server_id));
+            g_signal_connect(shown, "closed", G_CALLBACK(+[](WebKitNotification* w, gpointer self_) {
                                  const auto sid = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(w), "norvale-server-id"));
                                  static_cast<LinuxServices*>(self_)->notifications_.close(sid);
                              }),
@@ -250,13 +205,13 @@ gboolean LinuxServices::on_show_notification(WebKitWebView* /*view*/, WebKitNoti
     return TRUE;
 }
 
-void LinuxServices::attach_web_notifications(WebKitWebView* view, WebKitWebContext* context, std::string app_uri) {
+void LinuxServices::attach_web_notifications(WebKitWebView* view, WebKitWebContext* context, std::string app_uri,
+                                             NotificationServerProbe startup_probe) {
     app_uri_ = std::move(app_uri);
     // The engine fixes a page's notification permission when its web
-    // process starts, so the answer must be known before the first load:
-    // ask once, briefly, now (a missing server answers at once; only a hung
-    // one costs the wait).
-    web_permission_ = web_permission_for(probe_notification_server_now(initial_probe_timeout_ms));
+    // process starts, which can be as soon as the view exists: start-up asks
+    // the server (without waiting) before it makes the view.
+    last_probe_ = startup_probe;
     tell_web_context(context);
     g_signal_connect(context, "initialize-notification-permissions", G_CALLBACK(on_initialize_permissions), this);
     g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), this);

@@ -139,9 +139,12 @@ protected:
 
 TEST_F(WebNotifications, WithoutAServerThePageIsRefused) {
     LinuxServices services(platform_);
-    services.attach_web_notifications(view_, context_, page_uri);
+    std::optional<NotificationServerProbe> probe;
+    probe_notification_server_async(startup_notification_probe_ms, [&](NotificationServerProbe p) { probe = p; });
+    ASSERT_TRUE(spin_until([&] { return probe.has_value(); }));
+    services.attach_web_notifications(view_, context_, page_uri, *probe);
     load_page();
-    // The engine shows a refusal as "default" until the page has asked.
+    // Nobody to ask: undecided until the page asks, then refused.
     EXPECT_EQ(eval("Notification.permission"), "default");
     EXPECT_EQ(eval_async("Notification.requestPermission().then(done)"), "denied");
 }

@@ -39,10 +39,8 @@ struct Pending {
     std::function<void(T)> done;
 };
 
-std::string message_of(GError* error) {
-    std::string text = error != nullptr && error->message != nullptr ? error->message : "unknown error";
-    g_clear_error(&error);
-    return text;
+std::string message_of(const GError* error) {
+    return error != nullptr && error->message != nullptr ? error->message : "unknown error";
 }
 
 }  // namespace
@@ -54,7 +52,7 @@ void LinuxServices::secret_get(const std::string& key, std::function<void(result
         secret_schema(), nullptr,
         +[](GObject* /*source*/, GAsyncResult* res, gpointer data) {
             std::unique_ptr<P> p(static_cast<P*>(data));
-            GError* error = nullptr;
+            g_autoptr(GError) error = nullptr;
             gchar* value = secret_password_lookup_finish(res, &error);
             if (error != nullptr) {
                 p->done(fail("secure storage read of \"" + p->key + "\" failed: " + message_of(error)));
@@ -80,7 +78,7 @@ void LinuxServices::secret_set(const std::string& key, const std::string& value,
         secret_schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr,
         +[](GObject* /*source*/, GAsyncResult* res, gpointer data) {
             std::unique_ptr<P> p(static_cast<P*>(data));
-            GError* error = nullptr;
+            g_autoptr(GError) error = nullptr;
             if (secret_password_store_finish(res, &error) == FALSE || error != nullptr) {
                 p->done(fail("secure storage write of \"" + p->key + "\" failed: " + message_of(error)));
                 return;
@@ -97,7 +95,7 @@ void LinuxServices::secret_remove(const std::string& key, std::function<void(res
         secret_schema(), nullptr,
         +[](GObject* /*source*/, GAsyncResult* res, gpointer data) {
             std::unique_ptr<P> p(static_cast<P*>(data));
-            GError* error = nullptr;
+            g_autoptr(GError) error = nullptr;
             // FALSE without an error only means there was nothing to remove.
             secret_password_clear_finish(res, &error);
             if (error != nullptr) {

@@ -30,13 +30,12 @@ void on_save_response(GtkNativeDialog* native, gint response, gpointer data) {
     std::unique_ptr<SaveDialog> save(static_cast<SaveDialog*>(data));
     std::optional<std::string> path;
     if (response == GTK_RESPONSE_ACCEPT) {
-        if (gchar* filename = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native)); filename != nullptr) {
+        if (g_autofree gchar* filename = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native)); filename != nullptr) {
             path = filename;
-            g_free(filename);
         }
     }
     gtk_native_dialog_destroy(native);
-    g_object_unref(native);
+    g_object_unref(native);  // the reference the dialog was made with
     save->done(std::move(path));
 }
 
@@ -100,24 +99,19 @@ result<void> LinuxServices::set_clipboard_image(const std::vector<std::uint8_t>&
     if (auto size = declared_size_within_limit(image_bytes); !size) {
         return fail(size.error());
     }
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    GError* error = nullptr;
+    g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new();
+    g_autoptr(GError) error = nullptr;
     const bool written = gdk_pixbuf_loader_write(loader, image_bytes.data(), image_bytes.size(), &error) != FALSE;
     const bool closed = gdk_pixbuf_loader_close(loader, written ? &error : nullptr) != FALSE;
     if (!written || !closed) {
-        std::string text = error != nullptr ? error->message : "unknown image format";
-        g_clear_error(&error);
-        g_object_unref(loader);
-        return fail("decode png failed: " + text);
+        return fail(std::string("decode png failed: ") + (error != nullptr ? error->message : "unknown image format"));
     }
     GdkPixbuf* decoded = gdk_pixbuf_loader_get_pixbuf(loader);
     if (decoded == nullptr) {
-        g_object_unref(loader);
         return fail(std::string("decode png failed: no image in the data"));
     }
     // 8-bit RGBA whatever the source held.
-    GdkPixbuf* rgba = gdk_pixbuf_add_alpha(decoded, FALSE, 0, 0, 0);
-    g_object_unref(loader);
+    g_autoptr(GdkPixbuf) rgba = gdk_pixbuf_add_alpha(decoded, FALSE, 0, 0, 0);
     if (rgba == nullptr) {
         return fail(std::string("decode png failed: cannot convert the image to RGBA"));
     }
@@ -125,11 +119,9 @@ result<void> LinuxServices::set_clipboard_image(const std::vector<std::uint8_t>&
     GtkClipboard* clipboard =
         display != nullptr ? gtk_clipboard_get_for_display(display, GDK_SELECTION_CLIPBOARD) : nullptr;
     if (clipboard == nullptr) {
-        g_object_unref(rgba);
         return fail(std::string("clipboard unavailable: no display"));
     }
     gtk_clipboard_set_image(clipboard, rgba);
-    g_object_unref(rgba);
     // Let a clipboard manager take the image over when we exit.
     gtk_clipboard_set_can_store(clipboard, nullptr, 0);
     clipboard_owned_ = true;

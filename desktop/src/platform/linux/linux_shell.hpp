@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands.hpp"
 #include "desktop_state.hpp"
 #include "platform.hpp"
 #include "result.hpp"
@@ -21,24 +22,22 @@ namespace norvale {
 class SniTray;
 class NavigationGuard;
 
-// Who sent a bridge message: the window label and the origin of the page in
-// it when the message arrived.
-struct BridgeCaller {
-    std::string window_label;
-    std::string origin;
-};
-
 // Hands one page call to the command table; `reply` gets the JSON result or
 // the failure text, exactly once, on the main thread.
-using CommandDispatcher =
-    std::function<void(std::string_view name, std::string_view args_json, const BridgeCaller& caller,
-                       std::function<void(result<std::string>)> reply)>;
+using CommandDispatcher = std::function<void(std::string_view name, std::string_view args_json,
+                                             const CallerInfo& caller, std::function<void(result<std::string>)> reply)>;
 
+// The class is one component per file: linux_window.cpp (the window and its
+// Platform operations), linux_scheme.cpp (the embedded UI over norvale://),
+// linux_bridge.cpp (page calls and shell events), linux_navigation.cpp (what
+// the main frame may load), linux_services.cpp (event loop, process, tray,
+// automation), linux_shell.cpp (start-up, which puts them together).
 class LinuxShell final : public Platform {
 public:
     LinuxShell(GtkApplication* app, DesktopState& state);
     ~LinuxShell() override;
 
+protected:
     // --- Platform ---
     bool window_exists_impl() override;
     result<void> window_show_impl() override;
@@ -60,13 +59,19 @@ public:
     void quit_impl(int code) override;
     void relaunch_impl() override;
 
+public:
     // --- start-up ---
     // Creates the window "main" with its web view (not yet loading); shown
     // unless `start_hidden`, in which case it is not mapped until asked.
     result<void> create_main_window(bool start_hidden);
     // Loads the UI: the embedded assets, or the dev server in a dev build;
-    // once the navigation guard is in force, if it is not yet.
+    // once every hold on the first load is released, if one is not yet.
     void load_ui();
+    // Holds the first load until as many releases: what the page may only
+    // learn when it loads (the navigation rule) is settled first, without
+    // the main loop waiting for it.
+    void hold_first_load();
+    void release_first_load();
     // The tray icon "main" with its menu, showing `icon`.
     result<void> create_tray(const RgbaImage& icon);
 
@@ -84,14 +89,17 @@ public:
     // The origin of the page now in the web view ("norvale://localhost"),
     // or an empty string when none is loaded.
     [[nodiscard]] std::string current_origin() const;
-    // The application's own origin, plus the dev server in a dev build.
-    [[nodiscard]] static bool is_app_origin(std::string_view origin);
 
     // A bridge message from the page (the JSON text the relay posted).
     void on_bridge_message(std::string_view message_json, std::function<void(std::string reply_json)> reply);
 
 private:
     void on_window_destroyed();
+    result<WebKitWebContext*> create_web_context(const std::string& data_dir, const std::string& cache_dir);
+    result<WebKitUserContentManager*> create_bridge_content();
+    void create_window_widget(bool start_hidden);
+    void enable_automation();
+    void load_when_ready();
 
     GtkApplication* app_;
     DesktopState& state_;
@@ -100,8 +108,9 @@ private:
     WebKitWebContext* context_ = nullptr;
     std::unique_ptr<SniTray> tray_;
     std::unique_ptr<NavigationGuard> navigation_guard_;
-    bool guard_ready_ = false;
+    int first_load_holds_ = 0;
     bool load_wanted_ = false;
+    bool loaded_ = false;
     CommandDispatcher dispatcher_;
     int exit_code_ = 0;
     bool relaunch_requested_ = false;
@@ -110,5 +119,17 @@ private:
 
 // "scheme://host[:port]" of a URI, or "" when it has none (about:blank).
 std::string origin_of(std::string_view uri);
+
+// True when the environment allows WebDriver sessions
+// (NORVALE_ALLOW_AUTOMATION=1; linux_services.cpp).
+bool automation_requested();
+
+// Serves the embedded UI from memory for the app's scheme in `context`,
+// registered as secure and CORS-enabled (linux_scheme.cpp).
+void register_app_scheme(WebKitWebContext* context);
+
+// Hands an http(s), mailto or tel address to the desktop's default handler;
+// anything else is dropped (linux_navigation.cpp).
+void open_externally(std::string_view uri);
 
 }  // namespace norvale

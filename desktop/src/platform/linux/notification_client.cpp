@@ -17,18 +17,14 @@ struct PostCall {
 
 void on_notify_reply(GObject* source, GAsyncResult* res, gpointer data) {
     std::unique_ptr<PostCall> call(static_cast<PostCall*>(data));
-    GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), res, &error);
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), res, &error);
     if (reply == nullptr) {
-        std::string text =
-            std::string("post notification failed: ") + (error != nullptr ? error->message : "no answer");
-        g_clear_error(&error);
-        call->done(fail(text));
+        call->done(fail(std::string("post notification failed: ") + (error != nullptr ? error->message : "no answer")));
         return;
     }
     guint32 id = 0;
     g_variant_get(reply, "(u)", &id);
-    g_variant_unref(reply);
     call->done(static_cast<std::uint32_t>(id));
 }
 

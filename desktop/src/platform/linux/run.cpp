@@ -87,10 +87,9 @@ AppContext build_context_on_large_stack() {
 // Without a session bus GApplication quietly becomes a second primary; the
 // lock in the runtime folder keeps the instance single anyway.
 int take_instance_lock() {
-    gchar* path =
+    g_autofree gchar* path =
         g_build_filename(g_get_user_runtime_dir(), (std::string(config::identifier) + ".lock").c_str(), nullptr);
     const std::string lock_path(path);
-    g_free(path);
     const int fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         stop_with("error while running Norvale desktop",
@@ -126,11 +125,17 @@ void set_up(Launch& launch) {
         args.push_back(arg.c_str());
     }
     const bool autostart = has_autostart_argument(args);
-    if (auto created = shell.create_main_window(autostart); !created) {
-        stop_with("error while running Norvale desktop", created.error());
-    }
-    launch.commands = install_commands(shell);
-    shell.load_ui();
+    // The page's web process learns its notification permission when it
+    // starts, so the view is made once the server has answered (or its short
+    // limit passed); the main loop runs meanwhile.
+    probe_notification_server_async(startup_notification_probe_ms, [&launch, autostart](NotificationServerProbe probe) {
+        LinuxShell& ready_shell = *launch.shell;
+        if (auto created = ready_shell.create_main_window(autostart); !created) {
+            stop_with("error while running Norvale desktop", created.error());
+        }
+        launch.commands = install_commands(ready_shell, probe);
+        ready_shell.load_ui();
+    });
     auto icon = tray_icon_image(false);
     if (!icon) {
         stop_with("tray icon", icon.error());
@@ -173,10 +178,9 @@ void run(int argc, char** argv) {
 
     // Single instance: a second process hands its command line to the first
     // and ends with the first one's answer, before any window exists.
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     if (g_application_register(G_APPLICATION(app), nullptr, &error) == FALSE) {
         const std::string detail = error != nullptr ? error->message : "";
-        g_clear_error(&error);
         stop_with("error while running Norvale desktop", "register " + std::string(config::identifier) + ": " + detail);
     }
     if (g_application_get_is_remote(G_APPLICATION(app)) != FALSE) {

@@ -117,12 +117,10 @@ std::vector<std::uint8_t> rgba_to_argb32_network(const RgbaImage& image) {
 }
 
 result<std::unique_ptr<SniTray>> SniTray::create(const RgbaImage& icon, Handlers handlers) {
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     if (bus == nullptr) {
-        std::string message = std::string("tray: no session bus: ") + (error != nullptr ? error->message : "");
-        g_clear_error(&error);
-        return fail(message);
+        return fail(std::string("tray: no session bus: ") + (error != nullptr ? error->message : ""));
     }
     std::unique_ptr<SniTray> tray(new SniTray());
     tray->bus_ = bus;
@@ -133,9 +131,7 @@ result<std::unique_ptr<SniTray>> SniTray::create(const RgbaImage& icon, Handlers
     tray->object_id_ = g_dbus_connection_register_object(bus, item_path, introspection()->interfaces[0], &vtable,
                                                          tray.get(), nullptr, &error);
     if (tray->object_id_ == 0) {
-        std::string message = std::string("tray: export ") + item_path + " failed: " + error->message;
-        g_clear_error(&error);
-        return fail(message);
+        return fail(std::string("tray: export ") + item_path + " failed: " + error->message);
     }
 
     tray->menu_server_ = dbusmenu_server_new(menu_path);
@@ -313,12 +309,10 @@ void SniTray::show_fallback_menu(int x, int y) {
 }
 
 result<void> SniTray::emit(const char* signal, GVariant* changed_property_value, const char* property_name) {
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     if (g_dbus_connection_emit_signal(bus_, nullptr, item_path, item_interface, signal, nullptr, &error) == FALSE) {
-        std::string text = std::string("tray signal ") + signal + " failed: " + (error ? error->message : "unknown");
-        g_clear_error(&error);
         g_variant_unref(g_variant_ref_sink(changed_property_value));
-        return fail(text);
+        return fail(std::string("tray signal ") + signal + " failed: " + (error ? error->message : "unknown"));
     }
     GVariantBuilder changed;
     g_variant_builder_init(&changed, G_VARIANT_TYPE("a{sv}"));
@@ -326,10 +320,8 @@ result<void> SniTray::emit(const char* signal, GVariant* changed_property_value,
     if (g_dbus_connection_emit_signal(bus_, nullptr, item_path, "org.freedesktop.DBus.Properties", "PropertiesChanged",
                                       g_variant_new("(sa{sv}as)", item_interface, &changed, nullptr),
                                       &error) == FALSE) {
-        std::string text =
-            std::string("tray property ") + property_name + " change failed: " + (error ? error->message : "unknown");
-        g_clear_error(&error);
-        return fail(text);
+        return fail(std::string("tray property ") + property_name +
+                    " change failed: " + (error ? error->message : "unknown"));
     }
     return success();
 }

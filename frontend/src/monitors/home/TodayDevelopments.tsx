@@ -5,6 +5,7 @@ import { useTranslation } from '@/i18n';
 import { Avatar, cn, focusRing } from '@/kit';
 import { groupByDay, monitorOverviewPath, zonedClock, type HomeFeedEntry } from '@/monitors/model';
 import { entryTime, feedSourceLine } from './derive';
+import { paths } from '@/paths';
 
 interface Props {
   loading: boolean;
@@ -38,7 +39,7 @@ export function TodayDevelopments({ loading, hasMonitors, items, todayCount, tim
       <div className="rounded-md border border-dashed border-vale-border/35 px-4 py-6 text-center">
         <p className="text-sm text-vale-text">{t('home.briefNoMonitors')}</p>
         <Link
-          to="/app/monitors/manage"
+          to={paths.manageMonitors}
           className={cn('mt-2 inline-block text-sm font-semibold text-vale-accent underline-offset-2 hover:underline', focusRing)}
         >
           {t('home.goMonitors')}

@@ -1,6 +1,6 @@
 import { ApiError, normalizeJudgeSettings, type JudgeSettings } from '@/api';
 import type { TranslationKey } from '@/i18n';
-import { encodeId } from './query';
+import { paths } from '@/paths';
 import type { CreateStatus, DevelopmentRecord, DevelopmentSort, MonitorIntelligence, MonitorRecord, TopicScope } from './types';
 
 export const FORK_REQUIRED_CODE = 'OFFICIAL_MONITOR_FORK_REQUIRED';
@@ -30,32 +30,12 @@ export function topicScopeOf(monitor: Pick<MonitorRecord, 'topicScope'> | null |
 
 // Link builders ------------------------------------------------------------------
 
-export function monitorOverviewPath(id: string): string {
-  return `/app/monitors?monitor=${encodeId(id)}`;
-}
-
-export function monitorSettingsPath(id: string): string {
-  return `/app/monitors/${encodeId(id)}/settings`;
-}
-
-export function developmentsPath(id: string, alertId?: string | null): string {
-  const alert = alertId?.trim() ?? '';
-  const base = `/app/monitors/${encodeId(id)}/developments`;
-  return alert === '' ? base : `${base}?alertId=${encodeURIComponent(alert)}`;
-}
-
-export function decisionsPath(id: string, filter?: string | null, alertId?: string | null): string {
-  const fields: string[] = [];
-  if (filter && filter !== 'all') fields.push(`filter=${encodeURIComponent(filter)}`);
-  const alert = alertId?.trim() ?? '';
-  if (alert !== '') fields.push(`alertId=${encodeURIComponent(alert)}`);
-  const base = `/app/monitors/${encodeId(id)}/decisions`;
-  return fields.length === 0 ? base : `${base}?${fields.join('&')}`;
-}
-
-export function evidencePath(id: string): string {
-  return `/app/monitors/${encodeId(id)}/evidence`;
-}
+// The monitor screens' addresses, under the names the monitor screens use.
+export const monitorOverviewPath = paths.monitorOverview;
+export const monitorSettingsPath = paths.monitorSettings;
+export const developmentsPath = paths.developments;
+export const decisionsPath = paths.decisions;
+export const evidencePath = paths.evidence;
 
 // Derived values -----------------------------------------------------------------
 

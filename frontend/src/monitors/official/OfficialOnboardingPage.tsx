@@ -14,9 +14,10 @@ import {
   selectedInOrder,
   toggleSelection,
 } from './selection';
+import { paths } from '@/paths';
 
-const LEAVE_PATH = '/app/monitors';
-const HOME_PATH = '/app/home';
+const LEAVE_PATH = paths.monitors;
+const HOME_PATH = paths.home;
 
 /**
  * The one-time picker of official monitors for a new user without monitors,

@@ -1,6 +1,5 @@
-import { serviceClient } from '@/api';
-import { markOnboardingSkipped } from '@/app';
 import { desktopBridge, isDesktopShell } from '@/desktop';
+import { fetchCurrentUser, markOnboardingSkipped } from '@/onboarding';
 import { skipOfficialOnboarding, subscribeOfficialMonitor } from '@/monitors/model';
 
 function userIdOf(record: { _id?: unknown } | null | undefined): string {
@@ -20,7 +19,7 @@ export async function skipOnboarding(): Promise<void> {
     // The service did not take the skip; the local marker still keeps the
     // picker away from this browser, if the user record can be read.
     try {
-      userId = userIdOf(await serviceClient.get<{ _id?: unknown } | null>('/users/me'));
+      userId = userIdOf(await fetchCurrentUser());
     } catch {
       return;
     }

@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testi
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
 import { ApiError } from '@/api';
-import { ONBOARDING_SKIP_PREFIX } from '@/app';
+import { ONBOARDING_SKIP_PREFIX } from '@/onboarding';
 import { noticeStore } from '@/kit';
 import type { OfficialMonitorEntry } from '@/monitors/model';
 import { sessionStore } from '@/session';

@@ -42,6 +42,7 @@ import {
 import { ReportCard } from '@/reports';
 import { briefWindowLabel, keyChanges, lastUpdatedTime, topKeywords } from './brief';
 import { BriefParagraph, ChangeTypeBanner, CreationHints, InitializingNotice } from './parts';
+import { paths } from '@/paths';
 
 export const INTELLIGENCE_QUERY = '?recentHours=168&briefProfile=weekly_rolling';
 export const CREATION_POLL_MS = 1_200;
@@ -121,7 +122,7 @@ function EmptyOverview({ error, invalid }: { error: string; invalid: boolean }) 
       ) : null}
       <p className="font-serif text-lg text-vale-text">{t(invalid ? 'monitors.invalidId' : 'home.noMonitors')}</p>
       <p className="max-w-sm text-sm text-vale-muted">{t('monitors.emptyOverviewDesc')}</p>
-      <Link to="/app/monitors/manage" className={buttonClasses('primary', 'md')}>
+      <Link to={paths.manageMonitors} className={buttonClasses('primary', 'md')}>
         {t('monitors.openManage')}
       </Link>
     </div>
@@ -351,7 +352,7 @@ function OverviewBody({ id }: { id: string }) {
         <p role="alert" className="text-sm text-vale-danger">
           {pageError?.kind === 'creation' ? pageError.text : t('monitors.invalidId')}
         </p>
-        <Link to="/app/monitors/manage" className={cn('text-sm font-semibold text-vale-accent hover:underline', focusRing)}>
+        <Link to={paths.manageMonitors} className={cn('text-sm font-semibold text-vale-accent hover:underline', focusRing)}>
           {t('monitors.openManage')}
         </Link>
       </div>

@@ -1,7 +1,7 @@
 import { act, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
-import { workspaceLayoutStore } from '@/frame';
+import { workspaceLayoutStore } from '@/layout';
 import type { MonitorIntelligence, MonitorRecord } from '@/monitors/model';
 import { monitorRecord } from '@/test-fixtures';
 

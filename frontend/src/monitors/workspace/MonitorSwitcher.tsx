@@ -7,6 +7,7 @@ import { formatRelativeShort, useTranslation } from '@/i18n';
 import { spineIntensity } from '@/monitors/model';
 import type { MonitorListProps } from './TopicList';
 import { TopicSpine } from './TopicSpine';
+import { paths } from '@/paths';
 
 const GAP = 6;
 const EDGE = 12;
@@ -159,7 +160,7 @@ export function MonitorSwitcher({ monitors, currentId, onSelect, viewerTz }: Mon
                 })}
               </ul>
               <Link
-                to="/app/monitors/manage"
+                to={paths.manageMonitors}
                 onClick={() => setPlacement(null)}
                 className={cn('border-t border-vale-border/15 px-3 py-2 text-xs font-semibold text-vale-accent hover:underline', focusRing)}
               >

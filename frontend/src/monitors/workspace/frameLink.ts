@@ -1,7 +1,7 @@
 // The frame pieces the workspace uses, in one place.
-export { registerCommand, useWorkspaceLayout, workspaceLayoutStore } from '@/frame';
+export { registerCommand, useWorkspaceLayout, workspaceLayoutStore } from '@/layout';
 
-import { workspaceLayoutStore } from '@/frame';
+import { workspaceLayoutStore } from '@/layout';
 
 export function rememberMonitorId(id: string): void {
   workspaceLayoutStore.getState().rememberMonitorId(id);

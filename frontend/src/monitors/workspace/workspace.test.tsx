@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
-import { runCommand } from '@/frame';
+import { runCommand } from '@/layout';
 import type { DevelopmentRecord, MonitorRecord } from '@/monitors/model';
 import { monitorRecord } from '@/test-fixtures';
 

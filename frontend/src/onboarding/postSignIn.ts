@@ -1,15 +1,16 @@
-import { serviceClient } from '@/api';
+import { paths, isFramePath } from '@/paths';
 import { sessionStore } from '@/session';
+import { fetchCurrentUser, fetchHasMonitors, fetchOfficialMonitors } from './api';
 
 export const ONBOARDING_SKIP_PREFIX = 'norvale_official_onboarding_skipped:';
-const FALLBACK_PATH = '/app/monitors';
-const ONBOARDING_PATH = '/app/official-onboarding';
+const FALLBACK_PATH = paths.monitors;
+const ONBOARDING_PATH = paths.officialOnboarding;
 
 /** Where a sign-in may return to: only screens of the frame, never the picker. */
 export function cleanReturnPath(from: unknown): string {
   if (typeof from !== 'string') return FALLBACK_PATH;
   const path = from.trim();
-  if (!path.startsWith('/app/')) return FALLBACK_PATH;
+  if (!isFramePath(path)) return FALLBACK_PATH;
   if (path === ONBOARDING_PATH || path.startsWith(`${ONBOARDING_PATH}/`)) return FALLBACK_PATH;
   return path;
 }
@@ -32,7 +33,7 @@ function locallySkipped(userId: string): boolean {
 
 async function onboardingSkipped(): Promise<boolean> {
   try {
-    const me = await serviceClient.get<{ _id?: unknown; officialOnboardingSkipped?: unknown } | null>('/users/me');
+    const me = await fetchCurrentUser();
     const userId = typeof me?._id === 'string' || typeof me?._id === 'number' ? String(me._id) : '';
     if (me?.officialOnboardingSkipped === true) {
       if (userId) markOnboardingSkipped(userId);
@@ -47,14 +48,14 @@ async function onboardingSkipped(): Promise<boolean> {
 /** The decision without its return path: a path to go to, or null for "the clean return path". */
 async function decide(): Promise<string | null> {
   try {
-    const answer = await serviceClient.get<{ hasMonitors?: unknown } | null>('/monitors/has-any');
+    const answer = await fetchHasMonitors();
     if (answer?.hasMonitors === true) return null;
   } catch {
     return FALLBACK_PATH;
   }
   if (await onboardingSkipped()) return null;
   try {
-    const official = await serviceClient.get<unknown>('/monitors/official');
+    const official = await fetchOfficialMonitors();
     if (!Array.isArray(official) || official.length === 0) return FALLBACK_PATH;
   } catch {
     return FALLBACK_PATH;

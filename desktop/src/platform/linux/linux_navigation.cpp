@@ -1,12 +1,12 @@
-#include "navigation_guard.hpp"
+#include "linux_navigation.hpp"
 
 #include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "app_origin.hpp"
 #include "linux_shell.hpp"
-#include "norvale_config.hpp"
 
 namespace norvale {
 
@@ -20,13 +20,19 @@ std::string uri_of(WebKitURIRequest* request) {
 }
 
 bool is_foreign(std::string_view uri) {
-    return !is_inert_uri(uri) && !LinuxShell::is_app_origin(origin_of(uri));
+    return !is_inert_uri(uri) && !is_app_origin(origin_of(uri));
 }
 
 struct FilterCall {
     WebKitWebView* view;
     std::function<void()> ready;
 };
+
+// The shell has one window; new views are never made (target=_blank and
+// window.open are handed out by the navigation decision instead).
+GtkWidget* refuse_new_view(WebKitWebView* /*view*/, WebKitNavigationAction* /*action*/, gpointer /*unused*/) {
+    return nullptr;
+}
 
 }  // namespace
 
@@ -37,6 +43,16 @@ bool is_external_scheme(std::string_view uri) {
         }
     }
     return false;
+}
+
+void open_externally(std::string_view uri) {
+    if (!is_external_scheme(uri)) {
+        return;
+    }
+    const std::string target(uri);
+    // The desktop's URL handler may be missing (as in a bare test session);
+    // there is nowhere to report it to.
+    (void)g_app_info_launch_default_for_uri(target.c_str(), nullptr, nullptr);
 }
 
 bool is_inert_uri(std::string_view uri) {
@@ -69,9 +85,8 @@ std::string NavigationGuard::rules_json() {
     rules.push_back(
         {{"trigger", {{"url-filter", ".*"}, {"resource-type", {"document"}}, {"load-context", {"top-frame"}}}},
          {"action", {{"type", "block"}}}});
-    rules.push_back(allow(config::app_origin));
-    if (config::dev_build) {
-        rules.push_back(allow(config::dev_server_origin));
+    for (const auto& origin : app_origins()) {
+        rules.push_back(allow(origin));
     }
     rules.push_back(
         json{{"trigger", {{"url-filter", "^about:blank"}}}, {"action", {{"type", "ignore-previous-rules"}}}});
@@ -82,31 +97,29 @@ void NavigationGuard::attach(WebKitWebView* view, const std::string& filter_dir,
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(view, "create", G_CALLBACK(refuse_new_view), nullptr);
 
     store_ = webkit_user_content_filter_store_new(filter_dir.c_str());
     const std::string rules = rules_json();
-    GBytes* source = g_bytes_new(rules.data(), rules.size());
+    g_autoptr(GBytes) source = g_bytes_new(rules.data(), rules.size());
     webkit_user_content_filter_store_save(store_, filter_id, source, nullptr, on_filter_saved,
                                           new FilterCall{WEBKIT_WEB_VIEW(g_object_ref(view)), std::move(ready)});
-    g_bytes_unref(source);
 }
 
 void NavigationGuard::on_filter_saved(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<FilterCall> call(static_cast<FilterCall*>(data));
-    GError* error = nullptr;
-    WebKitUserContentFilter* filter =
+    g_autoptr(WebKitWebView) view = call->view;
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(WebKitUserContentFilter) filter =
         webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(source), result, &error);
     if (filter == nullptr) {
         // The decisions below still refuse clicked links and foreign
         // responses; only a script's request would get out.
         std::fprintf(stderr, "Norvale desktop: the main-frame content rule could not be compiled: %s\n",
                      error != nullptr ? error->message : "unknown error");
-        g_clear_error(&error);
     } else {
-        webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(call->view), filter);
-        webkit_user_content_filter_unref(filter);
+        webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(view), filter);
     }
-    g_object_unref(call->view);
     call->ready();
 }
 
@@ -176,7 +189,7 @@ void NavigationGuard::on_load_changed(WebKitWebView* view, WebKitLoadEvent event
     if (webkit_web_view_can_go_back(view) != FALSE) {
         webkit_web_view_go_back(view);
     } else {
-        webkit_web_view_load_uri(view, config::dev_build ? config::dev_server_url : config::app_start_url);
+        webkit_web_view_load_uri(view, app_start_url());
     }
 }
 

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { isMeaningfulTopic, storyFromTopic, titleFromTopic } from './content.ts';
-import { runGate, type GateInput } from './pipeline.ts';
+import { runGate, type GateInput } from './gate.ts';
 
 const base: GateInput = {
   lang: 'en',

@@ -1,0 +1,62 @@
+import { lazyScreen } from '@/kit';
+
+// Each screen area comes in its own chunk when one of its routes is first shown,
+// so a first visit downloads the start-up code and the area it lands on: the
+// sign-in screen does not wait for the workspace, nor the home page for the
+// account forms. (The notifications area is part of start-up for its live
+// alerts; it loads its own screens on demand.)
+const account = () => import('@/account');
+const frame = () => import('@/frame');
+const monitors = () => import('@/monitors');
+
+/** Starts the home page's service requests; the monitors area comes with them. */
+export function prefetchHomeData(): void {
+  void monitors()
+    .then((m) => m.prefetchHomeData())
+    // The page reports its own failure when it renders.
+    .catch(() => {});
+}
+
+export const SignInScreen = lazyScreen(() => account().then((m) => m.SignInScreen), 'SignInScreen', { placement: 'page' });
+export const RegisterScreen = lazyScreen(() => account().then((m) => m.RegisterScreen), 'RegisterScreen', { placement: 'page' });
+export const PasswordResetScreen = lazyScreen(() => account().then((m) => m.PasswordResetScreen), 'PasswordResetScreen', {
+  placement: 'page',
+});
+export const TermsPage = lazyScreen(() => account().then((m) => m.TermsPage), 'TermsPage', { placement: 'page' });
+export const PrivacyPage = lazyScreen(() => account().then((m) => m.PrivacyPage), 'PrivacyPage', { placement: 'page' });
+export const CommunityPage = lazyScreen(() => account().then((m) => m.CommunityPage), 'CommunityPage');
+export const ProfilePage = lazyScreen(() => account().then((m) => m.ProfilePage), 'ProfilePage');
+
+/** The signed-in frame; the onboarding gate starts its load while it decides where to go. */
+export const AppFrame = lazyScreen(() => frame().then((m) => m.AppFrame), 'AppFrame', { placement: 'page' });
+
+export const OfficialOnboardingPage = lazyScreen(
+  () => monitors().then((m) => m.loadOfficialOnboardingPage()).then((m) => m.default),
+  'OfficialOnboardingPage',
+  { placement: 'page' },
+);
+/** The first screen after sign-in; the onboarding gate starts its load too. */
+export const HomeBriefPage = lazyScreen(() => monitors().then((m) => m.HomeBriefPage), 'HomeBriefPage');
+export const WatchdeskPage = lazyScreen(
+  () => monitors().then((m) => m.loadWatchdeskPage()).then((m) => m.default),
+  'WatchdeskPage',
+);
+export const MonitorSettingsPage = lazyScreen(
+  () => monitors().then((m) => m.loadMonitorSettingsPage()).then((m) => m.default),
+  'MonitorSettingsPage',
+);
+// The workspace's screens come in a chunk of the area's own; its load starts
+// as soon as the area is here rather than when the layout first renders.
+export const MonitorWorkspaceLayout = lazyScreen(
+  () =>
+    monitors().then((m) => {
+      m.MonitorWorkspaceLayout.preload();
+      return m.MonitorWorkspaceLayout;
+    }),
+  'MonitorWorkspaceLayout',
+);
+export const MonitorIntelLayout = lazyScreen(() => monitors().then((m) => m.MonitorIntelLayout), 'MonitorIntelLayout');
+export const MonitorOverview = lazyScreen(() => monitors().then((m) => m.MonitorOverview), 'MonitorOverview');
+export const DevelopmentsTab = lazyScreen(() => monitors().then((m) => m.DevelopmentsTab), 'DevelopmentsTab');
+export const GateDecisionsTab = lazyScreen(() => monitors().then((m) => m.GateDecisionsTab), 'GateDecisionsTab');
+export const EvidenceTab = lazyScreen(() => monitors().then((m) => m.EvidenceTab), 'EvidenceTab');
