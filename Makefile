@@ -9,10 +9,14 @@ build: setup
 	$(MAKE) -C frontend build
 	$(MAKE) -C desktop build
 
-# The reference service with demo data and the desktop shell; without a
-# display, the service alone, serving the browser UI.
-run: build
-	@scripts/run.sh
+# The reference service with demo data and its update host, and the desktop
+# shell built to ask that host for updates; without a display, the service
+# alone, serving the browser UI.
+UPDATE_HOST_PORT ?= $(or $(NORVALE_UPDATE_HOST_PORT),8788)
+run: setup
+	$(MAKE) -C frontend build
+	$(MAKE) -C desktop build TEST_BUILD=ON UPDATE_ENDPOINT=http://127.0.0.1:$(UPDATE_HOST_PORT)/app/desktop-latest.json
+	@NORVALE_UPDATE_HOST_PORT=$(UPDATE_HOST_PORT) scripts/run.sh
 
 service: setup
 	$(MAKE) -C frontend build

@@ -6,6 +6,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 port=${NORVALE_SERVICE_PORT:-8787}
+# The service's update host serves this folder (empty until a package is put
+# there) on its own port; `make run` builds the shell to ask it for updates.
+export NORVALE_UPDATE_HOST_DIR=${NORVALE_UPDATE_HOST_DIR:-$root/service/.data/updates}
+export NORVALE_UPDATE_HOST_PORT=${NORVALE_UPDATE_HOST_PORT:-8788}
+mkdir -p "$NORVALE_UPDATE_HOST_DIR"
 shell_bin="$root/desktop/build/norvale_desktop"
 has_service=0
 [ -f "$root/service/Makefile" ] && has_service=1
@@ -41,7 +46,8 @@ trap stop_service EXIT
 trap 'exit 130' INT TERM
 
 if [ "$has_service" = 1 ]; then
-  echo "run: starting the reference service on http://127.0.0.1:$port/ (demo data)"
+  echo "run: starting the reference service on http://127.0.0.1:$port/ (demo data) and its update host on"
+  echo "     http://127.0.0.1:$NORVALE_UPDATE_HOST_PORT/app/ (serving $NORVALE_UPDATE_HOST_DIR)"
   setsid make -C "$root/service" run &
   service_pid=$!
   for _ in $(seq 300); do

@@ -274,6 +274,20 @@ struct ArchiveWriter {
     ArchiveWriter& operator=(const ArchiveWriter&) = delete;
 };
 
+// libarchive's text for a failed write names the step ("Write failed"); the
+// system's reason (a full disk, a file too large) is only in its errno.
+std::string archive_failure(archive* a) {
+    const char* text = archive_error_string(a);
+    std::string message = text != nullptr ? text : "unknown error";
+    if (const int error = archive_errno(a); error > 0) {
+        const std::string reason = errno_text(error);
+        if (message.find(reason) == std::string::npos) {
+            message += ": " + reason;
+        }
+    }
+    return message;
+}
+
 EntryKind kind_of(archive_entry* entry) {
     if (archive_entry_hardlink(entry) != nullptr) {
         return EntryKind::hardlink;
@@ -338,7 +352,7 @@ result<void> unpack_into(const fs::path& package, const fs::path& staging) {
             archive_entry_set_hardlink(entry, (staging / *link).c_str());
         }
         if (archive_write_header(writer.a, entry) != ARCHIVE_OK) {
-            return fail("unpack failed: " + *path + ": " + archive_error_string(writer.a));
+            return fail("unpack failed: " + *path + ": " + archive_failure(writer.a));
         }
         if (kind == EntryKind::file && archive_entry_size(entry) > 0) {
             const void* block = nullptr;
@@ -353,17 +367,17 @@ result<void> unpack_into(const fs::path& package, const fs::path& staging) {
                     return fail("unpack failed: " + *path + ": " + archive_error_string(reader.a));
                 }
                 if (archive_write_data_block(writer.a, block, size, offset) != ARCHIVE_OK) {
-                    return fail("unpack failed: " + *path + ": " + archive_error_string(writer.a));
+                    return fail("unpack failed: " + *path + ": " + archive_failure(writer.a));
                 }
             }
         }
         if (archive_write_finish_entry(writer.a) != ARCHIVE_OK) {
-            return fail("unpack failed: " + *path + ": " + archive_error_string(writer.a));
+            return fail("unpack failed: " + *path + ": " + archive_failure(writer.a));
         }
         any_file = any_file || kind == EntryKind::file;
     }
     if (archive_write_close(writer.a) != ARCHIVE_OK) {
-        return fail(std::string("unpack failed: ") + archive_error_string(writer.a));
+        return fail("unpack failed: " + archive_failure(writer.a));
     }
     if (!any_file) {
         return fail("unpack failed: " + package.string() + " holds no files");

@@ -3,8 +3,12 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <fstream>
 #include <sstream>
@@ -153,6 +157,34 @@ TEST_F(UpdaterInstall, RefusesHostileOrBrokenArchivesAndLeavesTheTreeWhole) {
     EXPECT_FALSE(truncated.ok());
     fs::remove(good);
     EXPECT_EQ(siblings(), std::vector<std::string>{"norvale-desktop"});
+}
+
+// A disk that fills while unpacking, as the process meets it: a write fails
+// with EFBIG past the file size limit (set in a child, so the limit and the
+// ignored SIGXFSZ stay there). The tree and its siblings are as before.
+TEST_F(UpdaterInstall, ADiskThatFillsWhileUnpackingLeavesTheTreeWhole) {
+    const fs::path package = root_ / "package.tar.gz";
+    write_archive(package, {{"lib/small.txt", EntryKind::file, "fits"},
+                            {"norvale_desktop", EntryKind::file, std::string(std::size_t{4} << 20, 'B')}});
+    const fs::path staging = sibling_path(installed_, "new");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{std::size_t{1} << 20, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const auto unpacked = unpack_package(package, staging);
+        const bool clean = !unpacked.ok() && unpacked.error().find("File too large") != std::string::npos &&
+                           unpacked.error().starts_with("unpack failed: norvale_desktop") && !fs::exists(staging);
+        ::_exit(clean ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the unpacking did not fail cleanly";
+    fs::remove(package);
+    EXPECT_EQ(siblings(), std::vector<std::string>{"norvale-desktop"});
+    EXPECT_EQ(read_file(installed_ / "norvale_desktop"), "version A");
 }
 
 TEST_F(UpdaterInstall, RefusesAPackageWithoutTheExecutable) {
