@@ -41,6 +41,7 @@ gboolean on_script_message(WebKitUserContentManager* /*manager*/, JSCValue* valu
 // port, and the bridge's origin check narrows it to the dev server's.
 std::vector<std::string> script_patterns() {
     std::vector<std::string> patterns;
+    patterns.reserve(app_origins().size());
     for (const auto& origin : app_origins()) {
         const auto host_start = origin.find("://") + 3;
         const auto port = origin.find(':', host_start);
@@ -74,6 +75,7 @@ result<WebKitUserContentManager*> LinuxShell::create_bridge_content() {
     g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
     const auto patterns = script_patterns();
     std::vector<const char*> allow_list;
+    allow_list.reserve(patterns.size() + 1);
     for (const auto& pattern : patterns) {
         allow_list.push_back(pattern.c_str());
     }
