@@ -15,7 +15,17 @@ const srcDir = path.join(path.dirname(fileURLToPath(import.meta.url)), 'src');
  * other in a ring.
  */
 const SHARED_AREAS = ['kit', 'api', 'session', 'i18n', 'desktop', 'theme', 'realtime', 'paths', 'onboarding', 'layout'];
-const SCREEN_AREAS = ['account', 'feed', 'feedback', 'frame', 'monitors', 'notifications', 'reports', 'share', 'update'];
+const SCREEN_AREAS = [
+  'account',
+  'feed',
+  'feedback',
+  'frame',
+  'monitors',
+  'notifications',
+  'reports',
+  'share',
+  'update',
+];
 const inSrc = (areas) => areas.map((area) => `./src/${area}`);
 const directionZones = [
   {

@@ -36,7 +36,8 @@ const test = base.extend<{ alerts: Page & { connected: () => boolean } }, { serv
     const problems: string[] = [];
     page.on('pageerror', (error) => problems.push(error.message));
     if (process.env.ALERTS_DEBUG) page.on('console', (m) => console.log('[page]', m.text()));
-    if (process.env.ALERTS_DEBUG) page.on('requestfailed', (r) => console.log('[failed]', r.url(), r.failure()?.errorText));
+    if (process.env.ALERTS_DEBUG)
+      page.on('requestfailed', (r) => console.log('[failed]', r.url(), r.failure()?.errorText));
     await use(Object.assign(page, { connected: realtime.connected }));
     await page.unrouteAll({ behavior: 'ignoreErrors' });
     expect(problems, 'page errors').toEqual([]);
@@ -50,7 +51,11 @@ async function connected(page: Page & { connected: () => boolean }) {
 // A fresh page, its chunks and a service restart take a while on a busy two-core machine.
 test.describe.configure({ mode: 'serial', timeout: 90_000 });
 
-test('a raised notification: a card, the badge, the centre under its monitor, and read on opening', async ({ alerts: page, service, shot }) => {
+test('a raised notification: a card, the badge, the centre under its monitor, and read on opening', async ({
+  alerts: page,
+  service,
+  shot,
+}) => {
   await page.setViewportSize({ width: 1280, height: 800 });
   await page.goto('/app/home');
   const rail = page.getByTestId('nav-rail');
@@ -70,7 +75,9 @@ test('a raised notification: a card, the badge, the centre under its monitor, an
   await expect(page).toHaveURL(new RegExp(`/app/notifications\\?n=${id}$`));
   const row = page.locator(`[data-testid="notification-row"][data-notification-id="${id}"]`);
   await expect(row).toHaveAttribute('aria-current', 'true');
-  const record = (await (await fetch(`${service.url}/api/notifications/${id}`, { headers: { authorization: `Bearer ${service.token}` } })).json()) as {
+  const record = (await (
+    await fetch(`${service.url}/api/notifications/${id}`, { headers: { authorization: `Bearer ${service.token}` } })
+  ).json()) as {
     data: { monitorTitle: string };
   };
   // Listed under its monitor's group.
@@ -78,7 +85,9 @@ test('a raised notification: a card, the badge, the centre under its monitor, an
   await expect(page.getByTestId('notification-detail')).toHaveAttribute('data-notification-id', id!);
   await expect
     .poll(async () => {
-      const answer = await fetch(`${service.url}/api/notifications/${id}`, { headers: { authorization: `Bearer ${service.token}` } });
+      const answer = await fetch(`${service.url}/api/notifications/${id}`, {
+        headers: { authorization: `Bearer ${service.token}` },
+      });
       return ((await answer.json()) as { data: { readAt: string | null } }).data.readAt !== null;
     })
     .toBe(true);
@@ -90,7 +99,10 @@ test('a raised notification: a card, the badge, the centre under its monitor, an
   await shot('alerts-centre');
 });
 
-test('the open centre takes in a new alert as it arrives, without a reload, keeping the selection', async ({ alerts: page, service }) => {
+test('the open centre takes in a new alert as it arrives, without a reload, keeping the selection', async ({
+  alerts: page,
+  service,
+}) => {
   await page.setViewportSize({ width: 1280, height: 800 });
   await service.raise();
   await page.goto('/app/notifications');
@@ -115,7 +127,10 @@ test('the open centre takes in a new alert as it arrives, without a reload, keep
   await expect(page.locator('[data-testid="notification-row"][aria-current="true"]')).toHaveCount(1);
 });
 
-test('the centre: filters, grouping, delete after confirmation and mark all read', async ({ alerts: page, service }) => {
+test('the centre: filters, grouping, delete after confirmation and mark all read', async ({
+  alerts: page,
+  service,
+}) => {
   await page.setViewportSize({ width: 1280, height: 800 });
   await service.raise();
   await page.goto('/app/notifications');
@@ -124,7 +139,8 @@ test('the centre: filters, grouping, delete after confirmation and mark all read
 
   await page.getByRole('tab', { name: 'Unread' }).click();
   await expect(rows.first()).toBeVisible();
-  for (const flag of await rows.evaluateAll((list) => list.map((el) => el.getAttribute('data-unread')))) expect(flag).toBe('true');
+  for (const flag of await rows.evaluateAll((list) => list.map((el) => el.getAttribute('data-unread'))))
+    expect(flag).toBe('true');
   await page.getByRole('tab', { name: 'All' }).click();
 
   const types = page.getByRole('group', { name: 'Type filter' });
@@ -143,7 +159,8 @@ test('the centre: filters, grouping, delete after confirmation and mark all read
   const doomed = (await detail.getAttribute('data-notification-id'))!;
   const posted: Array<Record<string, unknown>> = [];
   page.on('request', (request) => {
-    if (request.method() === 'POST' && request.url().endsWith('/api/feedback/monitor-quality')) posted.push(request.postDataJSON());
+    if (request.method() === 'POST' && request.url().endsWith('/api/feedback/monitor-quality'))
+      posted.push(request.postDataJSON());
   });
   await detail.getByRole('button', { name: 'Feedback' }).click();
   const feedback = page.getByRole('dialog', { name: 'Report monitor issue' });
@@ -151,7 +168,11 @@ test('the centre: filters, grouping, delete after confirmation and mark all read
   await feedback.getByRole('button', { name: 'Submit feedback' }).click();
   await expect(page.getByText('Got it. We’ll use this to improve matching and sources. Thank you.')).toBeVisible();
   expect(posted).toHaveLength(1);
-  expect(posted[0]).toMatchObject({ subjectType: 'notification', sourceSurface: 'notification_detail', notificationId: doomed });
+  expect(posted[0]).toMatchObject({
+    subjectType: 'notification',
+    sourceSurface: 'notification_detail',
+    notificationId: doomed,
+  });
   expect(Object.keys(posted[0]!)).not.toContain('feedItemId');
 
   // Delete the selected notification: the next one is selected.
@@ -161,7 +182,9 @@ test('the centre: filters, grouping, delete after confirmation and mark all read
   await dialog.getByRole('button', { name: 'Delete' }).click();
   await expect(page.locator(`[data-testid="notification-row"][data-notification-id="${doomed}"]`)).toHaveCount(0);
   await expect(detail).not.toHaveAttribute('data-notification-id', doomed);
-  const gone = await fetch(`${service.url}/api/notifications/${doomed}`, { headers: { authorization: `Bearer ${service.token}` } });
+  const gone = await fetch(`${service.url}/api/notifications/${doomed}`, {
+    headers: { authorization: `Bearer ${service.token}` },
+  });
   expect(((await gone.json()) as { code: number }).code).toBe(404);
 
   await page.getByRole('button', { name: 'Mark all read' }).click();
@@ -198,7 +221,10 @@ test('the compact layout opens the detail as a page of its own', async ({ alerts
   await expect(row).toHaveAttribute('data-unread', 'false');
 });
 
-test('a service restarted while the user works: the channel comes back and the count converges', async ({ alerts: page, service }) => {
+test('a service restarted while the user works: the channel comes back and the count converges', async ({
+  alerts: page,
+  service,
+}) => {
   await page.setViewportSize({ width: 1280, height: 800 });
   await page.goto('/app/home');
   await connected(page);

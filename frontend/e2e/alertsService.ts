@@ -24,7 +24,16 @@ export interface ControlledService {
 function startProcess(dataDir: string, port: number): Promise<{ child: ChildProcessWithoutNullStreams; url: string }> {
   const child = spawn(
     process.execPath,
-    [join(SERVICE_DIR, 'scripts/start-test-server.mjs'), '--control', '--port', String(port), '--data', dataDir, '--seed', 'demo'],
+    [
+      join(SERVICE_DIR, 'scripts/start-test-server.mjs'),
+      '--control',
+      '--port',
+      String(port),
+      '--data',
+      dataDir,
+      '--seed',
+      'demo',
+    ],
     { env: { ...process.env, NORVALE_QUIET: '1', NORVALE_SIMULATOR_WAKE_RATIO: '1' } },
   );
   child.stderr.on('data', (chunk: Buffer) => process.stderr.write(chunk));
@@ -65,10 +74,16 @@ export async function startControlledService(): Promise<ControlledService> {
   const dataDir = mkdtempSync(join(tmpdir(), 'norvale-alerts-e2e-'));
   let { child, url } = await startProcess(dataDir, 0);
   const port = Number(new URL(url).port);
-  const login = await call<{ access_token: string; user: Record<string, unknown> }>({ url }, 'POST', '/auth/login', DEMO);
+  const login = await call<{ access_token: string; user: Record<string, unknown> }>(
+    { url },
+    'POST',
+    '/auth/login',
+    DEMO,
+  );
   const token = login.access_token;
   const monitors = await call<ControlledService['monitors']>({ url, token }, 'GET', '/monitors?recentHours=168');
-  const exited = () => new Promise<void>((resolve) => (child.exitCode !== null ? resolve() : child.once('exit', () => resolve())));
+  const exited = () =>
+    new Promise<void>((resolve) => (child.exitCode !== null ? resolve() : child.once('exit', () => resolve())));
   return {
     url,
     token,

@@ -27,7 +27,11 @@ async function create(page: Page, topic: string) {
 test.describe('creating a monitor', () => {
   test.setTimeout(120_000);
 
-  test('follows "Solid-state battery supply chain" through its stages to its overview', async ({ signedIn: page, shot, checkA11y }) => {
+  test('follows "Solid-state battery supply chain" through its stages to its overview', async ({
+    signedIn: page,
+    shot,
+    checkA11y,
+  }) => {
     await openWatchdesk(page);
     await create(page, 'Solid-state battery supply chain');
     const dialog = page.getByRole('dialog', { name: 'Solid-state battery supply chain' });
@@ -46,7 +50,12 @@ test.describe('creating a monitor', () => {
         if (marks !== '' && seen.at(-1) !== marks) seen.push(marks);
       };
       record();
-      new MutationObserver(record).observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ['data-mark'] });
+      new MutationObserver(record).observe(document.body, {
+        subtree: true,
+        childList: true,
+        attributes: true,
+        attributeFilter: ['data-mark'],
+      });
     });
     await expect(dialog.getByRole('button', { name: 'Close' })).toHaveCount(0);
     await page.keyboard.press('Escape');
@@ -78,14 +87,19 @@ test.describe('creating a monitor', () => {
     await dialog.getByRole('button', { name: 'View later' }).click({ timeout: 15_000 });
     await expect(page).toHaveURL(/\/app\/monitors\?monitor=[0-9a-f]+$/);
     await expect(page.getByRole('heading', { level: 1, name: 'Tidal energy permits in Scotland' })).toBeVisible();
-    const built = (await call<MonitorRow[]>(service, 'GET', '/monitors?recentHours=2160')).find((m) => m.title === 'Tidal energy permits in Scotland');
+    const built = (await call<MonitorRow[]>(service, 'GET', '/monitors?recentHours=2160')).find(
+      (m) => m.title === 'Tidal energy permits in Scotland',
+    );
     expect(built?.createStatus).toBe('processing');
     await expect(page).toHaveURL(new RegExp(`/app/monitors\\?monitor=${built!.id}$`));
     // The overview keeps polling on its own until the monitor is ready.
     await expect(page.getByTestId('weekly-brief')).toBeVisible({ timeout: 60_000 });
   });
 
-  test('refuses a meaningless or an overlong topic in the dialog, and creates nothing', async ({ signedIn: page, service }) => {
+  test('refuses a meaningless or an overlong topic in the dialog, and creates nothing', async ({
+    signedIn: page,
+    service,
+  }) => {
     const before = await call<MonitorRow[]>(service, 'GET', '/monitors?recentHours=2160');
     await openWatchdesk(page);
     const input = page.getByRole('textbox', { name: 'Topic to monitor…' });
@@ -126,7 +140,9 @@ test.describe('creating a monitor', () => {
     await expect(dialog.getByRole('button', { name: 'View later' })).toHaveCount(0);
     await dialog.getByRole('button', { name: 'Close' }).click();
 
-    const failed = (await call<MonitorRow[]>(service, 'GET', '/monitors?recentHours=2160')).find((m) => m.title.includes('Rotterdam'))!;
+    const failed = (await call<MonitorRow[]>(service, 'GET', '/monitors?recentHours=2160')).find((m) =>
+      m.title.includes('Rotterdam'),
+    )!;
     expect(failed.createStatus).toBe('failed');
     const row = page.locator(`[data-monitor-id="${failed.id}"]`);
     await expect(row).toHaveAttribute('data-state', 'failed');

@@ -60,7 +60,10 @@ test.describe('why an item was kept or dropped', () => {
     await checkA11y(page, { include: '[data-testid="decisions-scroll"]' });
   });
 
-  test('jumps from an alert to its decision on a later page, switching the filter to Wake', async ({ signedIn: page, service }) => {
+  test('jumps from an alert to its decision on a later page, switching the filter to Wake', async ({
+    signedIn: page,
+    service,
+  }) => {
     const id = idOf(service, MONITOR);
     const rows = page.getByTestId('gate-decision');
     // An alert whose decision is not on the first page of woken decisions.
@@ -79,14 +82,22 @@ test.describe('why an item was kept or dropped', () => {
     await expect(page.getByRole('combobox', { name: 'Filter' })).toContainText('Wake');
   });
 
-  test('pages the Evidence tab, reads an item translated into Chinese and opens its cluster', async ({ signedIn: page, service, shot }) => {
+  test('pages the Evidence tab, reads an item translated into Chinese and opens its cluster', async ({
+    signedIn: page,
+    service,
+    shot,
+  }) => {
     const id = idOf(service, MONITOR);
     const me = { url: service.url, token: service.token };
     // The first evidence page that holds an item of a larger cluster.
     let clusterPage = 0;
     let clustered: Item | undefined;
     for (let p = 1; p <= 10 && !clustered; p += 1) {
-      const answer = await call<{ items: Item[] }>(me, 'GET', `/monitors/${id}/feed-items?page=${p}&pageSize=30&recentHours=2160`);
+      const answer = await call<{ items: Item[] }>(
+        me,
+        'GET',
+        `/monitors/${id}/feed-items?page=${p}&pageSize=30&recentHours=2160`,
+      );
       clustered = answer.items.find((item) => (item.clusterItemCount ?? 1) > 1);
       clusterPage = p;
     }
@@ -124,12 +135,18 @@ test.describe('why an item was kept or dropped', () => {
     expect(await cluster.getByRole('listitem').count()).toBeGreaterThan(1);
   });
 
-  test('reports an evidence item as not relevant, and the service answers duplicate the second time', async ({ signedIn: page, service }) => {
+  test('reports an evidence item as not relevant, and the service answers duplicate the second time', async ({
+    signedIn: page,
+    service,
+  }) => {
     const id = idOf(service, MONITOR);
     await page.goto(`/app/monitors/${id}/evidence`);
     const item = page.getByTestId('evidence-item').nth(1);
     await expect(item).toBeVisible();
-    for (const notice of ['Got it. We’ll use this to improve matching and sources. Thank you.', 'We already have this feedback on file.']) {
+    for (const notice of [
+      'Got it. We’ll use this to improve matching and sources. Thank you.',
+      'We already have this feedback on file.',
+    ]) {
       await item.getByRole('button', { name: 'Not relevant' }).click();
       const dialog = page.getByRole('dialog', { name: 'Report monitor issue' });
       await expect(dialog.getByRole('button', { name: 'False match / noise', pressed: true })).toBeVisible();
@@ -158,7 +175,8 @@ test.describe('why an item was kept or dropped', () => {
     const id = idOf(service, MONITOR);
     const posted: unknown[] = [];
     page.on('request', (request) => {
-      if (request.method() === 'POST' && request.url().endsWith('/api/feedback/monitor-quality')) posted.push(request.postDataJSON());
+      if (request.method() === 'POST' && request.url().endsWith('/api/feedback/monitor-quality'))
+        posted.push(request.postDataJSON());
     });
     await page.goto(`/app/monitors?monitor=${id}`);
     const nav = page.getByRole('navigation', { name: 'Intelligence sections' });
@@ -176,10 +194,14 @@ test.describe('why an item was kept or dropped', () => {
     await nav.getByRole('button', { name: 'Feedback' }).click();
     await dialog.getByRole('button', { name: 'Source request' }).click();
     const request = page.getByRole('dialog', { name: 'Which sources should we watch?' });
-    await expect(request.getByText('After you submit, we will handle this manually and email you the outcome either way.')).toBeVisible();
+    await expect(
+      request.getByText('After you submit, we will handle this manually and email you the outcome either way.'),
+    ).toBeVisible();
     await request.getByPlaceholder('e.g. a news page, RSS URL, or X handle @xxx…').fill('https://www.bis.doc.gov/rss');
     await request.getByRole('button', { name: 'Submit feedback' }).click();
-    await expect(page.getByText('Got your source request. We will handle it manually and email you the result.')).toBeVisible();
+    await expect(
+      page.getByText('Got your source request. We will handle it manually and email you the result.'),
+    ).toBeVisible();
 
     expect(posted).toHaveLength(2);
     expect(posted[0]).toMatchObject({

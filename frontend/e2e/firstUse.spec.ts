@@ -22,12 +22,18 @@ test.describe('the frame on a wide window', () => {
     await page.clock.install();
     await page.goto(`/app/monitors/${id}/developments`);
     const topics = page.getByRole('complementary', { name: 'Topics' });
-    await expect(topics.getByRole('button', { name: /AI chip export controls/ })).toHaveAttribute('aria-current', 'true');
+    await expect(topics.getByRole('button', { name: /AI chip export controls/ })).toHaveAttribute(
+      'aria-current',
+      'true',
+    );
 
     // The next monitor, then the palette: the frame's commands still lead it.
     await page.keyboard.press('Control+ArrowDown');
     await expect(page).not.toHaveURL(new RegExp(`/app/monitors/${id}/`));
-    await expect(topics.getByRole('button', { name: /AI chip export controls/ })).not.toHaveAttribute('aria-current', 'true');
+    await expect(topics.getByRole('button', { name: /AI chip export controls/ })).not.toHaveAttribute(
+      'aria-current',
+      'true',
+    );
     await page.keyboard.press('Control+k');
     const options = page.getByRole('option');
     await expect(options.first()).toHaveText(/^Home/);
@@ -93,7 +99,9 @@ test.describe('late answers on a wide window', () => {
     await page.keyboard.press('m');
     await expect.poll(() => page.evaluate(() => (window as unknown as { left: boolean }).left)).toBe(true);
     // Home drawn with its data: long after the list's answer was handled.
-    await expect(page.getByRole('heading', { level: 1, name: 'What just happened on what you care about' })).toBeVisible();
+    await expect(
+      page.getByRole('heading', { level: 1, name: 'What just happened on what you care about' }),
+    ).toBeVisible();
     await expect(page.getByRole('link', { name: /AI chip export controls/ }).first()).toBeVisible();
     await expect(page).toHaveURL(/\/app\/home$/);
     const visited = await page.evaluate(() => (window as unknown as { visited: string[] }).visited);
@@ -135,7 +143,9 @@ test('the home page asks for its data without waiting for the gate', async ({ si
     await route.continue();
   });
   await page.goto('/app/home');
-  await expect(page.getByRole('heading', { level: 1, name: 'What just happened on what you care about' })).toBeVisible();
+  await expect(
+    page.getByRole('heading', { level: 1, name: 'What just happened on what you care about' }),
+  ).toBeVisible();
   expect([...seen].sort()).toEqual([...home].sort());
 });
 
@@ -147,7 +157,11 @@ test.describe('loading and failure', () => {
     const failing = new Promise<void>((resolve) => (fail = resolve));
     await page.route('**/api/users/me/home-feed**', async (route) => {
       await failing;
-      await route.fulfill({ status: 500, contentType: 'application/json', body: '{"code":500,"message":"feed is down"}' });
+      await route.fulfill({
+        status: 500,
+        contentType: 'application/json',
+        body: '{"code":500,"message":"feed is down"}',
+      });
     });
     await page.route('**/api/monitors/metrics-summary**', async (route) => {
       await failing;

@@ -24,7 +24,9 @@ test.describe('component gallery', () => {
     await expect(page.locator('html')).toHaveAttribute('data-theme', 'light');
     // Each picture is asked for as the page draws it; wait for the answers, not for a quiet network.
     for (const path of [
-      ...['paper', 'wood-nav', 'leather', 'leather-dark', 'linen-spine', 'walnut-shelf'].map((t) => `/textures/${t}.webp`),
+      ...['paper', 'wood-nav', 'leather', 'leather-dark', 'linen-spine', 'walnut-shelf'].map(
+        (t) => `/textures/${t}.webp`,
+      ),
       '/mark.svg',
       '/mark-on-wood.svg',
     ]) {

@@ -16,7 +16,11 @@ test.describe('home brief page', () => {
     await page.setViewportSize({ width: 1440, height: 900 });
     const monitors = await call<MonitorRow[]>(service, 'GET', '/monitors?recentHours=24');
     const visible = monitors.filter((m) => m.createStatus !== 'failed');
-    const summary = await call<{ gateStats: { total: number; drop: number } }>(service, 'GET', '/monitors/metrics-summary?recentHours=24');
+    const summary = await call<{ gateStats: { total: number; drop: number } }>(
+      service,
+      'GET',
+      '/monitors/metrics-summary?recentHours=24',
+    );
     const feed = await call<{ items: Array<{ id: string; monitorId: string }>; todayCount: number }>(
       service,
       'GET',
@@ -25,13 +29,16 @@ test.describe('home brief page', () => {
     expect(feed.items.length, 'the demo data has developments of the last day').toBeGreaterThan(0);
 
     await page.goto('/app/home');
-    await expect(page.getByRole('heading', { level: 1, name: 'What just happened on what you care about' })).toBeVisible();
+    await expect(
+      page.getByRole('heading', { level: 1, name: 'What just happened on what you care about' }),
+    ).toBeVisible();
     await expect(page.getByTestId('live-clock')).toContainText('LIVE');
     await expect(page.getByTestId('live-clock').locator('time')).toHaveText(/^\d{2}:\d{2} UTC[+-]\d+(\.\d+)?$/);
 
     // The board's counters agree with the service's answers for the same day.
     const board = page.getByRole('region', { name: "Today's board" });
-    const counter = (label: string) => board.locator('div', { has: page.getByText(label, { exact: true }) }).locator('dd');
+    const counter = (label: string) =>
+      board.locator('div', { has: page.getByText(label, { exact: true }) }).locator('dd');
     const grouped = (n: number) => new Intl.NumberFormat().format(n);
     await expect(counter('Monitors')).toHaveText(grouped(visible.length));
     await expect(counter('Judged today')).toHaveText(grouped(summary.gateStats.total));
@@ -58,14 +65,20 @@ test.describe('home brief page', () => {
 
     // The ticker's faded rows (42 % opacity, hidden from assistive technology)
     // preview entries that each become the readable current row in turn.
-    await checkA11y(page, { include: '[data-area="home"]', exclude: ['[data-testid="gate-ticker"] li[aria-hidden="true"]'] });
+    await checkA11y(page, {
+      include: '[data-area="home"]',
+      exclude: ['[data-testid="gate-ticker"] li[aria-hidden="true"]'],
+    });
     await shot('home');
 
     await rows.first().getByRole('link').click();
     await expect(page).toHaveURL(new RegExp(`/app/monitors\\?monitor=${feed.items[0]!.monitorId}$`));
   });
 
-  test('on a narrow window keeps the clock beside the heading and leaves the side column out', async ({ signedIn: page, shot }) => {
+  test('on a narrow window keeps the clock beside the heading and leaves the side column out', async ({
+    signedIn: page,
+    shot,
+  }) => {
     await page.setViewportSize({ width: 700, height: 900 });
     await page.goto('/app/home');
     const heading = page.getByRole('heading', { level: 1 });

@@ -22,7 +22,10 @@ test.describe('monitor workspace on a wide window', () => {
     await topics.getByRole('button', { name: /AI chip export controls/ }).click();
     await expect(page).toHaveURL(/\/app\/monitors\?monitor=[0-9a-f]+$/);
     await expect(page.getByRole('heading', { level: 1, name: 'AI chip export controls' })).toBeVisible();
-    await expect(topics.getByRole('button', { name: /AI chip export controls/ })).toHaveAttribute('aria-current', 'true');
+    await expect(topics.getByRole('button', { name: /AI chip export controls/ })).toHaveAttribute(
+      'aria-current',
+      'true',
+    );
 
     const brief = page.getByTestId('weekly-brief');
     await expect(brief.locator('strong').first()).toBeVisible();
@@ -31,7 +34,9 @@ test.describe('monitor workspace on a wide window', () => {
     await expect(page.getByText('Rolling 168h (~7d)')).toBeVisible();
     await expect(page.getByText('Monitor entities / keywords')).toBeVisible();
     await expect(page.getByText('Licensing rules, enforcement and industry responses', { exact: false })).toBeVisible();
-    await expect(page.getByRole('region', { name: 'Developments' }).locator('[data-development-id]').first()).toBeVisible();
+    await expect(
+      page.getByRole('region', { name: 'Developments' }).locator('[data-development-id]').first(),
+    ).toBeVisible();
     await shot('monitors-overview');
     await checkA11y(page, { include: '[data-area="monitors"]' });
 
@@ -50,12 +55,14 @@ test.describe('monitor workspace on a wide window', () => {
   }) => {
     const id = idOf(service, 'AI chip export controls');
     await page.goto(`/app/monitors?monitor=${id}`);
-    await page.getByRole('navigation', { name: 'Intelligence sections' }).getByRole('link', { name: 'Developments' }).click();
+    await page
+      .getByRole('navigation', { name: 'Intelligence sections' })
+      .getByRole('link', { name: 'Developments' })
+      .click();
     await expect(page).toHaveURL(new RegExp(`/app/monitors/${id}/developments$`));
-    await expect(page.getByRole('group', { name: 'Intelligence tools' }).getByRole('button', { name: 'Developments' })).toHaveAttribute(
-      'aria-pressed',
-      'true',
-    );
+    await expect(
+      page.getByRole('group', { name: 'Intelligence tools' }).getByRole('button', { name: 'Developments' }),
+    ).toHaveAttribute('aria-pressed', 'true');
     await expect(page.getByText(/^Sources · \d+$/)).toBeVisible();
     const rows = page.getByTestId('developments-scroll').locator('[data-development-id]');
     await expect(rows.first()).toBeVisible();
@@ -65,7 +72,9 @@ test.describe('monitor workspace on a wide window', () => {
     await expect(page.getByText('Page 1 / 2')).toBeVisible();
     await page.getByRole('button', { name: 'Next', exact: true }).click();
     await expect(page.getByText('Page 2 / 2')).toBeVisible();
-    await expect.poll(async () => rows.evaluateAll((els) => els.map((el) => el.getAttribute('data-development-id')))).not.toEqual(firstPageIds);
+    await expect
+      .poll(async () => rows.evaluateAll((els) => els.map((el) => el.getAttribute('data-development-id'))))
+      .not.toEqual(firstPageIds);
     await expect(page.getByRole('button', { name: 'Next', exact: true })).toBeDisabled();
     await page.getByRole('button', { name: 'Previous', exact: true }).click();
     await expect(page.getByText('Page 1 / 2')).toBeVisible();
@@ -103,9 +112,9 @@ test.describe('monitor workspace on a wide window', () => {
     await page.goto(`/app/monitors?monitor=${id}`);
     await expect(page.getByRole('heading', { level: 1, name: 'EU AI Act implementation' })).toBeVisible();
     const topics = page.getByRole('complementary', { name: 'Topics' });
-    const titles = await topics.locator('li button').evaluateAll((els) =>
-      els.map((el) => el.querySelector('.truncate')?.textContent ?? ''),
-    );
+    const titles = await topics
+      .locator('li button')
+      .evaluateAll((els) => els.map((el) => el.querySelector('.truncate')?.textContent ?? ''));
     const at = titles.indexOf('EU AI Act implementation');
     expect(at).toBeGreaterThanOrEqual(0);
     const next = titles[(at + 1) % titles.length]!;
@@ -125,16 +134,23 @@ test.describe('monitor workspace on a wide window', () => {
     await expect(palette).toBeVisible();
     await palette.getByRole('combobox').fill('monitor');
     await expect(palette.getByRole('option', { name: /Monitor list/ })).toHaveCount(2);
-    await palette.getByRole('option', { name: /Monitor list/ }).first().click();
+    await palette
+      .getByRole('option', { name: /Monitor list/ })
+      .first()
+      .click();
     await expect(palette).toBeHidden();
     await expect(page.getByRole('heading', { level: 1, name: 'EU AI Act implementation' })).toBeVisible();
   });
 
   test('follows a monitor still being created until it is ready', async ({ signedIn: page, service }) => {
-    const created = await call<{ id: string }>(service, 'POST', '/monitors', { topic: 'Solid-state battery supply chain' });
+    const created = await call<{ id: string }>(service, 'POST', '/monitors', {
+      topic: 'Solid-state battery supply chain',
+    });
     await page.goto(`/app/monitors?monitor=${created.id}`);
     // A step label of the creation notice shows while the service works.
-    await expect(page.getByRole('status').filter({ hasText: /Understanding|Generating|Matching|Building|Saving|Batch/ })).toBeVisible();
+    await expect(
+      page.getByRole('status').filter({ hasText: /Understanding|Generating|Matching|Building|Saving|Batch/ }),
+    ).toBeVisible();
     // …and the full overview follows without a reload.
     await expect(page.getByText(/^Last updated /)).toBeVisible({ timeout: 20_000 });
     await expect(page.getByRole('heading', { level: 2, name: 'Weekly brief' })).toBeVisible();
@@ -145,7 +161,10 @@ test.describe('monitor workspace on a wide window', () => {
   test('an unknown monitor id says so and the workspace stays usable', async ({ signedIn: page }) => {
     await page.goto('/app/monitors?monitor=000000000000000000000000');
     await expect(page.getByRole('alert')).toContainText('Invalid monitor ID');
-    await page.getByRole('complementary', { name: 'Topics' }).getByRole('button', { name: /EU AI Act implementation/ }).click();
+    await page
+      .getByRole('complementary', { name: 'Topics' })
+      .getByRole('button', { name: /EU AI Act implementation/ })
+      .click();
     await expect(page.getByRole('heading', { level: 1, name: 'EU AI Act implementation' })).toBeVisible();
   });
 });

@@ -119,9 +119,9 @@ test.describe('official-monitor onboarding', () => {
     await signIn(other, account);
     await expect(frameNav(other)).toBeVisible();
     await expect(other).toHaveURL(/\/app\/monitors$/);
-    expect(await other.evaluate((id) => localStorage.getItem(`norvale_official_onboarding_skipped:${id}`), userId)).toBe(
-      '1',
-    );
+    expect(
+      await other.evaluate((id) => localStorage.getItem(`norvale_official_onboarding_skipped:${id}`), userId),
+    ).toBe('1');
     await elsewhere.close();
   });
 });

@@ -1,4 +1,13 @@
-import { callService, createAccount, expect, impersonationPath, latestCode, seedSession, skipOnboarding, test } from './accountLive';
+import {
+  callService,
+  createAccount,
+  expect,
+  impersonationPath,
+  latestCode,
+  seedSession,
+  skipOnboarding,
+  test,
+} from './accountLive';
 
 /** A mainland number no other run uses, so the service's per-number limits never meet. */
 function freshPhone(): string {
@@ -46,7 +55,9 @@ test.describe('profile', () => {
     await security.getByRole('button', { name: 'Update password' }).click();
     await expect(security.getByRole('status')).toHaveText('Password updated');
     await expect(security.getByLabel('Current password')).toHaveValue('');
-    const token = await page.evaluate(() => (JSON.parse(localStorage.getItem('norvale_auth') ?? '{}') as { token?: string }).token);
+    const token = await page.evaluate(
+      () => (JSON.parse(localStorage.getItem('norvale_auth') ?? '{}') as { token?: string }).token,
+    );
     expect(token).toBeTruthy();
     expect(token).not.toBe(account.token);
     // The next request carries the new token: a reload loads the profile and stays signed in.

@@ -170,9 +170,18 @@ export const test = base.extend<{ signedIn: Page }, { service: DemoService; crea
     async ({ createStepMs }, use) => {
       const { service, stop } = await startReferenceService('demo', 'demo', createStepMs);
       try {
-        const login = await call<{ access_token: string; user: Record<string, unknown> }>(service, 'POST', '/auth/login', DEMO);
+        const login = await call<{ access_token: string; user: Record<string, unknown> }>(
+          service,
+          'POST',
+          '/auth/login',
+          DEMO,
+        );
         const token = login.access_token;
-        const monitors = await call<DemoService['monitors']>({ url: service.url, token }, 'GET', '/monitors?recentHours=168');
+        const monitors = await call<DemoService['monitors']>(
+          { url: service.url, token },
+          'GET',
+          '/monitors?recentHours=168',
+        );
         await use({ url: service.url, token, session: sessionRecord(login), monitors });
       } finally {
         stop();

@@ -16,7 +16,9 @@ async function interceptScripts(page: Page, handle: (route: Route) => Promise<vo
 
 async function openHome(page: Page) {
   await page.goto('/app/home');
-  await expect(page.getByRole('heading', { level: 1, name: 'What just happened on what you care about' })).toBeVisible();
+  await expect(
+    page.getByRole('heading', { level: 1, name: 'What just happened on what you care about' }),
+  ).toBeVisible();
 }
 
 const rail = (page: Page) => page.getByTestId('nav-rail');

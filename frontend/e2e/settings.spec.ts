@@ -79,14 +79,23 @@ test.describe('monitor settings', () => {
     await expect(status).toHaveText('Saved');
   });
 
-  test('a failing save keeps the page, shows the error and reloads what the service holds', async ({ signedIn: page, service }) => {
-    const own = (await call<MonitorRow[]>(service, 'GET', '/monitors?recentHours=2160')).filter((m) => !m.isOfficial).at(-1)!;
+  test('a failing save keeps the page, shows the error and reloads what the service holds', async ({
+    signedIn: page,
+    service,
+  }) => {
+    const own = (await call<MonitorRow[]>(service, 'GET', '/monitors?recentHours=2160'))
+      .filter((m) => !m.isOfficial)
+      .at(-1)!;
     await page.goto(`/app/monitors/${own.id}/settings?tab=match`);
     const prompt = page.getByLabel('Judgment prompt');
     await expect(prompt).toBeVisible();
     const shown = await prompt.inputValue();
     await page.route(`**/api/monitors/${own.id}/judge`, (route) =>
-      route.fulfill({ status: 500, contentType: 'application/json', body: JSON.stringify({ code: 500, message: 'Judge store unavailable' }) }),
+      route.fulfill({
+        status: 500,
+        contentType: 'application/json',
+        body: JSON.stringify({ code: 500, message: 'Judge store unavailable' }),
+      }),
     );
     await prompt.fill('x'.repeat(2_100));
     await expect(prompt).toHaveValue('x'.repeat(2_000));
@@ -105,10 +114,18 @@ test.describe('monitor settings', () => {
     await expect(page.getByRole('textbox')).toHaveCount(0);
     await expect(page.getByRole('button', { name: 'Save' })).toHaveCount(0);
 
-    const official = (await call<MonitorRow[]>(service, 'GET', '/monitors?recentHours=2160')).find((m) => m.isOfficial)!;
+    const official = (await call<MonitorRow[]>(service, 'GET', '/monitors?recentHours=2160')).find(
+      (m) => m.isOfficial,
+    )!;
     let failLoad = true;
     await page.route(`**/api/monitors/${official.id}`, (route) =>
-      failLoad ? route.fulfill({ status: 503, contentType: 'application/json', body: JSON.stringify({ code: 503, message: 'Try later' }) }) : route.fallback(),
+      failLoad
+        ? route.fulfill({
+            status: 503,
+            contentType: 'application/json',
+            body: JSON.stringify({ code: 503, message: 'Try later' }),
+          })
+        : route.fallback(),
     );
     await page.goto(`/app/monitors/${official.id}/settings`);
     await expect(page.getByRole('alert')).toHaveText('Try later');
@@ -117,7 +134,9 @@ test.describe('monitor settings', () => {
     failLoad = false;
     await page.getByRole('button', { name: 'Retry' }).click();
 
-    await expect(page.getByTestId('settings-status')).toHaveText('Official shared monitor — settings are read-only. You can unsubscribe.');
+    await expect(page.getByTestId('settings-status')).toHaveText(
+      'Official shared monitor — settings are read-only. You can unsubscribe.',
+    );
     await expect(page.getByRole('button', { name: 'Save' })).toHaveCount(0);
     await expect(page.getByRole('button', { name: 'Back', exact: true })).toBeEnabled();
     await expect(page.getByLabel('Focus', { exact: true })).toBeDisabled();

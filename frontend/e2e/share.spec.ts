@@ -23,10 +23,15 @@ async function cardSize(page: Page) {
 test.describe('topic report links and share cards', () => {
   test.use({ viewport: { width: 1440, height: 900 } });
 
-  test('a report link shows "New" until opened, and again in the other report language', async ({ signedIn: page, service }) => {
+  test('a report link shows "New" until opened, and again in the other report language', async ({
+    signedIn: page,
+    service,
+  }) => {
     const id = idOf(service, 'AI chip export controls');
     await page.goto(`/app/monitors?monitor=${id}`);
-    const header = page.locator('header').filter({ has: page.getByRole('heading', { level: 1, name: 'AI chip export controls' }) });
+    const header = page
+      .locator('header')
+      .filter({ has: page.getByRole('heading', { level: 1, name: 'AI chip export controls' }) });
     const headerLink = header.getByRole('link', { name: 'Topic report · New' });
     await expect(headerLink).toHaveAttribute('href', '/r/ai-chip-export-controls/en');
     const card = page.getByRole('link', { name: /^Topic report · Updated \d+ h ago$/ });
@@ -41,7 +46,10 @@ test.describe('topic report links and share cards', () => {
     // The Chinese report has its own memory.
     await page.evaluate(() => localStorage.setItem('norvale_web_locale', 'zh-CN'));
     await page.reload();
-    await expect(header.getByRole('link', { name: '专题报告 · 新版本' })).toHaveAttribute('href', '/r/ai-chip-export-controls');
+    await expect(header.getByRole('link', { name: '专题报告 · 新版本' })).toHaveAttribute(
+      'href',
+      '/r/ai-chip-export-controls',
+    );
   });
 
   test('the last five developments preview, copy and save as a PNG twice the card size', async ({
@@ -96,7 +104,10 @@ test.describe('topic report links and share cards', () => {
     await expect(page.getByRole('dialog', { name: 'Share preview' })).toBeHidden();
   });
 
-  test('the development drawer shares one development; Escape closes the preview before the drawer', async ({ signedIn: page, service }) => {
+  test('the development drawer shares one development; Escape closes the preview before the drawer', async ({
+    signedIn: page,
+    service,
+  }) => {
     const id = idOf(service, 'AI chip export controls');
     await page.goto(`/app/monitors/${id}/developments`);
     await page.getByTestId('developments-scroll').locator('[data-development-id] button').first().click();

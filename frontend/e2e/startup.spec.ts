@@ -13,7 +13,12 @@ import {
 } from './referenceService';
 
 async function signInOnService(serviceUrl: string): Promise<string> {
-  const answer = await call<{ access_token: string; user: Record<string, unknown> }>({ url: serviceUrl }, 'POST', '/auth/login', DEMO);
+  const answer = await call<{ access_token: string; user: Record<string, unknown> }>(
+    { url: serviceUrl },
+    'POST',
+    '/auth/login',
+    DEMO,
+  );
   return sessionRecord(answer, answer.user.locale);
 }
 
@@ -168,7 +173,19 @@ test('an impersonation link opens a marked session and leaves no address with th
   void api;
   const made = spawnSync(
     'npm',
-    ['--prefix', SERVICE_DIR, 'run', '--silent', 'admin', '--', 'impersonate', '--user', DEMO.account, '--data', referenceService.dataDir],
+    [
+      '--prefix',
+      SERVICE_DIR,
+      'run',
+      '--silent',
+      'admin',
+      '--',
+      'impersonate',
+      '--user',
+      DEMO.account,
+      '--data',
+      referenceService.dataDir,
+    ],
     { encoding: 'utf8', env: { ...process.env, NORVALE_QUIET: '1' } },
   );
   const code = /code: (\S+)/.exec(made.stdout)?.[1];
@@ -220,7 +237,9 @@ const FAKE_SHELL = `
 
 test.describe('inside a shell', () => {
   const calls = (page: Page) =>
-    page.evaluate(() => JSON.parse(sessionStorage.getItem('shell.calls') ?? '[]') as [string, Record<string, unknown>][]);
+    page.evaluate(
+      () => JSON.parse(sessionStorage.getItem('shell.calls') ?? '[]') as [string, Record<string, unknown>][],
+    );
 
   test.beforeEach(async ({ page }) => {
     await page.addInitScript(FAKE_SHELL);
@@ -247,7 +266,10 @@ test.describe('inside a shell', () => {
     expect(await page.evaluate(() => localStorage.getItem('norvale_auth'))).toBeNull();
     const names = (await calls(page)).map(([cmd]) => cmd);
     expect(names.indexOf('plugin:autostart|enable')).toBeLessThan(names.indexOf('plugin:secure_storage|get'));
-    expect(await calls(page)).toContainEqual(['plugin:store|set', { file: 'norvale-desktop.dat', key: 'autostart.enabled', value: true }]);
+    expect(await calls(page)).toContainEqual([
+      'plugin:store|set',
+      { file: 'norvale-desktop.dat', key: 'autostart.enabled', value: true },
+    ]);
 
     // The user turned it off meanwhile: later start-ups keep it off.
     await page.evaluate(() => {
@@ -261,7 +283,10 @@ test.describe('inside a shell', () => {
     expect((await calls(page)).map(([cmd]) => cmd)).not.toContain('plugin:autostart|enable');
   });
 
-  test('report and web links open in the default browser; app links and modified clicks stay', async ({ page, api }) => {
+  test('report and web links open in the default browser; app links and modified clicks stay', async ({
+    page,
+    api,
+  }) => {
     void api;
     await page.goto('/login');
     await page.evaluate(() => {

@@ -45,7 +45,8 @@ test.describe('watchdesk', () => {
     const catalogue = page.getByRole('region', { name: /Hot topics/ });
     await expect(catalogue).toHaveAttribute('data-variant', 'rail');
     await expect(catalogue.locator('[data-official-id]').first()).toBeVisible();
-    for (const m of subscribed) await expect(catalogue.locator(`[data-official-id="${m.id}"]`).getByRole('link', { name: 'Open' })).toBeVisible();
+    for (const m of subscribed)
+      await expect(catalogue.locator(`[data-official-id="${m.id}"]`).getByRole('link', { name: 'Open' })).toBeVisible();
 
     await checkA11y(page, { include: '[data-area="watchdesk"]' });
     await shot('watchdesk');
@@ -81,7 +82,10 @@ test.describe('watchdesk', () => {
     await shot('watchdesk-narrow');
   });
 
-  test('unsubscribes from an official monitor only once confirmed, and the catalogue offers it again', async ({ signedIn: page, service }) => {
+  test('unsubscribes from an official monitor only once confirmed, and the catalogue offers it again', async ({
+    signedIn: page,
+    service,
+  }) => {
     const monitors = await call<MonitorRow[]>(service, 'GET', '/monitors?recentHours=2160');
     const subscribed = monitors.filter((m) => m.isOfficial).at(-1)!;
     await page.setViewportSize({ width: 1440, height: 900 });

@@ -98,7 +98,12 @@ export function PhoneBindForm({ phone, onBound }: { phone: string; onBound: (fie
   }
 
   return (
-    <SettingsPanel icon={<Smartphone className="size-4" />} title={t('profile.bindPhone')} hint={t('profile.bindPhoneHint')} testId="profile-phone">
+    <SettingsPanel
+      icon={<Smartphone className="size-4" />}
+      title={t('profile.bindPhone')}
+      hint={t('profile.bindPhoneHint')}
+      testId="profile-phone"
+    >
       <form className="flex flex-col gap-3" onSubmit={(event) => void submit(event)}>
         {phone ? (
           <p className="text-sm text-vale-text">
@@ -111,7 +116,10 @@ export function PhoneBindForm({ phone, onBound }: { phone: string; onBound: (fie
         </label>
         <div className="flex gap-2">
           <div className="flex min-w-0 flex-1">
-            <span className="flex h-10 items-center rounded-l-md border border-r-0 border-vale-border/35 bg-vale-surface-high/40 px-3 text-sm font-medium" aria-hidden="true">
+            <span
+              className="flex h-10 items-center rounded-l-md border border-r-0 border-vale-border/35 bg-vale-surface-high/40 px-3 text-sm font-medium"
+              aria-hidden="true"
+            >
               +86
             </span>
             <TextInput
@@ -126,7 +134,12 @@ export function PhoneBindForm({ phone, onBound }: { phone: string; onBound: (fie
               className="min-w-0 rounded-l-none"
             />
           </div>
-          <BindSendButton ready={isValidPhone(number)} sending={sending} secondsLeft={countdown.secondsLeft} onSend={() => void send()} />
+          <BindSendButton
+            ready={isValidPhone(number)}
+            sending={sending}
+            secondsLeft={countdown.secondsLeft}
+            onSend={() => void send()}
+          />
         </div>
         <label htmlFor={`${ids}-code`} className="sr-only">
           {t('auth.codeLabel')}
@@ -184,7 +197,12 @@ export function EmailBindForm({ email, onBound }: { email: string; onBound: (fie
   }
 
   return (
-    <SettingsPanel icon={<Mail className="size-4" />} title={t('profile.bindEmail')} hint={t('profile.bindEmailHint')} testId="profile-email">
+    <SettingsPanel
+      icon={<Mail className="size-4" />}
+      title={t('profile.bindEmail')}
+      hint={t('profile.bindEmailHint')}
+      testId="profile-email"
+    >
       <form className="flex flex-col gap-3" onSubmit={(event) => void submit(event)}>
         {email ? (
           <p className="text-sm text-vale-text">
@@ -206,7 +224,12 @@ export function EmailBindForm({ email, onBound }: { email: string; onBound: (fie
             autoComplete="email"
             className="min-w-0 flex-1"
           />
-          <BindSendButton ready={trimmed !== ''} sending={sending} secondsLeft={countdown.secondsLeft} onSend={() => void send()} />
+          <BindSendButton
+            ready={trimmed !== ''}
+            sending={sending}
+            secondsLeft={countdown.secondsLeft}
+            onSend={() => void send()}
+          />
         </div>
         <label htmlFor={`${ids}-code`} className="sr-only">
           {t('auth.codeLabel')}

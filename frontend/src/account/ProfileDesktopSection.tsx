@@ -7,7 +7,17 @@ import { Button, Switch } from '@/kit';
 import { clientUpdateStore, useClientUpdate } from '@/update';
 import { SettingsPanel } from './profileControls';
 
-function Row({ title, hint, titleId, children }: { title: string; hint: string; titleId: string; children: ReactNode }) {
+function Row({
+  title,
+  hint,
+  titleId,
+  children,
+}: {
+  title: string;
+  hint: string;
+  titleId: string;
+  children: ReactNode;
+}) {
   return (
     <div className="flex items-center justify-between gap-4">
       <div className="min-w-0">
@@ -57,10 +67,17 @@ function AutostartRow() {
     setSaving(false);
   }
 
-  const hint = failed ? `${t('profile.desktopAutostartHint')} ${t('profile.desktopAutostartFailed')}` : t('profile.desktopAutostartHint');
+  const hint = failed
+    ? `${t('profile.desktopAutostartHint')} ${t('profile.desktopAutostartFailed')}`
+    : t('profile.desktopAutostartHint');
   return (
     <Row title={t('profile.desktopAutostart')} hint={hint} titleId={titleId}>
-      <Switch checked={enabled} onChange={(next) => void change(next)} disabled={loading || saving} aria-labelledby={titleId} />
+      <Switch
+        checked={enabled}
+        onChange={(next) => void change(next)}
+        disabled={loading || saving}
+        aria-labelledby={titleId}
+      />
     </Row>
   );
 }
@@ -74,7 +91,12 @@ export function ProfileDesktopSection() {
   const checking = useClientUpdate((state) => state.busy);
   const inShell = isDesktopShell();
   return (
-    <SettingsPanel icon={<Monitor className="size-4" />} title={t('profile.desktopSection')} hint={t('profile.desktopHint')} testId="profile-desktop">
+    <SettingsPanel
+      icon={<Monitor className="size-4" />}
+      title={t('profile.desktopSection')}
+      hint={t('profile.desktopHint')}
+      testId="profile-desktop"
+    >
       <Row title={t('workspace.restoreLayout')} hint={t('workspace.restoreLayoutHint')} titleId={restoreId}>
         <Switch
           checked={restoreOnLaunch}

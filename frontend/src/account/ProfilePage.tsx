@@ -37,9 +37,7 @@ const CLEAR: Notices = { error: null, success: null };
 /** The edited values a loaded or saved profile starts from; the UI language follows it. */
 function editedFrom(profile: ProfileRecord): EditedProfile {
   const session = sessionStore.getState().user;
-  const language: Language = profile.locale
-    ? normalizeLocale(profile.locale)
-    : session?.locale ?? currentLanguage();
+  const language: Language = profile.locale ? normalizeLocale(profile.locale) : (session?.locale ?? currentLanguage());
   return { name: profile.username ?? '', timeZone: resolveTimeZone(profile.timeZone), language };
 }
 
@@ -73,7 +71,12 @@ function AccountPanel({
     onSave();
   };
   return (
-    <SettingsPanel icon={<UserRound className="size-4" />} title={t('profile.accountTitle')} hint={t('profile.accountHint')} testId="profile-account">
+    <SettingsPanel
+      icon={<UserRound className="size-4" />}
+      title={t('profile.accountTitle')}
+      hint={t('profile.accountHint')}
+      testId="profile-account"
+    >
       <form className="flex flex-col gap-4" onSubmit={submit}>
         <InlineNotice {...notices} />
         <Field label={t('profile.username')} id={`${ids}-name`}>
@@ -152,7 +155,12 @@ function SecurityPanel() {
   }
 
   return (
-    <SettingsPanel icon={<KeyRound className="size-4" />} title={t('profile.security')} hint={t('profile.securityHint')} testId="profile-security">
+    <SettingsPanel
+      icon={<KeyRound className="size-4" />}
+      title={t('profile.security')}
+      hint={t('profile.securityHint')}
+      testId="profile-security"
+    >
       <form className="flex flex-col gap-4" onSubmit={(event) => void submit(event)}>
         <InlineNotice {...notices} />
         <Field label={t('profile.oldPassword')} id={`${ids}-old`}>
@@ -194,7 +202,11 @@ export function ProfilePage() {
   const sessionUser = useSession((state) => state.user);
   const impersonation = useSession((state) => state.impersonation);
   const [profile, setProfile] = useState<ProfileRecord | null>(null);
-  const [edited, setEditedState] = useState<EditedProfile>(() => ({ name: '', timeZone: '', language: currentLanguage() }));
+  const [edited, setEditedState] = useState<EditedProfile>(() => ({
+    name: '',
+    timeZone: '',
+    language: currentLanguage(),
+  }));
   const [saving, setSaving] = useState(false);
   const [notices, setNotices] = useState<Notices>(CLEAR);
 
@@ -278,7 +290,12 @@ export function ProfilePage() {
   }
 
   function bound(fields: BoundFields) {
-    setProfile((current) => ({ ...(current ?? {}), email: fields.email, phone: fields.phone, username: fields.username }));
+    setProfile((current) => ({
+      ...(current ?? {}),
+      email: fields.email,
+      phone: fields.phone,
+      username: fields.username,
+    }));
   }
 
   const languageLabel = PROFILE_LANGUAGES.find((option) => option.value === edited.language)?.labelKey;
@@ -287,7 +304,10 @@ export function ProfilePage() {
     <div className="h-full overflow-y-auto" data-testid="profile-page">
       <div className="mx-auto flex max-w-[64rem] flex-col gap-6 px-6 py-8">
         <header className="terminal-panel flex items-center gap-4 p-5">
-          <span className="tex-leather flex size-16 shrink-0 items-center justify-center rounded-md font-serif text-xl font-semibold text-vale-on-accent" aria-hidden="true">
+          <span
+            className="tex-leather flex size-16 shrink-0 items-center justify-center rounded-md font-serif text-xl font-semibold text-vale-on-accent"
+            aria-hidden="true"
+          >
             {initials({ ...shown, username: edited.name })}
           </span>
           <div className="min-w-0 flex-1">

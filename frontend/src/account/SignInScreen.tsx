@@ -3,13 +3,7 @@ import { Link, useLocation } from 'react-router-dom';
 import { buildSettings } from '@/api';
 import { useTranslation } from '@/i18n';
 import type { SignInAnswer } from '@/session';
-import {
-  requestCode,
-  signInWithEmailCode,
-  signInWithPassword,
-  signInWithPhoneCode,
-  type CodeRequestPath,
-} from './api';
+import { requestCode, signInWithEmailCode, signInWithPassword, signInWithPhoneCode, type CodeRequestPath } from './api';
 import { AuthLayout } from './AuthLayout';
 import {
   AuthInput,
@@ -117,23 +111,17 @@ export function SignInScreen() {
     if (submitting) return;
     setError(null);
     if (mode === 'password') {
-      void finish(
-        signInWithPassword(email, password),
-      );
+      void finish(signInWithPassword(email, password));
     } else if (mode === 'otp') {
       if (otpCode.length !== 6) return;
-      void finish(
-        signInWithEmailCode(email, otpCode),
-      );
+      void finish(signInWithEmailCode(email, otpCode));
     } else {
       if (phoneCode.length < 4) return;
       if (!isValidPhone(phone)) {
         setError(t('auth.phoneInvalid'));
         return;
       }
-      void finish(
-        signInWithPhoneCode(phone, phoneCode),
-      );
+      void finish(signInWithPhoneCode(phone, phoneCode));
     }
   };
 

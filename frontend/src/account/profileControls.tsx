@@ -6,7 +6,10 @@ import { useTranslation } from '@/i18n';
 export function InlineNotice({ error, success }: { error: string | null; success: string | null }) {
   if (error) {
     return (
-      <p role="alert" className="rounded-md border border-vale-danger/40 bg-vale-danger/10 px-3 py-2 text-sm text-vale-danger">
+      <p
+        role="alert"
+        className="rounded-md border border-vale-danger/40 bg-vale-danger/10 px-3 py-2 text-sm text-vale-danger"
+      >
         {error}
       </p>
     );
@@ -40,7 +43,10 @@ export function SettingsPanel({
   return (
     <section className="terminal-panel flex flex-col" aria-label={title} data-testid={testId}>
       <header className="flex items-center gap-3 border-b border-vale-border/25 px-4 py-3">
-        <span className="tex-leather flex size-8 shrink-0 items-center justify-center rounded-md text-vale-on-accent" aria-hidden="true">
+        <span
+          className="tex-leather flex size-8 shrink-0 items-center justify-center rounded-md text-vale-on-accent"
+          aria-hidden="true"
+        >
           {icon}
         </span>
         <div className="min-w-0">

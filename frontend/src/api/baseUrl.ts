@@ -41,4 +41,7 @@ export const API_BASE_URL = chooseApiBaseUrl(
   isDesktopShell(),
   typeof window === 'undefined' ? 'http:' : window.location.protocol,
 );
-export const API_ORIGIN = apiOriginOf(API_BASE_URL, typeof window === 'undefined' ? 'http://localhost' : window.location.origin);
+export const API_ORIGIN = apiOriginOf(
+  API_BASE_URL,
+  typeof window === 'undefined' ? 'http://localhost' : window.location.origin,
+);

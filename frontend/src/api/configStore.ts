@@ -53,12 +53,10 @@ export const configStore = createStore<ConfigState>()((set, get) => ({
   load() {
     if (get().loaded) return Promise.resolve();
     // Once per page: a second caller while loading shares the first request.
-    inFlight ??= serviceClient
-      .get<unknown>('/app/init-config')
-      .then(
-        (answer) => set({ config: normalizeInitConfig(answer), loaded: true }),
-        () => set({ config: defaultInitConfig(), loaded: true }),
-      );
+    inFlight ??= serviceClient.get<unknown>('/app/init-config').then(
+      (answer) => set({ config: normalizeInitConfig(answer), loaded: true }),
+      () => set({ config: defaultInitConfig(), loaded: true }),
+    );
     return inFlight;
   },
 }));

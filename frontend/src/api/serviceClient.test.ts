@@ -76,7 +76,12 @@ describe('reading answers', () => {
     ['code 0 keeps the HTTP status', 200, '{"code":0,"message":"no"}', { message: 'no', status: 200 }],
     ['nested message object', 200, '{"code":"E","message":{"message":"deep"}}', { message: 'deep', status: 200 }],
     ['HTML page', 200, html, { message: translate('http.unexpectedHtml'), status: 200 }],
-    ['HTML after blanks, any case', 200, '\n   <HTML lang="en">', { message: translate('http.unexpectedHtml'), status: 200 }],
+    [
+      'HTML after blanks, any case',
+      200,
+      '\n   <HTML lang="en">',
+      { message: translate('http.unexpectedHtml'), status: 200 },
+    ],
     ['empty body', 200, '', { payload: null }],
     ['plain text', 200, 'maintenance', { message: 'maintenance', status: 200 }],
     ['blank text', 200, '   ', { message: 'Invalid response', status: 200 }],
@@ -143,8 +148,7 @@ describe('requests', () => {
 });
 
 describe('a rejected token', () => {
-  const signIn = () =>
-    sessionStore.getState().setSession('t', { id: 'u', username: 'U', email: 'u@example.org' });
+  const signIn = () => sessionStore.getState().setSession('t', { id: 'u', username: 'U', email: 'u@example.org' });
 
   it('ends the session and restarts the page on /login with the return path', async () => {
     signIn();
@@ -193,9 +197,15 @@ describe('base URL choice', () => {
 
 describe('judge rule', () => {
   it.each([
-    [{ quoteMaxLength: 50, criteriaPrompt: 'x'.repeat(3000) }, { quoteMaxLength: 200, criteriaPrompt: 'x'.repeat(2000) }],
+    [
+      { quoteMaxLength: 50, criteriaPrompt: 'x'.repeat(3000) },
+      { quoteMaxLength: 200, criteriaPrompt: 'x'.repeat(2000) },
+    ],
     [{ quoteMaxLength: 9999.9 }, { quoteMaxLength: 8000, criteriaPrompt: '' }],
-    [{ quoteMaxLength: '1234.9', criteriaPrompt: 7 }, { quoteMaxLength: 1234, criteriaPrompt: '' }],
+    [
+      { quoteMaxLength: '1234.9', criteriaPrompt: 7 },
+      { quoteMaxLength: 1234, criteriaPrompt: '' },
+    ],
     [{ quoteMaxLength: 'many' }, { quoteMaxLength: 4000, criteriaPrompt: '' }],
     [{ quoteMaxLength: Infinity }, { quoteMaxLength: 4000, criteriaPrompt: '' }],
     [undefined, { quoteMaxLength: 4000, criteriaPrompt: '' }],

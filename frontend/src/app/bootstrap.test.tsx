@@ -122,7 +122,9 @@ describe('ExternalLinkInterceptor', () => {
     };
     window.addEventListener('click', settle);
     const click = (text: string, init: MouseEventInit = {}) => {
-      screen.getByText(text).dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, button: 0, ...init }));
+      screen
+        .getByText(text)
+        .dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, button: 0, ...init }));
       return prevented;
     };
     expect(click('report')).toBe(true);

@@ -17,11 +17,19 @@ export function prefetchHomeData(): void {
     .catch(() => {});
 }
 
-export const SignInScreen = lazyScreen(() => account().then((m) => m.SignInScreen), 'SignInScreen', { placement: 'page' });
-export const RegisterScreen = lazyScreen(() => account().then((m) => m.RegisterScreen), 'RegisterScreen', { placement: 'page' });
-export const PasswordResetScreen = lazyScreen(() => account().then((m) => m.PasswordResetScreen), 'PasswordResetScreen', {
+export const SignInScreen = lazyScreen(() => account().then((m) => m.SignInScreen), 'SignInScreen', {
   placement: 'page',
 });
+export const RegisterScreen = lazyScreen(() => account().then((m) => m.RegisterScreen), 'RegisterScreen', {
+  placement: 'page',
+});
+export const PasswordResetScreen = lazyScreen(
+  () => account().then((m) => m.PasswordResetScreen),
+  'PasswordResetScreen',
+  {
+    placement: 'page',
+  },
+);
 export const TermsPage = lazyScreen(() => account().then((m) => m.TermsPage), 'TermsPage', { placement: 'page' });
 export const PrivacyPage = lazyScreen(() => account().then((m) => m.PrivacyPage), 'PrivacyPage', { placement: 'page' });
 export const CommunityPage = lazyScreen(() => account().then((m) => m.CommunityPage), 'CommunityPage');
@@ -31,18 +39,27 @@ export const ProfilePage = lazyScreen(() => account().then((m) => m.ProfilePage)
 export const AppFrame = lazyScreen(() => frame().then((m) => m.AppFrame), 'AppFrame', { placement: 'page' });
 
 export const OfficialOnboardingPage = lazyScreen(
-  () => monitors().then((m) => m.loadOfficialOnboardingPage()).then((m) => m.default),
+  () =>
+    monitors()
+      .then((m) => m.loadOfficialOnboardingPage())
+      .then((m) => m.default),
   'OfficialOnboardingPage',
   { placement: 'page' },
 );
 /** The first screen after sign-in; the onboarding gate starts its load too. */
 export const HomeBriefPage = lazyScreen(() => monitors().then((m) => m.HomeBriefPage), 'HomeBriefPage');
 export const WatchdeskPage = lazyScreen(
-  () => monitors().then((m) => m.loadWatchdeskPage()).then((m) => m.default),
+  () =>
+    monitors()
+      .then((m) => m.loadWatchdeskPage())
+      .then((m) => m.default),
   'WatchdeskPage',
 );
 export const MonitorSettingsPage = lazyScreen(
-  () => monitors().then((m) => m.loadMonitorSettingsPage()).then((m) => m.default),
+  () =>
+    monitors()
+      .then((m) => m.loadMonitorSettingsPage())
+      .then((m) => m.default),
   'MonitorSettingsPage',
 );
 // The workspace's screens come in a chunk of the area's own; its load starts

@@ -44,8 +44,18 @@ afterEach(() => vi.restoreAllMocks());
 
 describe('resolvePostSignInPath', () => {
   it.each<[string, Record<string, Route>, string | undefined, string]>([
-    ['has monitors, return path kept', { 'GET /monitors/has-any': () => ({ hasMonitors: true }) }, ' /app/me ', '/app/me'],
-    ['has monitors, no return path', { 'GET /monitors/has-any': () => ({ hasMonitors: true }) }, undefined, '/app/monitors'],
+    [
+      'has monitors, return path kept',
+      { 'GET /monitors/has-any': () => ({ hasMonitors: true }) },
+      ' /app/me ',
+      '/app/me',
+    ],
+    [
+      'has monitors, no return path',
+      { 'GET /monitors/has-any': () => ({ hasMonitors: true }) },
+      undefined,
+      '/app/monitors',
+    ],
     ['has-any fails', { 'GET /monitors/has-any': fail(500) }, '/app/me', '/app/monitors'],
     [
       'no monitors, skipped on the service',
@@ -207,7 +217,11 @@ async function renderAt(path: string, state?: unknown) {
   let view!: ReturnType<typeof render>;
   await act(async () => {
     view = render(
-      <MemoryRouter initialEntries={[{ pathname: path.split('?')[0]!, search: path.includes('?') ? `?${path.split('?')[1]}` : '', state }]}>
+      <MemoryRouter
+        initialEntries={[
+          { pathname: path.split('?')[0]!, search: path.includes('?') ? `?${path.split('?')[1]}` : '', state },
+        ]}
+      >
         <AppRoutes />
         <Where />
       </MemoryRouter>,

@@ -3,12 +3,7 @@
 // the implementation is loaded on first use.
 import { isDesktopShell } from './environment';
 import { navigateInApp, notificationPath } from './navigation';
-import type {
-  DesktopDeviceInfo,
-  DesktopNotificationInput,
-  DesktopUpdate,
-  NotificationPermissionState,
-} from './types';
+import type { DesktopDeviceInfo, DesktopNotificationInput, DesktopUpdate, NotificationPermissionState } from './types';
 
 const shell = () => import('./shellBridge');
 

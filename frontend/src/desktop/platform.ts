@@ -1,13 +1,7 @@
 import { isDesktopShell } from './environment';
 
 export type PlatformKind =
-  | 'web'
-  | 'desktop-macos'
-  | 'desktop-windows'
-  | 'desktop-linux'
-  | 'mobile-android'
-  | 'mobile-ios'
-  | 'unknown';
+  'web' | 'desktop-macos' | 'desktop-windows' | 'desktop-linux' | 'mobile-android' | 'mobile-ios' | 'unknown';
 
 export type Capability =
   | 'systemNotification'

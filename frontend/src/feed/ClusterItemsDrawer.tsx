@@ -32,7 +32,10 @@ export function ClusterItemsDrawer({ monitorId, clusterId, open, onClose }: Clus
       (items) => alive && setLoad({ key, items }),
       (failure: unknown) =>
         alive &&
-        setLoad({ key, error: failure instanceof ApiError && failure.message ? failure.message : translate('common.loadFailed') }),
+        setLoad({
+          key,
+          error: failure instanceof ApiError && failure.message ? failure.message : translate('common.loadFailed'),
+        }),
     );
     return () => {
       alive = false;
@@ -67,7 +70,12 @@ export function ClusterItemsDrawer({ monitorId, clusterId, open, onClose }: Clus
     );
 
   return (
-    <Drawer open={open} onClose={onClose} title={t('monitors.clusterDrawerTitle')} description={t('monitors.clusterDrawerDesc')}>
+    <Drawer
+      open={open}
+      onClose={onClose}
+      title={t('monitors.clusterDrawerTitle')}
+      description={t('monitors.clusterDrawerDesc')}
+    >
       {body}
     </Drawer>
   );

@@ -73,10 +73,16 @@ export function EvidenceRow({ feedItemId, monitorId, showSummary = false }: Evid
           <span className="truncate">{ready.source}</span>
         </div>
       ) : null}
-      <FeedItemLink feedItemId={feedItemId} monitorId={monitorId} className={cn('text-sm', ready ? 'text-vale-text' : 'text-vale-muted')}>
+      <FeedItemLink
+        feedItemId={feedItemId}
+        monitorId={monitorId}
+        className={cn('text-sm', ready ? 'text-vale-text' : 'text-vale-muted')}
+      >
         {ready ? ready.title : t('monitors.developments.evidenceUnavailable')}
       </FeedItemLink>
-      {showSummary && ready?.summary ? <p className="line-clamp-3 text-xs break-words text-vale-muted">{ready.summary}</p> : null}
+      {showSummary && ready?.summary ? (
+        <p className="line-clamp-3 text-xs break-words text-vale-muted">{ready.summary}</p>
+      ) : null}
     </div>
   );
 }

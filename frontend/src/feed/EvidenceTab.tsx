@@ -45,7 +45,9 @@ export function feedbackForItem(monitorId: string, item: FeedItemRecord, recentH
     sourceSurface: 'timeline_evidence',
     feedItemId: item.id,
     ...(item.clusterId ? { clusterId: item.clusterId } : {}),
-    ...(typeof item.relevanceScore === 'number' && Number.isFinite(item.relevanceScore) ? { relevanceScore: item.relevanceScore } : {}),
+    ...(typeof item.relevanceScore === 'number' && Number.isFinite(item.relevanceScore)
+      ? { relevanceScore: item.relevanceScore }
+      : {}),
     ...(Number.isFinite(hours) && hours > 0 ? { recentHours: hours } : {}),
   };
 }
@@ -56,7 +58,15 @@ export function EvidenceTab(props: EvidenceTabProps) {
   return <EvidenceTabBody key={props.monitorId} {...props} />;
 }
 
-function EvidenceTabBody({ monitorId, intelligenceReady, notReadyText, recentHours, timeZone, onTotal, renderPager }: EvidenceTabProps) {
+function EvidenceTabBody({
+  monitorId,
+  intelligenceReady,
+  notReadyText,
+  recentHours,
+  timeZone,
+  onTotal,
+  renderPager,
+}: EvidenceTabProps) {
   const { t } = useTranslation();
   const [page, setPage] = useState(1);
   const [load, setLoad] = useState<EvidenceLoad>({ key: '', total: 0, error: '' });
@@ -79,7 +89,12 @@ function EvidenceTabBody({ monitorId, intelligenceReady, notReadyText, recentHou
         },
         (failure: unknown) => {
           if (!alive) return;
-          setLoad({ key, items: [], total: 0, error: failure instanceof ApiError && failure.message ? failure.message : translate('common.loadFailed') });
+          setLoad({
+            key,
+            items: [],
+            total: 0,
+            error: failure instanceof ApiError && failure.message ? failure.message : translate('common.loadFailed'),
+          });
           onTotal?.(0);
         },
       );

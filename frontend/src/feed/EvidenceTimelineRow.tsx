@@ -37,23 +37,38 @@ export function EvidenceTimelineRow({ item, monitorId, timeZone, onReport }: Evi
         <time title={time.absolute}>{time.display}</time>
         {time.absolute ? <span className="hidden tabular-nums md:inline">{time.absolute}</span> : null}
         <span className="ml-auto flex shrink-0 items-center gap-1">
-          {percent !== null ? <span className="tabular-nums">{t('monitors.relevanceLabel', { score: percent })}</span> : null}
+          {percent !== null ? (
+            <span className="tabular-nums">{t('monitors.relevanceLabel', { score: percent })}</span>
+          ) : null}
           <TranslateIconToggle translation={translation} />
         </span>
       </header>
-      <FeedItemLink feedItemId={item.id} monitorId={monitorId} className="font-serif text-base leading-snug font-semibold text-vale-text">
+      <FeedItemLink
+        feedItemId={item.id}
+        monitorId={monitorId}
+        className="font-serif text-base leading-snug font-semibold text-vale-text"
+      >
         {title}
       </FeedItemLink>
       {summary ? (
         <div>
           <p
-            className={cn('text-sm leading-relaxed break-words whitespace-pre-line text-vale-text/85', long && !expanded && 'line-clamp-3')}
+            className={cn(
+              'text-sm leading-relaxed break-words whitespace-pre-line text-vale-text/85',
+              long && !expanded && 'line-clamp-3',
+            )}
             data-clamped={long && !expanded ? CLAMPED_LINES : undefined}
           >
             {summary}
           </p>
           {long ? (
-            <Button variant="link" size="xs" className="text-xs" aria-expanded={expanded} onClick={() => setExpandedFor(expanded ? null : expansionKey)}>
+            <Button
+              variant="link"
+              size="xs"
+              className="text-xs"
+              aria-expanded={expanded}
+              onClick={() => setExpandedFor(expanded ? null : expansionKey)}
+            >
               {t(expanded ? 'common.collapse' : 'common.expandFull')}
             </Button>
           ) : null}

@@ -57,7 +57,9 @@ export function ReaderDrawer() {
   const source = item?.sourceDisplayName?.trim() ?? '';
   const time = item ? formatRelativeWithStamp(item.publishedAt, timeZone) : null;
   const description = item
-    ? [source, item.monitorTitle?.trim() ?? '', item.publishedAt ? (time?.display ?? '') : ''].filter((part) => part !== '').join(' · ')
+    ? [source, item.monitorTitle?.trim() ?? '', item.publishedAt ? (time?.display ?? '') : '']
+        .filter((part) => part !== '')
+        .join(' · ')
     : undefined;
   const summary = item ? translation.summary(item.summary ?? '').trim() : '';
   const link = item?.link;
@@ -78,7 +80,10 @@ export function ReaderDrawer() {
             <TranslateIconToggle translation={translation} />
           </span>
         </div>
-        <h3 className="font-serif text-xl leading-snug font-semibold break-words text-vale-text" data-testid="reader-title">
+        <h3
+          className="font-serif text-xl leading-snug font-semibold break-words text-vale-text"
+          data-testid="reader-title"
+        >
           {translation.title(item.title ?? '')}
         </h3>
         <div
@@ -102,12 +107,21 @@ export function ReaderDrawer() {
         item && !shown.failed ? (
           <div className="flex flex-wrap items-center gap-2">
             {monitorId ? (
-              <Link to={paths.monitorOverview(monitorId)} onClick={closeReader} className={buttonClasses('ghost', 'sm', 'text-vale-on-accent')}>
+              <Link
+                to={paths.monitorOverview(monitorId)}
+                onClick={closeReader}
+                className={buttonClasses('ghost', 'sm', 'text-vale-on-accent')}
+              >
                 {t('notifications.openTimeline')}
               </Link>
             ) : null}
             {isWebLink(link) ? (
-              <Button variant="ghost" size="sm" className="text-vale-on-accent" onClick={() => void openExternalUrl(link)}>
+              <Button
+                variant="ghost"
+                size="sm"
+                className="text-vale-on-accent"
+                onClick={() => void openExternalUrl(link)}
+              >
                 {t('notifications.openSource')}
               </Button>
             ) : null}

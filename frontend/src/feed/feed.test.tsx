@@ -123,7 +123,13 @@ describe('EvidenceTab', () => {
   it('clamps a long summary with a toggle, shows mark-up as text and opens feedback for "Not relevant"', async () => {
     api.listMonitorFeedItems.mockResolvedValue({
       items: [
-        item('long', { summary: 'x'.repeat(281), relevanceScore: 0.456, clusterId: 'c1', clusterItemCount: 4, clusterSourceCount: 3 }),
+        item('long', {
+          summary: 'x'.repeat(281),
+          relevanceScore: 0.456,
+          clusterId: 'c1',
+          clusterItemCount: 4,
+          clusterSourceCount: 3,
+        }),
         item('short', { title: '<img src=x onerror=alert(1)> مرحبا', summary: 'y'.repeat(280) }),
       ],
       total: 2,

@@ -3,9 +3,21 @@ import { clusterHint, contentRoleKey, isLongSummary, relevancePercent } from './
 
 describe('feed item derived values', () => {
   it.each([
-    ['4 items from 3 sources', { clusterId: 'c', clusterItemCount: 4, clusterSourceCount: 3 }, { key: 'monitors.clusterMoreSources', params: { count: 2 } }],
-    ['4 items from one source', { clusterId: 'c', clusterItemCount: 4, clusterSourceCount: 1 }, { key: 'monitors.clusterMoreItems', params: { count: 3 } }],
-    ['4 items, source count absent', { clusterId: 'c', clusterItemCount: 4 }, { key: 'monitors.clusterMoreItems', params: { count: 3 } }],
+    [
+      '4 items from 3 sources',
+      { clusterId: 'c', clusterItemCount: 4, clusterSourceCount: 3 },
+      { key: 'monitors.clusterMoreSources', params: { count: 2 } },
+    ],
+    [
+      '4 items from one source',
+      { clusterId: 'c', clusterItemCount: 4, clusterSourceCount: 1 },
+      { key: 'monitors.clusterMoreItems', params: { count: 3 } },
+    ],
+    [
+      '4 items, source count absent',
+      { clusterId: 'c', clusterItemCount: 4 },
+      { key: 'monitors.clusterMoreItems', params: { count: 3 } },
+    ],
     ['a cluster of one', { clusterId: 'c', clusterItemCount: 1, clusterSourceCount: 5 }, null],
     ['counts absent', { clusterId: 'c' }, null],
     ['no cluster id', { clusterId: null, clusterItemCount: 9, clusterSourceCount: 9 }, null],

@@ -10,7 +10,9 @@ export function ContentRoleBadge({ role }: { role: string | null | undefined }) 
   const key = contentRoleKey(role);
   if (!key) return null;
   return (
-    <span className="shrink-0 rounded-sm border border-vale-border/40 px-1 py-px text-[10px] leading-tight text-vale-muted">{t(key)}</span>
+    <span className="shrink-0 rounded-sm border border-vale-border/40 px-1 py-px text-[10px] leading-tight text-vale-muted">
+      {t(key)}
+    </span>
   );
 }
 
@@ -56,11 +58,25 @@ export function TranslateIconToggle({ translation }: { translation: FeedItemTran
   );
 }
 
-export function TranslateTextToggle({ translation, className }: { translation: FeedItemTranslationView; className?: string }) {
+export function TranslateTextToggle({
+  translation,
+  className,
+}: {
+  translation: FeedItemTranslationView;
+  className?: string;
+}) {
   const { t } = useTranslation();
   const label = t(translation.labelKey);
   return (
-    <Button variant="ghost" size="sm" className={className} title={label} aria-label={label} disabled={translation.translating} onClick={translation.toggle}>
+    <Button
+      variant="ghost"
+      size="sm"
+      className={className}
+      title={label}
+      aria-label={label}
+      disabled={translation.translating}
+      onClick={translation.toggle}
+    >
       <span className="inline-flex items-center gap-1.5">
         {translation.translating ? <Loader2 size={13} className="animate-spin" aria-hidden="true" /> : null}
         {label}

@@ -17,5 +17,6 @@ export const readerStore = create<ReaderState>((set) => ({
   closeReader: () => set({ open: false, feedItemId: null, monitorId: null }),
 }));
 
-export const openReader = (feedItemId: string, monitorId?: string | null) => readerStore.getState().openReader(feedItemId, monitorId);
+export const openReader = (feedItemId: string, monitorId?: string | null) =>
+  readerStore.getState().openReader(feedItemId, monitorId);
 export const closeReader = () => readerStore.getState().closeReader();

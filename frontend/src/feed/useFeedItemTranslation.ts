@@ -10,7 +10,13 @@ interface TranslationState {
   summary: string;
 }
 
-const initial = (id: string | null | undefined): TranslationState => ({ id, showTranslation: false, translating: false, title: '', summary: '' });
+const initial = (id: string | null | undefined): TranslationState => ({
+  id,
+  showTranslation: false,
+  translating: false,
+  title: '',
+  summary: '',
+});
 
 export interface FeedItemTranslationView {
   showTranslation: boolean;

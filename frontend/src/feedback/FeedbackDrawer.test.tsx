@@ -63,13 +63,22 @@ describe('the monitor-quality feedback dialog', () => {
     expect(post).toHaveBeenCalledTimes(1);
     expect(post.mock.calls[0]?.[0]).toMatchObject({ category: 'false_negative', body: '1234567890' });
     expect(onClose).toHaveBeenCalled();
-    expect(noticeStore.getState().notice?.message).toBe('Got it. We’ll use this to improve matching and sources. Thank you.');
+    expect(noticeStore.getState().notice?.message).toBe(
+      'Got it. We’ll use this to improve matching and sources. Thank you.',
+    );
   });
 
   it('opens as a source request and answers a duplicate with its own notice', async () => {
-    open({ monitorId: 'm1', subjectType: 'monitor_overall', sourceSurface: 'monitor_intel', defaultCategory: 'source_request' });
+    open({
+      monitorId: 'm1',
+      subjectType: 'monitor_overall',
+      sourceSurface: 'monitor_intel',
+      defaultCategory: 'source_request',
+    });
     expect(screen.getByRole('heading', { name: 'Which sources should we watch?' })).toBeTruthy();
-    expect(screen.getByText('After you submit, we will handle this manually and email you the outcome either way.')).toBeTruthy();
+    expect(
+      screen.getByText('After you submit, we will handle this manually and email you the outcome either way.'),
+    ).toBeTruthy();
     const text = screen.getByPlaceholderText('e.g. a news page, RSS URL, or X handle @xxx…');
     fireEvent.change(text, { target: { value: 'https://example.org/feed.xml' } });
     post.mockResolvedValue({ duplicate: true });

@@ -110,7 +110,9 @@ export function FeedbackDrawer({ open, init, onClose, onSubmitted }: MonitorQual
           </p>
         ) : null}
         <fieldset className="flex flex-col gap-2">
-          <legend className="mb-2 text-sm font-medium text-vale-text">{t('feedback.monitorQuality.categoryLabel')}</legend>
+          <legend className="mb-2 text-sm font-medium text-vale-text">
+            {t('feedback.monitorQuality.categoryLabel')}
+          </legend>
           <div className="flex flex-wrap gap-2">
             {FEEDBACK_CATEGORIES.map((value) => {
               const chosen = value === category;
@@ -138,7 +140,10 @@ export function FeedbackDrawer({ open, init, onClose, onSubmitted }: MonitorQual
           </div>
         </fieldset>
         {percent !== null && init ? (
-          <div className="rounded-md border border-vale-warn/35 bg-vale-warn/10 px-3 py-2 text-vale-text" data-testid="feedback-threshold-hint">
+          <div
+            className="rounded-md border border-vale-warn/35 bg-vale-warn/10 px-3 py-2 text-vale-text"
+            data-testid="feedback-threshold-hint"
+          >
             <p>{t('feedback.monitorQuality.hintAdjustThreshold', { percent })}</p>
             <Link
               to={monitorSettingsPath(init.monitorId)}
@@ -150,7 +155,9 @@ export function FeedbackDrawer({ open, init, onClose, onSubmitted }: MonitorQual
             </Link>
           </div>
         ) : null}
-        {category === 'intent_mismatch' ? <p className="text-vale-muted">{t('feedback.monitorQuality.hintIntentMismatch')}</p> : null}
+        {category === 'intent_mismatch' ? (
+          <p className="text-vale-muted">{t('feedback.monitorQuality.hintIntentMismatch')}</p>
+        ) : null}
         <div className="flex flex-col gap-1.5">
           <label htmlFor={textId} className="text-sm font-medium text-vale-text">
             {t(required ? 'feedback.monitorQuality.bodyLabelRequired' : 'feedback.monitorQuality.bodyLabel')}
@@ -164,7 +171,11 @@ export function FeedbackDrawer({ open, init, onClose, onSubmitted }: MonitorQual
             aria-required={required}
             aria-invalid={error ? true : undefined}
             aria-describedby={error ? errorId : undefined}
-            placeholder={t(sourceRequest ? 'feedback.monitorQuality.sourceRequestPlaceholder' : 'feedback.monitorQuality.bodyPlaceholder')}
+            placeholder={t(
+              sourceRequest
+                ? 'feedback.monitorQuality.sourceRequestPlaceholder'
+                : 'feedback.monitorQuality.bodyPlaceholder',
+            )}
             onChange={(event) => setText(event.target.value)}
           />
         </div>

@@ -1,5 +1,11 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { buildFeedbackBody, descriptionProblem, thresholdHintPercent, type FeedbackCategory, type FeedbackInit } from './feedback';
+import {
+  buildFeedbackBody,
+  descriptionProblem,
+  thresholdHintPercent,
+  type FeedbackCategory,
+  type FeedbackInit,
+} from './feedback';
 
 afterEach(() => vi.restoreAllMocks());
 
@@ -53,7 +59,11 @@ describe('feedback rules', () => {
   });
 
   it('leaves the body out when the text is only blanks', () => {
-    const body = buildFeedbackBody({ monitorId: 'm', subjectType: 'monitor_overall', sourceSurface: 'monitor_intel', recentHours: 2160 }, 'other', ' \n ');
+    const body = buildFeedbackBody(
+      { monitorId: 'm', subjectType: 'monitor_overall', sourceSurface: 'monitor_intel', recentHours: 2160 },
+      'other',
+      ' \n ',
+    );
     expect(body).not.toHaveProperty('body');
     expect(body.recentHours).toBe(2160);
   });

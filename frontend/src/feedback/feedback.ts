@@ -44,27 +44,39 @@ export const MAX_DESCRIPTION = 2000;
 /** Below this relevance the threshold hint would not help: the item was already a weak match. */
 export const THRESHOLD_HINT_MIN = 0.45;
 
-const NEEDS_DESCRIPTION: ReadonlySet<FeedbackCategory> = new Set(['false_negative', 'intent_mismatch', 'source_request']);
+const NEEDS_DESCRIPTION: ReadonlySet<FeedbackCategory> = new Set([
+  'false_negative',
+  'intent_mismatch',
+  'source_request',
+]);
 
 export function needsDescription(category: FeedbackCategory): boolean {
   return NEEDS_DESCRIPTION.has(category);
 }
 
-export const categoryKey = (category: FeedbackCategory) => `feedback.monitorQuality.category.${category}` as TranslationKey;
+export const categoryKey = (category: FeedbackCategory) =>
+  `feedback.monitorQuality.category.${category}` as TranslationKey;
 
 /** The message key that stops a submission, or null when the text may be sent. Length is counted in UTF-16 units. */
 export function descriptionProblem(category: FeedbackCategory, text: string): TranslationKey | null {
-  return needsDescription(category) && text.trim().length < MIN_DESCRIPTION ? 'feedback.monitorQuality.bodyRequired' : null;
+  return needsDescription(category) && text.trim().length < MIN_DESCRIPTION
+    ? 'feedback.monitorQuality.bodyRequired'
+    : null;
 }
 
 /** The percent shown in the threshold hint, or null when the hint does not apply. */
 export function thresholdHintPercent(category: FeedbackCategory, relevanceScore: number | undefined): number | null {
   if (category !== 'false_positive') return null;
-  if (typeof relevanceScore !== 'number' || !Number.isFinite(relevanceScore) || relevanceScore < THRESHOLD_HINT_MIN) return null;
+  if (typeof relevanceScore !== 'number' || !Number.isFinite(relevanceScore) || relevanceScore < THRESHOLD_HINT_MIN)
+    return null;
   return Math.min(100, Math.max(0, Math.round(relevanceScore * 100)));
 }
 
-export function buildFeedbackBody(init: FeedbackInit, category: FeedbackCategory, text: string): Record<string, unknown> {
+export function buildFeedbackBody(
+  init: FeedbackInit,
+  category: FeedbackCategory,
+  text: string,
+): Record<string, unknown> {
   const body: Record<string, unknown> = {};
   // Only the fields the opener gave: a field set to undefined must not reach the wire as a key.
   for (const [key, value] of Object.entries(init)) {
@@ -86,5 +98,7 @@ export function submitMonitorQualityFeedback(body: Record<string, unknown>): Pro
 
 export function successKey(category: FeedbackCategory, answer: FeedbackAnswer | null | undefined): TranslationKey {
   if (answer?.duplicate === true) return 'feedback.monitorQuality.successDuplicate';
-  return category === 'source_request' ? 'feedback.monitorQuality.sourceRequestSuccess' : 'feedback.monitorQuality.success';
+  return category === 'source_request'
+    ? 'feedback.monitorQuality.sourceRequestSuccess'
+    : 'feedback.monitorQuality.success';
 }

@@ -23,7 +23,18 @@ export const G_TARGETS: Readonly<Record<string, string>> = {
 };
 
 /** Keys that only modify the next one: pressing one alone (Shift for a capital N) leaves a G sequence pending. */
-const MODIFIER_KEYS = new Set(['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock', 'Fn', 'OS', 'Hyper', 'Super']);
+const MODIFIER_KEYS = new Set([
+  'Shift',
+  'Control',
+  'Alt',
+  'Meta',
+  'AltGraph',
+  'CapsLock',
+  'Fn',
+  'OS',
+  'Hyper',
+  'Super',
+]);
 
 /** Typing somewhere must never trigger a shortcut. */
 export function isTypingTarget(target: EventTarget | null): boolean {

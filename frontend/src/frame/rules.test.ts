@@ -3,7 +3,6 @@ import type { Command } from '@/layout';
 import { chordMatches, createFrameKeyHandler, type KeyInput } from './keyboard';
 import { NAV_ITEMS, badgeText, isRailItemActive, isTabActive } from './navItems';
 
-
 const key = (k: string, extra: Partial<KeyInput> = {}): KeyInput => ({
   key: k,
   ctrlKey: false,

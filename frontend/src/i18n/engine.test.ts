@@ -5,9 +5,7 @@ import { isTranslationKey, translate, type TranslationKey } from './engine';
 describe('translate', () => {
   it('substitutes placeholders without escaping', () => {
     expect(translate('common.pageOf', { page: 2, total: 9 })).toBe('Page 2 / 9');
-    expect(translate('monitors.deleteConfirm', { title: '<b>R&D</b> "x"' })).toBe(
-      'Delete monitor "<b>R&D</b> "x""?',
-    );
+    expect(translate('monitors.deleteConfirm', { title: '<b>R&D</b> "x"' })).toBe('Delete monitor "<b>R&D</b> "x""?');
   });
 
   it('never substitutes inside a substituted value', () => {

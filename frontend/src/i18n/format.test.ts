@@ -103,13 +103,27 @@ describe('formatDayAware', () => {
     ['50 minutes ago', '2025-06-10T04:00:00Z', '2025-06-10T03:10:00Z', 'Asia/Shanghai', '1 h ago', '06-10 11:10'],
     ['3 h ago', '2025-06-10T04:00:00Z', '2025-06-10T00:30:00Z', 'Asia/Shanghai', '3 h ago', '06-10 08:30'],
     // 00:10 today and 23:30 yesterday in Shanghai: yesterday, not "40 min ago".
-    ['just after midnight', '2025-06-09T16:10:00Z', '2025-06-09T15:30:00Z', 'Asia/Shanghai', 'Yesterday 23:30', '06-09 23:30'],
+    [
+      'just after midnight',
+      '2025-06-09T16:10:00Z',
+      '2025-06-09T15:30:00Z',
+      'Asia/Shanghai',
+      'Yesterday 23:30',
+      '06-09 23:30',
+    ],
     ['the same instants in UTC', '2025-06-09T16:10:00Z', '2025-06-09T15:30:00Z', 'UTC', '40 min ago', '06-09 15:30'],
     ['yesterday in UTC', '2025-06-10T01:00:00Z', '2025-06-09T22:00:00Z', 'UTC', 'Yesterday 22:00', '06-09 22:00'],
     ['today in Shanghai', '2025-06-10T01:00:00Z', '2025-06-09T22:00:00Z', 'Asia/Shanghai', '3 h ago', '06-10 06:00'],
     ['two days back', '2025-06-10T04:00:00Z', '2025-06-08T04:00:00Z', 'Asia/Shanghai', '06-08 12:00', '06-08 12:00'],
     ['across the new year', '2025-01-01T01:00:00Z', '2024-12-31T15:00:00Z', 'UTC', 'Yesterday 15:00', '12-31 15:00'],
-    ['a year back on the same date', '2025-06-10T04:00:00Z', '2024-06-09T04:00:00Z', 'UTC', '06-09 04:00', '06-09 04:00'],
+    [
+      'a year back on the same date',
+      '2025-06-10T04:00:00Z',
+      '2024-06-09T04:00:00Z',
+      'UTC',
+      '06-09 04:00',
+      '06-09 04:00',
+    ],
   ])('%s', (_label, now, time, zone, display, absolute) => {
     at(now);
     expect(formatDayAware(time, zone)).toEqual({ display, absolute });

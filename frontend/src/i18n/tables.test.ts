@@ -8,9 +8,31 @@ const tables: Record<string, Record<string, string>> = { en, 'zh-CN': zhCN, ja, 
 
 // Placeholder names the screens pass; a name outside this set is a typo that would show raw braces.
 const KNOWN_PLACEHOLDERS = new Set([
-  'count', 'time', 'score', 'date', 'total', 'title', 'seconds', 'version', 'percent', 'day', 'range',
-  'name', 'page', 'item', 'email', 'index', 'shown', 'hours', 'days', 'changes', 'action', 'role',
-  'monitor', 'detail', 'site',
+  'count',
+  'time',
+  'score',
+  'date',
+  'total',
+  'title',
+  'seconds',
+  'version',
+  'percent',
+  'day',
+  'range',
+  'name',
+  'page',
+  'item',
+  'email',
+  'index',
+  'shown',
+  'hours',
+  'days',
+  'changes',
+  'action',
+  'role',
+  'monitor',
+  'detail',
+  'site',
 ]);
 
 function placeholders(text: string): string[] {
@@ -46,14 +68,22 @@ describe('translation tables', () => {
 
   it('leaves only the count prefix empty, and it only outside Chinese', () => {
     for (const [language, table] of Object.entries(tables)) {
-      const empty = Object.entries(table).filter(([, text]) => text.trim() === '').map(([key]) => key);
+      const empty = Object.entries(table)
+        .filter(([, text]) => text.trim() === '')
+        .map(([key]) => key);
       expect(empty, language).toEqual(language === 'zh-CN' ? [] : ['layout.countPrefix']);
     }
     expect(zhCN['layout.countPrefix']).toBe('共');
   });
 
   it('keeps language names and the site domain the same in every language', () => {
-    for (const key of ['profile.langEn', 'profile.langZhCN', 'profile.langJa', 'profile.langKo', 'share.site'] as const) {
+    for (const key of [
+      'profile.langEn',
+      'profile.langZhCN',
+      'profile.langJa',
+      'profile.langKo',
+      'share.site',
+    ] as const) {
       expect(new Set(Object.values(tables).map((table) => table[key]))).toHaveProperty('size', 1);
     }
     expect([en['profile.langEn'], en['profile.langZhCN'], en['profile.langJa'], en['profile.langKo']]).toEqual([
@@ -88,12 +118,7 @@ describe('translation tables', () => {
         return table[key] === english && /[a-z]{3,}/.test(english.replace(/\{\{\w+\}\}/g, ''));
       });
       expect(copied.sort(), language).toEqual(
-        [
-          'brand.ariaLabel',
-          'community.fallback.wechat',
-          'community.fallback.whatsapp',
-          'profile.langEn',
-        ].sort(),
+        ['brand.ariaLabel', 'community.fallback.wechat', 'community.fallback.whatsapp', 'profile.langEn'].sort(),
       );
     }
   });

@@ -8,9 +8,6 @@ import type { Language } from './languages';
  */
 export function useTranslation(): { t: typeof translate; language: Language } {
   const language = useSyncExternalStore(subscribeLanguage, displayedLanguage, displayedLanguage);
-  const t = useMemo<typeof translate>(
-    () => (key, params) => translateIn(language, key, params),
-    [language],
-  );
+  const t = useMemo<typeof translate>(() => (key, params) => translateIn(language, key, params), [language]);
   return { t, language };
 }

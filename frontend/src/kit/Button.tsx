@@ -28,8 +28,7 @@ const variantClasses: Record<ButtonVariant, string> = {
   ghost:
     'rounded-md border border-vale-border/20 text-xs font-semibold text-vale-text hover:bg-vale-surface-high/30 disabled:opacity-50',
   link: 'font-semibold text-vale-accent underline-offset-2 hover:underline disabled:opacity-50',
-  dangerGhost:
-    'text-xs text-vale-muted underline-offset-2 hover:text-vale-danger hover:underline disabled:opacity-50',
+  dangerGhost: 'text-xs text-vale-muted underline-offset-2 hover:text-vale-danger hover:underline disabled:opacity-50',
 };
 
 const sizeClasses: Record<ButtonSize, string> = {

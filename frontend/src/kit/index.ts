@@ -28,10 +28,5 @@ export type { Notice, NoticeState, NoticeType } from './noticeStore';
 export { TransientNotice } from './TransientNotice';
 export { useScrollLock, useEscape, useModalFocus } from './overlay';
 export { useMediaQuery } from './useMediaQuery';
-export {
-  lazyScreen,
-  ScreenLoadFailure,
-  SCREEN_LOADING_DELAY_MS,
-  SCREEN_LOADING_MIN_MS,
-} from './lazyScreen';
+export { lazyScreen, ScreenLoadFailure, SCREEN_LOADING_DELAY_MS, SCREEN_LOADING_MIN_MS } from './lazyScreen';
 export type { LazyScreen, LazyScreenOptions, ScreenPlacement } from './lazyScreen';

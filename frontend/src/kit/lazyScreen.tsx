@@ -1,4 +1,13 @@
-import { Component, createElement, Suspense, use, useEffect, useState, type ComponentType, type ReactNode } from 'react';
+import {
+  Component,
+  createElement,
+  Suspense,
+  use,
+  useEffect,
+  useState,
+  type ComponentType,
+  type ReactNode,
+} from 'react';
 import { Loader2 } from 'lucide-react';
 import { useTranslation } from '@/i18n';
 import { Button } from './Button';

@@ -53,6 +53,7 @@ export function loadOfficialOnboardingPage() {
   return import('@/monitors/official').then((official) => ({ default: official.OfficialOnboardingPage }));
 }
 export { HomeBriefPage, prefetchHomeData } from '@/monitors/home';
-export const loadWatchdeskPage = () => import('@/monitors/watchdesk').then((watchdesk) => ({ default: watchdesk.WatchdeskPage }));
+export const loadWatchdeskPage = () =>
+  import('@/monitors/watchdesk').then((watchdesk) => ({ default: watchdesk.WatchdeskPage }));
 export const loadMonitorSettingsPage = () =>
   import('@/monitors/settings').then((settings) => ({ default: settings.MonitorSettingsPage }));

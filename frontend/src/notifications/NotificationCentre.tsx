@@ -74,21 +74,31 @@ function ThreadRow({ thread, wide, selected, deleting, timeZone, onChoose }: Thr
       >
         {wide ? <Bell aria-hidden="true" size={15} className="mt-0.5 shrink-0 text-vale-muted" /> : null}
         <span className="min-w-0 flex-1">
-          <span className={cn('block text-sm text-vale-text [overflow-wrap:anywhere]', (unread || selected) && 'font-semibold')}>
+          <span
+            className={cn(
+              'block text-sm text-vale-text [overflow-wrap:anywhere]',
+              (unread || selected) && 'font-semibold',
+            )}
+          >
             {displayTitle(row)}
           </span>
           <span className="mt-0.5 block text-xs text-vale-muted">
             {wide && kind !== 'other' ? (
               <>
                 <span className="rounded-sm border border-vale-border/30 px-1 py-px text-[10px]">
-                  {row.developmentEvent === 'updated' ? t('notifications.filterTypeUpdated') : t('notifications.filterTypeCreated')}
+                  {row.developmentEvent === 'updated'
+                    ? t('notifications.filterTypeUpdated')
+                    : t('notifications.filterTypeCreated')}
                 </span>
                 {' · '}
               </>
             ) : null}
             {origin}
             {' · '}
-            <time dateTime={row.createdAt} title={when.absolute && when.absolute !== when.display ? when.absolute : undefined}>
+            <time
+              dateTime={row.createdAt}
+              title={when.absolute && when.absolute !== when.display ? when.absolute : undefined}
+            >
               {when.display}
             </time>
             {thread.items.length > 1 ? ` · ${t('notifications.threadCount', { count: thread.items.length })}` : ''}
@@ -96,7 +106,11 @@ function ThreadRow({ thread, wide, selected, deleting, timeZone, onChoose }: Thr
           {second ? <span className="mt-1 line-clamp-3 block text-xs text-vale-text/80">{second}</span> : null}
         </span>
         {unread ? (
-          <span aria-hidden="true" data-testid="unread-dot" className="mt-1.5 size-2 shrink-0 rounded-full bg-blue-500" />
+          <span
+            aria-hidden="true"
+            data-testid="unread-dot"
+            className="mt-1.5 size-2 shrink-0 rounded-full bg-blue-500"
+          />
         ) : null}
       </button>
     </li>
@@ -185,25 +199,30 @@ export function NotificationCentre() {
     [],
   );
 
-  const markThreadRead = useCallback((thread: NotificationThread) => {
-    const ids = thread.items.filter((item) => isUnread(item) && !requested.current.has(item.id)).map((item) => item.id);
-    if (ids.length === 0) return;
-    for (const id of ids) requested.current.add(id);
-    const stamp = new Date().toISOString();
-    const store = notificationListStore.getState();
-    for (const item of thread.items) if (isUnread(item)) store.patchItem(item.id, { readAt: stamp });
-    useNotificationUnreadStore.getState().applyDelta(-ids.length);
-    setDetail((current) => (current && ids.includes(current.id) ? { ...current, readAt: stamp } : current));
-    // A count fetched before the service had these reads would undo the step
-    // above; asking again once they are in converges on the service's count.
-    void Promise.allSettled(
-      ids.map((id) =>
-        markNotificationRead(id).catch(() => {
-          requested.current.delete(id);
-        }),
-      ),
-    ).then(() => useNotificationUnreadStore.getState().refresh());
-  }, [setDetail]);
+  const markThreadRead = useCallback(
+    (thread: NotificationThread) => {
+      const ids = thread.items
+        .filter((item) => isUnread(item) && !requested.current.has(item.id))
+        .map((item) => item.id);
+      if (ids.length === 0) return;
+      for (const id of ids) requested.current.add(id);
+      const stamp = new Date().toISOString();
+      const store = notificationListStore.getState();
+      for (const item of thread.items) if (isUnread(item)) store.patchItem(item.id, { readAt: stamp });
+      useNotificationUnreadStore.getState().applyDelta(-ids.length);
+      setDetail((current) => (current && ids.includes(current.id) ? { ...current, readAt: stamp } : current));
+      // A count fetched before the service had these reads would undo the step
+      // above; asking again once they are in converges on the service's count.
+      void Promise.allSettled(
+        ids.map((id) =>
+          markNotificationRead(id).catch(() => {
+            requested.current.delete(id);
+          }),
+        ),
+      ).then(() => useNotificationUnreadStore.getState().refresh());
+    },
+    [setDetail],
+  );
 
   // An item arriving in the open thread is read at once.
   useEffect(() => {
@@ -356,7 +375,11 @@ export function NotificationCentre() {
         ) : null}
       </header>
       <div className="flex flex-col gap-2 px-3">
-        <div role="tablist" aria-label={t('notifications.filterRead')} className="flex gap-4 border-b border-vale-border/20">
+        <div
+          role="tablist"
+          aria-label={t('notifications.filterRead')}
+          className="flex gap-4 border-b border-vale-border/20"
+        >
           {(
             [
               ['all', t('notifications.filterAll')],
@@ -371,7 +394,9 @@ export function NotificationCentre() {
               onClick={() => setReadFilter(value)}
               className={cn(
                 '-mb-px border-b-2 pb-1.5 text-sm',
-                readFilter === value ? 'border-vale-accent font-medium text-vale-text' : 'border-transparent text-vale-muted',
+                readFilter === value
+                  ? 'border-vale-accent font-medium text-vale-text'
+                  : 'border-transparent text-vale-muted',
                 focusRing,
               )}
             >
@@ -427,7 +452,9 @@ export function NotificationCentre() {
                 <h2 className="flex items-baseline justify-between gap-2 px-3 pt-3 pb-1 text-xs font-semibold text-vale-muted">
                   <span className="truncate">{group.monitorTitle || t('notifications.unnamedMonitor')}</span>
                   {group.unreadCount > 0 ? (
-                    <span className="shrink-0 font-normal">{t('notifications.groupUnread', { count: group.unreadCount })}</span>
+                    <span className="shrink-0 font-normal">
+                      {t('notifications.groupUnread', { count: group.unreadCount })}
+                    </span>
                   ) : null}
                 </h2>
                 {renderRows(group.threads)}

@@ -51,7 +51,15 @@ function monitorLink(record: NotificationRecord): string | null {
   return monitorId ? paths.developments(monitorId, record.alertId) : null;
 }
 
-export function NotificationActions({ record, timeZone, wide, marking = false, deleting = false, onMarkRead, onDelete }: NotificationActionsProps) {
+export function NotificationActions({
+  record,
+  timeZone,
+  wide,
+  marking = false,
+  deleting = false,
+  onMarkRead,
+  onDelete,
+}: NotificationActionsProps) {
   const { t } = useTranslation();
   // The compact sheet closes before the preview opens, so the preview lives here rather than in a button.
   const share = useSharePreview();
@@ -64,7 +72,9 @@ export function NotificationActions({ record, timeZone, wide, marking = false, d
   const busy = marking || deleting;
   useScrollLock(sheetOpen);
   useEscape(sheetOpen, () => setSheetOpen(false));
-  const dialog = <MonitorQualityFeedbackDialog open={feedback !== null} init={feedback} onClose={() => setFeedback(null)} />;
+  const dialog = (
+    <MonitorQualityFeedbackDialog open={feedback !== null} init={feedback} onClose={() => setFeedback(null)} />
+  );
 
   if (wide) {
     return (
@@ -134,7 +144,11 @@ export function NotificationActions({ record, timeZone, wide, marking = false, d
             <ul className="divide-y divide-vale-border/20 text-sm">
               {link ? (
                 <li>
-                  <button type="button" className="w-full px-5 py-3.5 text-left" onClick={() => choose(() => void openExternalUrl(link))}>
+                  <button
+                    type="button"
+                    className="w-full px-5 py-3.5 text-left"
+                    onClick={() => choose(() => void openExternalUrl(link))}
+                  >
                     {t('notifications.openSource')}
                   </button>
                 </li>
@@ -150,7 +164,11 @@ export function NotificationActions({ record, timeZone, wide, marking = false, d
               </li>
               {feedbackInit ? (
                 <li>
-                  <button type="button" className="w-full px-5 py-3.5 text-left" onClick={() => choose(() => setFeedback(feedbackInit))}>
+                  <button
+                    type="button"
+                    className="w-full px-5 py-3.5 text-left"
+                    onClick={() => choose(() => setFeedback(feedbackInit))}
+                  >
                     {t('feedback.monitorQuality.actionShort')}
                   </button>
                 </li>
@@ -166,7 +184,11 @@ export function NotificationActions({ record, timeZone, wide, marking = false, d
                 </button>
               </li>
               <li>
-                <button type="button" className="w-full px-5 py-3.5 text-left text-vale-muted" onClick={() => setSheetOpen(false)}>
+                <button
+                  type="button"
+                  className="w-full px-5 py-3.5 text-left text-vale-muted"
+                  onClick={() => setSheetOpen(false)}
+                >
                   {t('common.cancel')}
                 </button>
               </li>
@@ -195,9 +217,10 @@ export function NotificationDetail(props: NotificationDetailProps) {
   const second = secondaryText(record);
   const source = sourceLabel(record);
   const link = openableLink(record.link);
-  const sourceLine = (record.sourceDisplayName ?? '').trim() && (record.authorScreenName ?? '').trim()
-    ? `@${(record.authorScreenName ?? '').trim()}`
-    : t('notifications.sourceLabel');
+  const sourceLine =
+    (record.sourceDisplayName ?? '').trim() && (record.authorScreenName ?? '').trim()
+      ? `@${(record.authorScreenName ?? '').trim()}`
+      : t('notifications.sourceLabel');
   const chip = (
     <>
       <span className="min-w-0 text-right">
@@ -230,9 +253,15 @@ export function NotificationDetail(props: NotificationDetailProps) {
           {when.display}
         </time>
       </div>
-      <p className="text-sm text-vale-muted">{(record.monitorTitle ?? '').trim() || t('notifications.unnamedMonitor')}</p>
-      <h2 className="font-serif text-xl font-semibold text-vale-text [overflow-wrap:anywhere]">{displayTitle(record)}</h2>
-      {second ? <p className="whitespace-pre-line text-sm text-vale-text/85 [overflow-wrap:anywhere]">{second}</p> : null}
+      <p className="text-sm text-vale-muted">
+        {(record.monitorTitle ?? '').trim() || t('notifications.unnamedMonitor')}
+      </p>
+      <h2 className="font-serif text-xl font-semibold text-vale-text [overflow-wrap:anywhere]">
+        {displayTitle(record)}
+      </h2>
+      {second ? (
+        <p className="whitespace-pre-line text-sm text-vale-text/85 [overflow-wrap:anywhere]">{second}</p>
+      ) : null}
       {source ? (
         <div className="flex justify-end">
           {link ? (
@@ -245,13 +274,17 @@ export function NotificationDetail(props: NotificationDetailProps) {
               {chip}
             </button>
           ) : (
-            <div className="flex max-w-full items-center gap-3 rounded-md border border-vale-border/25 px-3 py-2">{chip}</div>
+            <div className="flex max-w-full items-center gap-3 rounded-md border border-vale-border/25 px-3 py-2">
+              {chip}
+            </div>
           )}
         </div>
       ) : null}
       {record.feedItemId ? (
         <section className="flex flex-col gap-2">
-          <h3 className="text-xs font-medium uppercase tracking-wide text-vale-muted">{t('notifications.triggerItem')}</h3>
+          <h3 className="text-xs font-medium uppercase tracking-wide text-vale-muted">
+            {t('notifications.triggerItem')}
+          </h3>
           <EvidenceRow feedItemId={record.feedItemId} monitorId={record.monitorId} showSummary />
         </section>
       ) : null}

@@ -119,4 +119,3 @@ export function NotificationDetailPage() {
   if (wide) return <Navigate to={paths.notificationInCentre(id)} replace />;
   return <CompactDetail key={id} id={id} />;
 }
-

@@ -80,7 +80,8 @@ export async function loadNotificationList(mode: 'initial' | 'refresh'): Promise
     }));
     notificationListStore.getState().setItems(items, typeof page.total === 'number' ? page.total : items.length);
   } catch (error) {
-    if (mine === loadCounter) notificationListStore.getState().setError(errorMessage(error, translate('common.loadFailed')));
+    if (mine === loadCounter)
+      notificationListStore.getState().setError(errorMessage(error, translate('common.loadFailed')));
   } finally {
     if (mine === loadCounter) {
       notificationListStore.setState({ initialLoading: false, refreshing: false });

@@ -45,7 +45,10 @@ export const liveAlertStore = create<LiveAlertState>()((set) => ({
   pushFromPayload(event, lifetimeMs = FRONT_LIFETIME_MS, now = Date.now()) {
     const alert = alertFromPayload(event, lifetimeMs, now);
     set((state) => ({
-      alerts: [alert, ...state.alerts.filter((a) => a.notificationId !== alert.notificationId)].slice(0, MAX_LIVE_ALERTS),
+      alerts: [alert, ...state.alerts.filter((a) => a.notificationId !== alert.notificationId)].slice(
+        0,
+        MAX_LIVE_ALERTS,
+      ),
     }));
   },
   dismiss(id) {

@@ -15,7 +15,8 @@ const env = vi.hoisted(() => ({
 
 vi.mock('@/desktop', async (importOriginal) => {
   const actual = await importOriginal<typeof import('@/desktop')>();
-  const record = (name: string, answer: unknown = true) =>
+  const record =
+    (name: string, answer: unknown = true) =>
     async (arg?: unknown) => {
       env.calls.push(arg === undefined ? name : `${name} ${JSON.stringify(arg)}`);
       return answer;
@@ -81,12 +82,27 @@ const { liveAlertStore } = await import('./liveAlertStore');
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 async function deliver(payload: Record<string, unknown>) {
-  env.handlers!.onCreated!({ title: 'Strike', body: 'Cranes idle', createdAt: '', notificationId: 'n1', ...payload } as never);
+  env.handlers!.onCreated!({
+    title: 'Strike',
+    body: 'Cranes idle',
+    createdAt: '',
+    notificationId: 'n1',
+    ...payload,
+  } as never);
   for (let i = 0; i < 5; i += 1) await flush();
 }
 
 beforeEach(() => {
-  Object.assign(env, { inShell: true, foreground: true, unread: 3, calls: [], handlers: null, channelStarts: 0, wired: 0, unwired: 0 });
+  Object.assign(env, {
+    inShell: true,
+    foreground: true,
+    unread: 3,
+    calls: [],
+    handlers: null,
+    channelStarts: 0,
+    wired: 0,
+    unwired: 0,
+  });
   liveAlertStore.getState().dismissAll();
   sessionStore.getState().setSession('tok', { id: 'u1', email: 'a@example.org', username: 'A' });
   runtime.start();
@@ -113,19 +129,22 @@ describe('notification runtime in the shell', () => {
     ['in front', true, undefined, 12_000, false],
     ['in the background', false, undefined, 300_000, true],
     ['replayed while in front', true, true, 300_000, true],
-  ])('an event %s: a card, a native notification, attention only in the background', async (_case, foreground, replayed, lifetime, attention) => {
-    env.foreground = foreground;
-    const before = Date.now();
-    await deliver({ replayed });
-    const card = liveAlertStore.getState().alerts[0]!;
-    expect(card.expiresAt - before).toBeGreaterThanOrEqual(lifetime);
-    expect(card.expiresAt - Date.now()).toBeLessThanOrEqual(lifetime);
-    const shellCalls = env.calls.filter((c) => !c.startsWith('GET'));
-    expect(shellCalls).toEqual([
-      'notify {"title":"Strike","body":"Cranes idle","notificationId":"n1"}',
-      ...(attention ? ['attention', 'flash 3'] : []),
-    ]);
-  });
+  ])(
+    'an event %s: a card, a native notification, attention only in the background',
+    async (_case, foreground, replayed, lifetime, attention) => {
+      env.foreground = foreground;
+      const before = Date.now();
+      await deliver({ replayed });
+      const card = liveAlertStore.getState().alerts[0]!;
+      expect(card.expiresAt - before).toBeGreaterThanOrEqual(lifetime);
+      expect(card.expiresAt - Date.now()).toBeLessThanOrEqual(lifetime);
+      const shellCalls = env.calls.filter((c) => !c.startsWith('GET'));
+      expect(shellCalls).toEqual([
+        'notify {"title":"Strike","body":"Cranes idle","notificationId":"n1"}',
+        ...(attention ? ['attention', 'flash 3'] : []),
+      ]);
+    },
+  );
 
   it('flashes with 1 when the notification was already read elsewhere', async () => {
     env.foreground = false;

@@ -2,7 +2,12 @@
 // lasts, and for each event a fresh unread count, a nudge to open lists, an
 // in-app card and, in the shell, a native notification with attention and tray flash.
 import { desktopBridge, isDesktopShell } from '@/desktop';
-import { realtimeChannel, registerCurrentDevice, stopDeviceHeartbeat, type NotificationCreatedPayload } from '@/realtime';
+import {
+  realtimeChannel,
+  registerCurrentDevice,
+  stopDeviceHeartbeat,
+  type NotificationCreatedPayload,
+} from '@/realtime';
 import { sessionStore } from '@/session';
 import { paths } from '@/paths';
 import { listUnreadNotifications } from './api';
@@ -71,7 +76,8 @@ function showBrowserNotification(event: NotificationCreatedEvent): void {
     notification.onclick = () => {
       window.focus();
       notification.close();
-      if (window.location.pathname.startsWith(paths.login)) window.location.assign(notificationDetailPath(event.notificationId));
+      if (window.location.pathname.startsWith(paths.login))
+        window.location.assign(notificationDetailPath(event.notificationId));
       else openNotification(event.notificationId);
     };
   } catch (error) {

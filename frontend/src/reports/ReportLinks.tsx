@@ -43,7 +43,9 @@ function NewTag() {
 export function useReportSubline(generatedAt: string | null | undefined, timeZone: string): string {
   const { t } = useTranslation();
   const readable = typeof generatedAt === 'string' && Number.isFinite(Date.parse(generatedAt));
-  return readable ? t('report.updatedAt', { time: formatRelativeShort(generatedAt, timeZone) }) : t('report.windowHint');
+  return readable
+    ? t('report.updatedAt', { time: formatRelativeShort(generatedAt, timeZone) })
+    : t('report.windowHint');
 }
 
 interface AnchorProps {
@@ -165,14 +167,27 @@ export function ReportShortLink({ slug, generatedAt }: ReportRef) {
       className="inline-flex items-center gap-1 rounded-sm font-medium text-vale-accent hover:underline"
     >
       {unseen ? (
-        <span aria-hidden="true" data-report-new="dot" className="size-1.5 rounded-full" style={{ backgroundColor: NEW_RED }} />
+        <span
+          aria-hidden="true"
+          data-report-new="dot"
+          className="size-1.5 rounded-full"
+          style={{ backgroundColor: NEW_RED }}
+        />
       ) : null}
       {t('report.short')}
     </ReportAnchor>
   );
 }
 
-function HomeReportRow({ entry, language, timeZone }: { entry: ReportEntry; language: ReportLanguage; timeZone: string }) {
+function HomeReportRow({
+  entry,
+  language,
+  timeZone,
+}: {
+  entry: ReportEntry;
+  language: ReportLanguage;
+  timeZone: string;
+}) {
   const { t } = useTranslation();
   const { unseen, markSeen } = useReportSeen(entry.slug, language, entry.generatedAt);
   const subline = useReportSubline(entry.generatedAt, timeZone);
@@ -256,7 +271,8 @@ export function UnseenReportsBar({ entries, timeZone }: { entries: readonly Repo
       <NewDot />
     </span>
   );
-  const bar = 'flex w-full items-center gap-2 rounded-md border border-vale-border/25 bg-vale-surface/70 px-3 py-2 text-left text-sm font-medium text-vale-text';
+  const bar =
+    'flex w-full items-center gap-2 rounded-md border border-vale-border/25 bg-vale-surface/70 px-3 py-2 text-left text-sm font-medium text-vale-text';
   if (unseen.length === 1) {
     return (
       <div data-testid="unseen-reports">
@@ -268,10 +284,19 @@ export function UnseenReportsBar({ entries, timeZone }: { entries: readonly Repo
   }
   return (
     <div data-testid="unseen-reports">
-      <button type="button" aria-expanded={open} onClick={() => setOpen((value) => !value)} className={cn(bar, focusRing)}>
+      <button
+        type="button"
+        aria-expanded={open}
+        onClick={() => setOpen((value) => !value)}
+        className={cn(bar, focusRing)}
+      >
         {icon}
         <span className="min-w-0 flex-1 truncate">{text}</span>
-        <ChevronDown size={15} aria-hidden="true" className={cn('shrink-0 transition-transform', open && 'rotate-180')} />
+        <ChevronDown
+          size={15}
+          aria-hidden="true"
+          className={cn('shrink-0 transition-transform', open && 'rotate-180')}
+        />
       </button>
       {open ? (
         <ul className="mt-1 flex flex-col rounded-md border border-vale-border/20 bg-vale-surface/70 p-1">
@@ -301,7 +326,13 @@ function UnseenSingle({
 }) {
   const { markSeen } = useReportSeen(entry.slug, language, entry.generatedAt);
   return (
-    <ReportAnchor slug={entry.slug} language={language} onOpen={markSeen} label={`${text} · ${entry.title}`} className={className}>
+    <ReportAnchor
+      slug={entry.slug}
+      language={language}
+      onOpen={markSeen}
+      label={`${text} · ${entry.title}`}
+      className={className}
+    >
       {children}
       <span className="min-w-0 flex-1 truncate">{text}</span>
     </ReportAnchor>

@@ -35,16 +35,28 @@ function generatedMs(entry: ReportEntry): number {
 export const HOME_REPORTS_SHOWN = 3;
 
 /** Unseen first, then newest first (an unreadable time counts as 0); the first three. */
-export function homeReportOrder(entries: readonly ReportEntry[], language: ReportLanguage, now: number = Date.now()): ReportEntry[] {
+export function homeReportOrder(
+  entries: readonly ReportEntry[],
+  language: ReportLanguage,
+  now: number = Date.now(),
+): ReportEntry[] {
   return entries
-    .map((entry) => ({ entry, unseen: isReportUnseen(entry.slug, language, entry.generatedAt, now), at: generatedMs(entry) }))
+    .map((entry) => ({
+      entry,
+      unseen: isReportUnseen(entry.slug, language, entry.generatedAt, now),
+      at: generatedMs(entry),
+    }))
     .sort((a, b) => Number(b.unseen) - Number(a.unseen) || b.at - a.at)
     .slice(0, HOME_REPORTS_SHOWN)
     .map(({ entry }) => entry);
 }
 
 /** The entries whose report is unseen, newest first. */
-export function unseenReportEntries(entries: readonly ReportEntry[], language: ReportLanguage, now: number = Date.now()): ReportEntry[] {
+export function unseenReportEntries(
+  entries: readonly ReportEntry[],
+  language: ReportLanguage,
+  now: number = Date.now(),
+): ReportEntry[] {
   return entries
     .filter((entry) => isReportUnseen(entry.slug, language, entry.generatedAt, now))
     .sort((a, b) => generatedMs(b) - generatedMs(a));

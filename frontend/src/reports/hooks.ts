@@ -39,7 +39,11 @@ function subscribe(listener: () => void): () => void {
 
 /** Rises on every change of the seen memory, in this window or another, so lists re-sort. */
 export function useReportSeenVersion(): number {
-  return useSyncExternalStore(subscribe, () => version, () => version);
+  return useSyncExternalStore(
+    subscribe,
+    () => version,
+    () => version,
+  );
 }
 
 /** The report language of the language the screens show. */
@@ -52,7 +56,11 @@ export interface ReportSeen {
   markSeen: () => void;
 }
 
-export function useReportSeen(slug: string, language: ReportLanguage, generatedAt: string | null | undefined): ReportSeen {
+export function useReportSeen(
+  slug: string,
+  language: ReportLanguage,
+  generatedAt: string | null | undefined,
+): ReportSeen {
   useReportSeenVersion();
   // Storage may refuse the write; the link that was clicked still drops its mark.
   const identity = `${slug.trim()}\u0000${language}\u0000${generatedAt ?? ''}`;

@@ -106,7 +106,12 @@ describe('"New" rule and seen memory', () => {
   });
 });
 
-const entry = (id: string, generatedAt: string | null): ReportEntry => ({ id, title: `Monitor ${id}`, slug: `s-${id}`, generatedAt });
+const entry = (id: string, generatedAt: string | null): ReportEntry => ({
+  id,
+  title: `Monitor ${id}`,
+  slug: `s-${id}`,
+  generatedAt,
+});
 
 describe('home report lists', () => {
   it('keeps monitors with a non-blank slug, trimmed, in list order', () => {
@@ -124,7 +129,13 @@ describe('home report lists', () => {
   });
 
   it('shows the three unseen newest first; opening one lets the newest seen report move up', () => {
-    const entries = [entry('u1', ago(3)), entry('s1', ago(0.5)), entry('u2', ago(1)), entry('s2', ago(0.2)), entry('u3', ago(2))];
+    const entries = [
+      entry('u1', ago(3)),
+      entry('s1', ago(0.5)),
+      entry('u2', ago(1)),
+      entry('s2', ago(0.2)),
+      entry('u3', ago(2)),
+    ];
     markReportSeen('s-s1', 'en', ago(0.5), NOW);
     markReportSeen('s-s2', 'en', ago(0.2), NOW);
     expect(homeReportOrder(entries, 'en', NOW).map((e) => e.id)).toEqual(['u2', 'u3', 'u1']);
@@ -158,11 +169,17 @@ describe('report links on screen', () => {
     render(
       <>
         <ReportHeaderLink slug="topic" generatedAt={generated} />
-        <HomeReportsList entries={[{ id: 'm', title: 'Chips', slug: 'topic', generatedAt: generated }]} timeZone="UTC" />
+        <HomeReportsList
+          entries={[{ id: 'm', title: 'Chips', slug: 'topic', generatedAt: generated }]}
+          timeZone="UTC"
+        />
       </>,
     );
     expect(screen.getByRole('link', { name: 'Chips · Topic report · New' })).toBeInTheDocument();
-    fireEvent(screen.getByRole('link', { name: 'Topic report · New' }), new MouseEvent('auxclick', { bubbles: true, button: 1 }));
+    fireEvent(
+      screen.getByRole('link', { name: 'Topic report · New' }),
+      new MouseEvent('auxclick', { bubbles: true, button: 1 }),
+    );
     expect(screen.getByRole('link', { name: 'Chips · Topic report' })).toBeInTheDocument();
   });
 
@@ -185,7 +202,10 @@ describe('report links on screen', () => {
   });
 
   it('the unseen bar turns from a list into a single link when one of two is opened', () => {
-    const entries = [entry('a', new Date(Date.now() - DAY).toISOString()), entry('b', new Date(Date.now() - 2 * DAY).toISOString())];
+    const entries = [
+      entry('a', new Date(Date.now() - DAY).toISOString()),
+      entry('b', new Date(Date.now() - 2 * DAY).toISOString()),
+    ];
     render(<UnseenReportsBar entries={entries} timeZone="UTC" />);
     const toggle = screen.getByRole('button', { name: /Topic reports · 2 new/ });
     fireEvent.click(toggle);

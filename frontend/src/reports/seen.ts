@@ -32,7 +32,11 @@ export function publicReportPath(slug: string, language: ReportLanguage): string
 }
 
 /** The absolute address on the public site, as copied and as opened from the shell. */
-export function absoluteReportUrl(slug: string, language: ReportLanguage, origin = buildSettings.publicSiteOrigin): string {
+export function absoluteReportUrl(
+  slug: string,
+  language: ReportLanguage,
+  origin = buildSettings.publicSiteOrigin,
+): string {
   return origin + publicReportPath(slug, language);
 }
 

@@ -78,7 +78,13 @@ describe('normalisation', () => {
     const { sessionStore } = await load();
     sessionStore
       .getState()
-      .setSession('tok', { _id: 'mongo-1', username: 'B', phone: '13800000000', timeZone: 'Mars/Base', locale: 'zh-Hant' });
+      .setSession('tok', {
+        _id: 'mongo-1',
+        username: 'B',
+        phone: '13800000000',
+        timeZone: 'Mars/Base',
+        locale: 'zh-Hant',
+      });
     const stored = JSON.parse(localStorage.getItem('norvale_auth')!);
     expect(stored).toEqual({
       token: 'tok',

@@ -3,7 +3,12 @@ import { useState } from 'react';
 import { translate, useTranslation } from '@/i18n';
 import { Button, noticeStore } from '@/kit';
 import type { DevelopmentRecord } from '@/monitors/model';
-import { developmentShareModel, notificationShareModel, type ShareCardModel, type ShareableNotification } from './model';
+import {
+  developmentShareModel,
+  notificationShareModel,
+  type ShareCardModel,
+  type ShareableNotification,
+} from './model';
 import { useSharePreview } from './useSharePreview';
 
 /** A "Share" button that owns one preview and is disabled while it is open. */

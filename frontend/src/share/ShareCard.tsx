@@ -28,7 +28,17 @@ export function avatarGlyph(name: string): string {
   return /^[a-z]$/.test(first) ? first.toUpperCase() : first;
 }
 
-function Avatar({ source, size, glyphOnly, style }: { source: ShareSource; size: number; glyphOnly: boolean; style?: CSSProperties }) {
+function Avatar({
+  source,
+  size,
+  glyphOnly,
+  style,
+}: {
+  source: ShareSource;
+  size: number;
+  glyphOnly: boolean;
+  style?: CSSProperties;
+}) {
   const [failed, setFailed] = useState<string | null>(null);
   const circle: CSSProperties = {
     width: size,
@@ -47,7 +57,12 @@ function Avatar({ source, size, glyphOnly, style }: { source: ShareSource; size:
   if (url && url !== failed && !glyphOnly) {
     return (
       <span style={{ ...circle, backgroundColor: SHARE_COLORS.card }} data-avatar="image">
-        <img src={url} alt="" onError={() => setFailed(url)} style={{ width: '100%', height: '100%', objectFit: 'cover' }} />
+        <img
+          src={url}
+          alt=""
+          onError={() => setFailed(url)}
+          style={{ width: '100%', height: '100%', objectFit: 'cover' }}
+        />
       </span>
     );
   }
@@ -88,7 +103,13 @@ function AvatarStack({
   return (
     <span style={{ display: 'inline-flex', alignItems: 'center' }} data-avatar-stack>
       {shown.map((source, index) => (
-        <Avatar key={index} source={source} size={size} glyphOnly={glyphOnly} style={index > 0 ? { marginLeft: -overlap } : undefined} />
+        <Avatar
+          key={index}
+          source={source}
+          size={size}
+          glyphOnly={glyphOnly}
+          style={index > 0 ? { marginLeft: -overlap } : undefined}
+        />
       ))}
       {more > 0 ? (
         <span
@@ -162,19 +183,39 @@ function WideRow({ row, first, glyphOnly }: { row: ShareRow; first: boolean; gly
         borderTop: first ? undefined : '1px solid rgba(58,36,22,0.1)',
       }}
     >
-      <div style={{ fontFamily: SANS, fontSize: 11, fontWeight: 500, color: SHARE_COLORS.wood, fontVariantNumeric: 'tabular-nums' }}>
+      <div
+        style={{
+          fontFamily: SANS,
+          fontSize: 11,
+          fontWeight: 500,
+          color: SHARE_COLORS.wood,
+          fontVariantNumeric: 'tabular-nums',
+        }}
+      >
         <div>{date}</div>
         <div>{clock}</div>
       </div>
       <div>
-        <Avatar source={lead ?? { displayName: row.sourceName, avatarUrl: null }} size={28} glyphOnly={glyphOnly || !lead} />
+        <Avatar
+          source={lead ?? { displayName: row.sourceName, avatarUrl: null }}
+          size={28}
+          glyphOnly={glyphOnly || !lead}
+        />
       </div>
       <div style={{ minWidth: 0 }}>
         <div style={{ fontFamily: SERIF, fontSize: 14.5, lineHeight: '20px', fontWeight: 600 }}>{row.headline}</div>
-        <div style={{ fontFamily: SANS, fontSize: 11.5, color: SHARE_COLORS.muted, marginTop: 4 }}>{row.sourceName}</div>
+        <div style={{ fontFamily: SANS, fontSize: 11.5, color: SHARE_COLORS.muted, marginTop: 4 }}>
+          {row.sourceName}
+        </div>
         {row.sources.length > 1 ? (
           <div style={{ marginTop: 6 }}>
-            <AvatarStack sources={row.sources} total={row.sources.length} size={18} cap={ROW_AVATARS} glyphOnly={glyphOnly} />
+            <AvatarStack
+              sources={row.sources}
+              total={row.sources.length}
+              size={18}
+              cap={ROW_AVATARS}
+              glyphOnly={glyphOnly}
+            />
           </div>
         ) : null}
       </div>
@@ -187,14 +228,26 @@ function NarrowRow({ row, first, glyphOnly }: { row: ShareRow; first: boolean; g
   return (
     <div data-share-row style={{ backgroundColor: SHARE_COLORS.card, padding: '11px 12px', marginTop: first ? 0 : 8 }}>
       <div style={{ display: 'flex', alignItems: 'center', gap: 8 }}>
-        <Avatar source={lead ?? { displayName: row.sourceName, avatarUrl: null }} size={26} glyphOnly={glyphOnly || !lead} />
+        <Avatar
+          source={lead ?? { displayName: row.sourceName, avatarUrl: null }}
+          size={26}
+          glyphOnly={glyphOnly || !lead}
+        />
         <span style={{ fontFamily: SANS, fontSize: 11, color: SHARE_COLORS.wood }}>{row.time}</span>
       </div>
-      <div style={{ fontFamily: SERIF, fontSize: 14, lineHeight: '20px', fontWeight: 600, marginTop: 6 }}>{row.headline}</div>
+      <div style={{ fontFamily: SERIF, fontSize: 14, lineHeight: '20px', fontWeight: 600, marginTop: 6 }}>
+        {row.headline}
+      </div>
       <div style={{ fontFamily: SANS, fontSize: 11, color: SHARE_COLORS.muted, marginTop: 4 }}>{row.sourceName}</div>
       {row.sources.length > 1 ? (
         <div style={{ marginTop: 6 }}>
-          <AvatarStack sources={row.sources} total={row.sources.length} size={20} cap={ROW_AVATARS} glyphOnly={glyphOnly} />
+          <AvatarStack
+            sources={row.sources}
+            total={row.sources.length}
+            size={20}
+            cap={ROW_AVATARS}
+            glyphOnly={glyphOnly}
+          />
         </div>
       ) : null}
     </div>
@@ -230,7 +283,11 @@ export function ShareCard({ model, width = NARROW_CARD_WIDTH, glyphOnly = false,
         overflowWrap: 'anywhere',
       }}
     >
-      <div style={{ fontFamily: SANS, fontSize: 11, fontWeight: 500, color: SHARE_COLORS.wood, letterSpacing: '0.04em' }}>{model.kindLine}</div>
+      <div
+        style={{ fontFamily: SANS, fontSize: 11, fontWeight: 500, color: SHARE_COLORS.wood, letterSpacing: '0.04em' }}
+      >
+        {model.kindLine}
+      </div>
       <h2
         style={{
           fontFamily: SERIF,
@@ -243,7 +300,15 @@ export function ShareCard({ model, width = NARROW_CARD_WIDTH, glyphOnly = false,
         {model.title}
       </h2>
       {model.summary ? (
-        <p style={{ fontSize: wide ? 14.5 : 14, lineHeight: '22px', opacity: 0.82, whiteSpace: 'pre-line', margin: '12px 0 0' }}>
+        <p
+          style={{
+            fontSize: wide ? 14.5 : 14,
+            lineHeight: '22px',
+            opacity: 0.82,
+            whiteSpace: 'pre-line',
+            margin: '12px 0 0',
+          }}
+        >
           {model.summary}
         </p>
       ) : null}
@@ -252,14 +317,24 @@ export function ShareCard({ model, width = NARROW_CARD_WIDTH, glyphOnly = false,
           {sources.length > 0 ? (
             <Section label={t('share.sectionSources')}>
               <div style={{ display: 'flex', alignItems: 'center', gap: 10 }}>
-                <AvatarStack sources={sources} total={sourceTotal} size={wide ? 32 : 28} cap={SOURCES_AVATARS} glyphOnly={glyphOnly} />
+                <AvatarStack
+                  sources={sources}
+                  total={sourceTotal}
+                  size={wide ? 32 : 28}
+                  cap={SOURCES_AVATARS}
+                  glyphOnly={glyphOnly}
+                />
                 <div style={{ minWidth: 0 }}>
                   <div style={{ fontSize: 13, fontWeight: 500 }}>
-                    {sourceTotal <= 1 ? t('share.sourcesOne', { name: sourceName }) : t('share.sourcesMany', { name: sourceName, count: sourceTotal })}
+                    {sourceTotal <= 1
+                      ? t('share.sourcesOne', { name: sourceName })
+                      : t('share.sourcesMany', { name: sourceName, count: sourceTotal })}
                   </div>
                   {(model.evidenceCount ?? 0) > 0 || model.time ? (
                     <div style={{ fontSize: 12, color: SHARE_COLORS.muted }}>
-                      {(model.evidenceCount ?? 0) > 0 ? t('share.evidenceCount', { count: model.evidenceCount ?? 0 }) : model.time}
+                      {(model.evidenceCount ?? 0) > 0
+                        ? t('share.evidenceCount', { count: model.evidenceCount ?? 0 })
+                        : model.time}
                     </div>
                   ) : null}
                 </div>
@@ -270,13 +345,17 @@ export function ShareCard({ model, width = NARROW_CARD_WIDTH, glyphOnly = false,
             <Section label={t('share.sectionBeat')}>
               <div style={box}>
                 <div style={{ fontSize: 11, fontWeight: 500, color: SHARE_COLORS.wood }}>{model.beat.time}</div>
-                <div style={{ fontFamily: SERIF, fontSize: 14.5, lineHeight: '20px', fontWeight: 600 }}>{model.beat.title}</div>
+                <div style={{ fontFamily: SERIF, fontSize: 14.5, lineHeight: '20px', fontWeight: 600 }}>
+                  {model.beat.title}
+                </div>
               </div>
             </Section>
           ) : null}
           {trigger ? (
             <Section label={t('share.sectionTrigger')}>
-              <div style={{ ...box, fontSize: 14, lineHeight: '20px', opacity: 0.88, whiteSpace: 'pre-line' }}>{trigger}</div>
+              <div style={{ ...box, fontSize: 14, lineHeight: '20px', opacity: 0.88, whiteSpace: 'pre-line' }}>
+                {trigger}
+              </div>
             </Section>
           ) : null}
         </>
@@ -284,20 +363,31 @@ export function ShareCard({ model, width = NARROW_CARD_WIDTH, glyphOnly = false,
       {model.kind === 'developments' ? (
         <div style={{ marginTop: 16 }}>
           {(model.rows ?? []).map((row, index) =>
-            wide ? <WideRow key={index} row={row} first={index === 0} glyphOnly={glyphOnly} /> : <NarrowRow key={index} row={row} first={index === 0} glyphOnly={glyphOnly} />,
+            wide ? (
+              <WideRow key={index} row={row} first={index === 0} glyphOnly={glyphOnly} />
+            ) : (
+              <NarrowRow key={index} row={row} first={index === 0} glyphOnly={glyphOnly} />
+            ),
           )}
         </div>
       ) : null}
       {model.kind === 'brief' && (model.paragraphs ?? []).length > 0 ? (
         <div style={{ marginTop: 14, display: 'flex', flexDirection: 'column', gap: 10 }}>
           {(model.paragraphs ?? []).map((paragraph, index) => (
-            <p key={index} style={{ fontSize: 14, lineHeight: '22px', opacity: 0.88, margin: 0, whiteSpace: 'pre-line' }}>
+            <p
+              key={index}
+              style={{ fontSize: 14, lineHeight: '22px', opacity: 0.88, margin: 0, whiteSpace: 'pre-line' }}
+            >
               {paragraph}
             </p>
           ))}
         </div>
       ) : null}
-      {model.topic ? <div style={{ fontSize: 12.5, lineHeight: '17px', color: SHARE_COLORS.muted, marginTop: 16 }}>{model.topic}</div> : null}
+      {model.topic ? (
+        <div style={{ fontSize: 12.5, lineHeight: '17px', color: SHARE_COLORS.muted, marginTop: 16 }}>
+          {model.topic}
+        </div>
+      ) : null}
       <footer
         style={{
           marginTop: 24,

@@ -106,7 +106,11 @@ export function ShareMenu({ monitorId, monitorTitle, publicReportSlug }: ShareMe
     if (!button || !menu) return;
     const rect = button.getBoundingClientRect();
     setPlacement(
-      placeShareMenu(rect, { width: menu.offsetWidth, height: menu.offsetHeight }, { width: window.innerWidth, height: window.innerHeight }),
+      placeShareMenu(
+        rect,
+        { width: menu.offsetWidth, height: menu.offsetHeight },
+        { width: window.innerWidth, height: window.innerHeight },
+      ),
     );
   }, []);
 
@@ -239,7 +243,10 @@ export function ShareMenu({ monitorId, monitorTitle, publicReportSlug }: ShareMe
           role="menuitem"
           disabled={entry.disabled}
           onClick={() => choose(entry.id)}
-          className={cn('rounded-sm px-3 py-2 text-left text-sm hover:bg-black/5 disabled:cursor-not-allowed disabled:opacity-45', focusRing)}
+          className={cn(
+            'rounded-sm px-3 py-2 text-left text-sm hover:bg-black/5 disabled:cursor-not-allowed disabled:opacity-45',
+            focusRing,
+          )}
         >
           {entry.label}
         </button>

@@ -73,7 +73,8 @@ export function SharePreview({ model, onClose }: SharePreviewProps) {
     if (done) onClose();
   };
 
-  const exportButton = 'flex w-full items-center justify-center rounded-md px-3 py-2 text-sm font-semibold transition disabled:cursor-wait';
+  const exportButton =
+    'flex w-full items-center justify-center rounded-md px-3 py-2 text-sm font-semibold transition disabled:cursor-wait';
   return createPortal(
     <div className="fixed inset-0 z-[70] flex items-center justify-center" style={{ padding: wide ? 32 : 16 }}>
       <button
@@ -91,7 +92,10 @@ export function SharePreview({ model, onClose }: SharePreviewProps) {
         aria-labelledby={titleId}
         tabIndex={-1}
         data-testid="share-preview"
-        className={cn('relative flex overflow-hidden rounded-lg border shadow-xl outline-none', wide ? 'flex-row' : 'w-full flex-col')}
+        className={cn(
+          'relative flex overflow-hidden rounded-lg border shadow-xl outline-none',
+          wide ? 'flex-row' : 'w-full flex-col',
+        )}
         style={{
           backgroundColor: SHARE_COLORS.card,
           borderColor: 'rgba(58,36,22,0.18)',
@@ -116,7 +120,11 @@ export function SharePreview({ model, onClose }: SharePreviewProps) {
             disabled={running !== null}
             onClick={() => void run('copy')}
             className={cn(exportButton, focusRing)}
-            style={{ backgroundColor: SHARE_COLORS.wood, color: SHARE_COLORS.cream, opacity: running === 'save' ? 0.7 : undefined }}
+            style={{
+              backgroundColor: SHARE_COLORS.wood,
+              color: SHARE_COLORS.cream,
+              opacity: running === 'save' ? 0.7 : undefined,
+            }}
           >
             {running === 'copy' ? t('share.generating') : t('share.copy')}
           </button>
@@ -125,7 +133,11 @@ export function SharePreview({ model, onClose }: SharePreviewProps) {
             disabled={running !== null}
             onClick={() => void run('save')}
             className={cn(exportButton, 'border', focusRing)}
-            style={{ borderColor: 'rgba(58,36,22,0.35)', color: SHARE_COLORS.wood, opacity: running === 'copy' ? 0.7 : undefined }}
+            style={{
+              borderColor: 'rgba(58,36,22,0.35)',
+              color: SHARE_COLORS.wood,
+              opacity: running === 'copy' ? 0.7 : undefined,
+            }}
           >
             {running === 'save' ? t('share.generating') : t('share.save')}
           </button>

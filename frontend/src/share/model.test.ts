@@ -21,12 +21,20 @@ const development = (fields: Partial<DevelopmentRecord> = {}): DevelopmentRecord
 });
 
 const previews = (n: number) =>
-  Array.from({ length: n }, (_, i) => ({ sourceId: `s${i}`, displayName: ` Source ${i} `, avatarUrl: i === 0 ? 'https://img/0.png' : null }));
+  Array.from({ length: n }, (_, i) => ({
+    sourceId: `s${i}`,
+    displayName: ` Source ${i} `,
+    avatarUrl: i === 0 ? 'https://img/0.png' : null,
+  }));
 
 describe('every card', () => {
   it('carries the brand, the tagline and the public site label', () => {
     const model = recentDevelopmentsShareModel('T', [], TZ);
-    expect(model).toMatchObject({ brand: 'Norvale', footerTagline: 'Most of it has nothing to do with you', site: publicSiteLabel() });
+    expect(model).toMatchObject({
+      brand: 'Norvale',
+      footerTagline: 'Most of it has nothing to do with you',
+      site: publicSiteLabel(),
+    });
     expect(publicSiteLabel('https://reports.example.org')).toBe('reports.example.org');
   });
 });
@@ -57,11 +65,27 @@ describe('notification card', () => {
         sourceTotal: 1,
       },
     ],
-    ['a body equal to the title', { body: 'Chip rules', secondaryText: null }, { triggerExcerpt: undefined, summary: undefined }],
-    ['a second line equal to the trigger', { secondaryText: 'Body text' }, { triggerExcerpt: 'Body text', summary: undefined }],
-    ['the author instead of a source', { sourceDisplayName: '  ', authorScreenName: ' jane ' }, { sources: [{ displayName: '@jane', avatarUrl: 'https://img/r.png' }] }],
+    [
+      'a body equal to the title',
+      { body: 'Chip rules', secondaryText: null },
+      { triggerExcerpt: undefined, summary: undefined },
+    ],
+    [
+      'a second line equal to the trigger',
+      { secondaryText: 'Body text' },
+      { triggerExcerpt: 'Body text', summary: undefined },
+    ],
+    [
+      'the author instead of a source',
+      { sourceDisplayName: '  ', authorScreenName: ' jane ' },
+      { sources: [{ displayName: '@jane', avatarUrl: 'https://img/r.png' }] },
+    ],
     ['no source at all', { sourceDisplayName: null, authorScreenName: '' }, { sources: [], sourceTotal: 0 }],
-    ['an unreadable time and no monitor title', { createdAt: 'yesterday', monitorTitle: '  ' }, { time: '—', topic: undefined }],
+    [
+      'an unreadable time and no monitor title',
+      { createdAt: 'yesterday', monitorTitle: '  ' },
+      { time: '—', topic: undefined },
+    ],
     [
       'empty title, body and source',
       { displayTitle: '', body: '', secondaryText: null, sourceDisplayName: null },
@@ -105,9 +129,17 @@ describe('development card', () => {
       { sourcePreviews: [], primarySourceDisplayName: ' Caixin ', primarySourceAvatarUrl: null },
       { sources: [{ displayName: 'Caixin', avatarUrl: null }], sourceTotal: 1 },
     ],
-    ['a latest update without a title', { updates: [{ at: '2026-03-03T00:00:00Z', title: '  ' }] }, { beat: undefined }],
+    [
+      'a latest update without a title',
+      { updates: [{ at: '2026-03-03T00:00:00Z', title: '  ' }] },
+      { beat: undefined },
+    ],
   ])('%s', (_, fields, expected) => {
-    expect(developmentShareModel(development(fields), 'Chips', TZ)).toMatchObject({ kind: 'notification', topic: 'Topic · Chips', ...expected });
+    expect(developmentShareModel(development(fields), 'Chips', TZ)).toMatchObject({
+      kind: 'notification',
+      topic: 'Topic · Chips',
+      ...expected,
+    });
   });
 });
 
@@ -132,7 +164,11 @@ describe('last five developments card', () => {
       ],
       TZ,
     );
-    expect(model).toMatchObject({ kind: 'developments', kindLine: 'Last 5 · 3/4 \u2013 3/9', title: 'Untitled monitor' });
+    expect(model).toMatchObject({
+      kind: 'developments',
+      kindLine: 'Last 5 · 3/4 \u2013 3/9',
+      title: 'Untitled monitor',
+    });
     expect(model.rows).toEqual([
       {
         time: '2026/03/09 10:00',
@@ -148,7 +184,9 @@ describe('last five developments card', () => {
   });
 
   it('falls back to the plain kind line without a readable time', () => {
-    expect(recentDevelopmentsShareModel('T', [development({ createdAt: 'bad' })], TZ).kindLine).toBe('Last 5 developments');
+    expect(recentDevelopmentsShareModel('T', [development({ createdAt: 'bad' })], TZ).kindLine).toBe(
+      'Last 5 developments',
+    );
   });
 });
 
@@ -159,7 +197,11 @@ describe('weekly brief card', () => {
       'On **2026-03-04T09:15:30Z** rates rose [[0123456789abcdef01234567]] .',
       'On 2026-03-04 09:15 rates rose.',
     ],
-    ['offsets and UTC', 'At 2026-03-04T09:15+08:00, 2026-03-04T09:15-0500 and 2026-03-04T09:15 UTC', 'At 2026-03-04 09:15, 2026-03-04 09:15 and 2026-03-04 09:15'],
+    [
+      'offsets and UTC',
+      'At 2026-03-04T09:15+08:00, 2026-03-04T09:15-0500 and 2026-03-04T09:15 UTC',
+      'At 2026-03-04 09:15, 2026-03-04 09:15 and 2026-03-04 09:15',
+    ],
     ['a pair around an asterisk stays', '**a*b** x', '**a*b** x'],
     ['a marker of 23 digits stays', 'x [[0123456789abcdef0123456]]', 'x [[0123456789abcdef0123456]]'],
     ['spaces, tabs and full-width punctuation', '  a \t b  ，c  。\nd   \n', 'a b，c。\nd'],
@@ -169,9 +211,19 @@ describe('weekly brief card', () => {
 
   it('takes the range from completedAt, else the window label, and drops empty paragraphs', () => {
     expect(
-      weeklyBriefShareModel('Chips', { weeklyBrief: ['**x**', '[[0123456789abcdef01234567]]'], briefMeta: { completedAt: '2026-03-04T02:00:00Z' } }, TZ),
+      weeklyBriefShareModel(
+        'Chips',
+        { weeklyBrief: ['**x**', '[[0123456789abcdef01234567]]'], briefMeta: { completedAt: '2026-03-04T02:00:00Z' } },
+        TZ,
+      ),
     ).toMatchObject({ kind: 'brief', kindLine: 'Weekly brief · 3/4', title: 'Chips', paragraphs: ['x'] });
-    expect(weeklyBriefShareModel('Chips', { weeklyBrief: ['  '], briefMeta: { completedAt: 'bad', windowLabel: ' rolling ' } }, TZ)).toMatchObject({
+    expect(
+      weeklyBriefShareModel(
+        'Chips',
+        { weeklyBrief: ['  '], briefMeta: { completedAt: 'bad', windowLabel: ' rolling ' } },
+        TZ,
+      ),
+    ).toMatchObject({
       kindLine: 'Weekly brief · rolling',
       paragraphs: [],
     });

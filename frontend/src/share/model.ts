@@ -70,7 +70,12 @@ function parsed(value: string | null | undefined): number | null {
 
 /** The first non-empty of the development's times. */
 export function developmentShareTime(development: DevelopmentRecord): string | null {
-  for (const value of [development.timelineAt, development.occurredAt, development.lastMeaningfulAt, development.createdAt]) {
+  for (const value of [
+    development.timelineAt,
+    development.occurredAt,
+    development.lastMeaningfulAt,
+    development.createdAt,
+  ]) {
     if (typeof value === 'string' && value.trim() !== '') return value;
   }
   return null;
@@ -80,7 +85,10 @@ export function developmentShareTime(development: DevelopmentRecord): string | n
 export function developmentSources(development: DevelopmentRecord): ShareSource[] {
   const previews: SourcePreview[] = Array.isArray(development.sourcePreviews) ? development.sourcePreviews : [];
   if (previews.length > 0) {
-    return previews.map((preview) => ({ displayName: trimmed(preview.displayName), avatarUrl: preview.avatarUrl || null }));
+    return previews.map((preview) => ({
+      displayName: trimmed(preview.displayName),
+      avatarUrl: preview.avatarUrl || null,
+    }));
   }
   const name = trimmed(development.primarySourceDisplayName);
   const avatar = development.primarySourceAvatarUrl || null;
@@ -97,7 +105,10 @@ function monthDay(ms: number, timeZone: string): string {
 
 /** "3/4 – 3/9" from a set of times, one date when they share a day, empty with no readable time. */
 export function shareDateRange(times: readonly (string | null | undefined)[], timeZone: string): string {
-  const valid = times.map(parsed).filter((ms): ms is number => ms !== null).sort((a, b) => a - b);
+  const valid = times
+    .map(parsed)
+    .filter((ms): ms is number => ms !== null)
+    .sort((a, b) => a - b);
   if (valid.length === 0) return '';
   const first = monthDay(valid[0]!, timeZone);
   const last = monthDay(valid[valid.length - 1]!, timeZone);
@@ -106,7 +117,9 @@ export function shareDateRange(times: readonly (string | null | undefined)[], ti
 
 export function notificationShareModel(notification: ShareableNotification, timeZone: string): ShareCardModel {
   const title = notification.displayTitle;
-  const sourceName = trimmed(notification.sourceDisplayName) || (trimmed(notification.authorScreenName) ? `@${trimmed(notification.authorScreenName)}` : '');
+  const sourceName =
+    trimmed(notification.sourceDisplayName) ||
+    (trimmed(notification.authorScreenName) ? `@${trimmed(notification.authorScreenName)}` : '');
   const sources = sourceName ? [{ displayName: sourceName, avatarUrl: notification.sourceAvatarUrl || null }] : [];
   const body = trimmed(notification.body);
   const triggerExcerpt = body && body !== title ? body : undefined;
@@ -201,7 +214,8 @@ export function weeklyBriefShareModel(
   intelligence: Pick<MonitorIntelligence, 'weeklyBrief' | 'briefMeta'>,
   timeZone: string,
 ): ShareCardModel {
-  const range = shareDateRange([intelligence.briefMeta?.completedAt], timeZone) || trimmed(intelligence.briefMeta?.windowLabel);
+  const range =
+    shareDateRange([intelligence.briefMeta?.completedAt], timeZone) || trimmed(intelligence.briefMeta?.windowLabel);
   const paragraphs = Array.isArray(intelligence.weeklyBrief) ? intelligence.weeklyBrief : [];
   return {
     ...frame(),

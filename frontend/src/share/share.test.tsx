@@ -4,7 +4,10 @@ import { noticeStore } from '@/kit';
 import type { DevelopmentRecord } from '@/monitors/model';
 
 const api = vi.hoisted(() => ({ listDevelopments: vi.fn(), getMonitorIntelligence: vi.fn() }));
-vi.mock('@/monitors/model', async (importOriginal) => ({ ...(await importOriginal<typeof import('@/monitors/model')>()), ...api }));
+vi.mock('@/monitors/model', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('@/monitors/model')>()),
+  ...api,
+}));
 const raster = vi.hoisted(() => ({ toPng: vi.fn() }));
 vi.mock('html-to-image', () => raster);
 
@@ -33,7 +36,11 @@ function installShell(handlers: Record<string, (args: Record<string, unknown>) =
 
 beforeEach(() => {
   raster.toPng.mockResolvedValue(PNG);
-  api.getMonitorIntelligence.mockResolvedValue({ monitorId: 'm1', intelligenceReady: true, weeklyBrief: ['Rates rose.'] });
+  api.getMonitorIntelligence.mockResolvedValue({
+    monitorId: 'm1',
+    intelligenceReady: true,
+    weeklyBrief: ['Rates rose.'],
+  });
   api.listDevelopments.mockResolvedValue({ items: [development('a')], total: 1 });
   vi.spyOn(console, 'error').mockImplementation(() => {});
 });
@@ -47,10 +54,30 @@ afterEach(() => {
 describe('menu placement', () => {
   const viewport = { width: 1000, height: 800 };
   it.each([
-    ['below, right-aligned to the button', { top: 100, bottom: 132, right: 900 }, { width: 150, height: 120 }, { left: 724, top: 138 }],
-    ['kept 8 px inside the left edge', { top: 100, bottom: 132, right: 60 }, { width: 200, height: 120 }, { left: 8, top: 138 }],
-    ['above when below is too small', { top: 700, bottom: 732, right: 900 }, { width: 180, height: 120 }, { left: 720, top: 574 }],
-    ['below, pulled up, when above is smaller still', { top: 100, bottom: 700, right: 900 }, { width: 180, height: 120 }, { left: 720, top: 672 }],
+    [
+      'below, right-aligned to the button',
+      { top: 100, bottom: 132, right: 900 },
+      { width: 150, height: 120 },
+      { left: 724, top: 138 },
+    ],
+    [
+      'kept 8 px inside the left edge',
+      { top: 100, bottom: 132, right: 60 },
+      { width: 200, height: 120 },
+      { left: 8, top: 138 },
+    ],
+    [
+      'above when below is too small',
+      { top: 700, bottom: 732, right: 900 },
+      { width: 180, height: 120 },
+      { left: 720, top: 574 },
+    ],
+    [
+      'below, pulled up, when above is smaller still',
+      { top: 100, bottom: 700, right: 900 },
+      { width: 180, height: 120 },
+      { left: 720, top: 672 },
+    ],
   ])('%s', (_, button, menu, placement) => {
     expect(placeShareMenu(button, menu, viewport)).toEqual(placement);
   });
@@ -63,11 +90,11 @@ describe('capture', () => {
     const options = raster.toPng.mock.calls[0]![1];
     expect(options).toMatchObject({ pixelRatio: 2, cacheBust: false, skipFonts: true, backgroundColor: '#f3ead8' });
     const image = (src: string) => Object.assign(document.createElement('img'), { src });
-    expect([image('https://img.example/a.png'), image('data:image/png;base64,AA'), document.createElement('img')].map(options.filter)).toEqual([
-      false,
-      true,
-      true,
-    ]);
+    expect(
+      [image('https://img.example/a.png'), image('data:image/png;base64,AA'), document.createElement('img')].map(
+        options.filter,
+      ),
+    ).toEqual([false, true, true]);
 
     raster.toPng.mockReturnValue(new Promise(() => {}));
     await expect(captureShareCard(card, 20)).rejects.toThrow('capture timeout');
@@ -90,7 +117,9 @@ describe('preview inside the shell', () => {
     await waitFor(() => expect(screen.getByRole('button', { name: 'Save image' })).toBeEnabled());
     expect(screen.getByRole('dialog')).toBeInTheDocument();
     expect(noticeStore.getState().notice).toBeNull();
-    expect(calls).toEqual([['save_share_png', { dataUrl: PNG, defaultName: 'norvale-share.png', title: 'Save image' }]]);
+    expect(calls).toEqual([
+      ['save_share_png', { dataUrl: PNG, defaultName: 'norvale-share.png', title: 'Save image' }],
+    ]);
 
     answer = true;
     fireEvent.click(screen.getByRole('button', { name: 'Save image' }));
@@ -111,7 +140,9 @@ describe('preview inside the shell', () => {
     // The capture runs before the copy command is asked; fail only the call that was made.
     await waitFor(() => expect(fail).not.toBeNull());
     await act(async () => fail!(new Error('clipboard closed')));
-    await waitFor(() => expect(noticeStore.getState().notice).toMatchObject({ message: 'Could not copy', type: 'error' }));
+    await waitFor(() =>
+      expect(noticeStore.getState().notice).toMatchObject({ message: 'Could not copy', type: 'error' }),
+    );
     expect(screen.getByRole('dialog')).toBeInTheDocument();
     expect(document.querySelector('[data-avatar="image"]')).not.toBeNull();
     fireEvent.keyDown(document, { key: 'Escape' });
@@ -125,9 +156,14 @@ describe('share menu', () => {
     render(<ShareMenu monitorId="m1" monitorTitle="Chips" publicReportSlug="  " />);
     fireEvent.click(await screen.findByRole('button', { name: 'Share' }));
     expect(screen.getByRole('button', { name: 'Share' })).toHaveAttribute('aria-expanded', 'true');
-    expect(screen.getAllByRole('menuitem').map((item) => item.textContent)).toEqual(['Last 5 developments', 'Weekly brief']);
+    expect(screen.getAllByRole('menuitem').map((item) => item.textContent)).toEqual([
+      'Last 5 developments',
+      'Weekly brief',
+    ]);
     fireEvent.click(screen.getByRole('menuitem', { name: 'Last 5 developments' }));
-    await waitFor(() => expect(noticeStore.getState().notice).toMatchObject({ message: 'Nothing to share yet', type: 'info' }));
+    await waitFor(() =>
+      expect(noticeStore.getState().notice).toMatchObject({ message: 'Nothing to share yet', type: 'info' }),
+    );
     expect(screen.getByRole('menu')).toBeInTheDocument();
     expect(api.listDevelopments).toHaveBeenCalledWith('m1', { page: 1, pageSize: 5, recentHours: 2160 });
     expect(api.getMonitorIntelligence).toHaveBeenCalledWith('m1', '?recentHours=2160&briefProfile=weekly_rolling');

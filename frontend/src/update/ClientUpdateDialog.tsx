@@ -196,7 +196,10 @@ export function ClientUpdateDialog() {
             <p className="text-xs text-vale-muted">{t(progress.labelKey, { percent: percent ?? 0 })}</p>
             <div className="mt-1.5 h-1.5 overflow-hidden rounded-full bg-vale-border/30">
               <div
-                className={cn('h-full rounded-full bg-vale-accent transition-[width]', progress.pulsing && 'animate-pulse')}
+                className={cn(
+                  'h-full rounded-full bg-vale-accent transition-[width]',
+                  progress.pulsing && 'animate-pulse',
+                )}
                 style={{ width: `${progress.widthPercent}%` }}
               />
             </div>

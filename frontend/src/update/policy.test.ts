@@ -71,10 +71,22 @@ describe('download progress', () => {
   });
 
   it('pulses at 35 % without a length, keeps a 2 % sliver, fills while installing', () => {
-    expect(progressView('downloading', null)).toEqual({ labelKey: 'clientUpdate.downloading', widthPercent: 35, pulsing: true });
-    expect(progressView('downloading', 0)).toEqual({ labelKey: 'clientUpdate.progress', widthPercent: 2, pulsing: false });
+    expect(progressView('downloading', null)).toEqual({
+      labelKey: 'clientUpdate.downloading',
+      widthPercent: 35,
+      pulsing: true,
+    });
+    expect(progressView('downloading', 0)).toEqual({
+      labelKey: 'clientUpdate.progress',
+      widthPercent: 2,
+      pulsing: false,
+    });
     expect(progressView('downloading', 57)?.widthPercent).toBe(57);
-    expect(progressView('installing', null)).toEqual({ labelKey: 'clientUpdate.installing', widthPercent: 100, pulsing: false });
+    expect(progressView('installing', null)).toEqual({
+      labelKey: 'clientUpdate.installing',
+      widthPercent: 100,
+      pulsing: false,
+    });
     expect(progressView('prompt', 40)).toBeNull();
     expect(progressView('failed', 40)).toBeNull();
   });

@@ -44,7 +44,11 @@ function OpenDialog({ state, onDismiss, onLeaveEarly }: CreateProgressDialogProp
   const failed = state.createStatus === 'failed';
   const done = state.currentStep === 'done';
   const marks = stageMarks(state.currentStep, failed);
-  const caption = failed ? 'monitors.createFailed' : done ? 'monitors.createProgress.done' : 'monitors.createProgress.title';
+  const caption = failed
+    ? 'monitors.createFailed'
+    : done
+      ? 'monitors.createProgress.done'
+      : 'monitors.createProgress.title';
 
   return createPortal(
     <div className="fixed inset-0 z-[55] flex items-center justify-center p-4" data-testid="create-progress">
@@ -72,11 +76,20 @@ function OpenDialog({ state, onDismiss, onLeaveEarly }: CreateProgressDialogProp
           </p>
         ) : null}
         <ol className="relative mt-5 flex flex-col gap-4 pl-6">
-          <span aria-hidden="true" className="absolute top-1.5 bottom-1.5 left-[5px] border-l border-dashed border-vale-border" />
+          <span
+            aria-hidden="true"
+            className="absolute top-1.5 bottom-1.5 left-[5px] border-l border-dashed border-vale-border"
+          />
           {CREATE_STAGES.map(({ stage, label, hint }, index) => {
             const mark = marks[index];
             return (
-              <li key={stage} className="relative" data-stage={stage} data-mark={mark} aria-current={mark === 'current' ? 'step' : undefined}>
+              <li
+                key={stage}
+                className="relative"
+                data-stage={stage}
+                data-mark={mark}
+                aria-current={mark === 'current' ? 'step' : undefined}
+              >
                 <span
                   aria-hidden="true"
                   className={cn(
@@ -84,7 +97,9 @@ function OpenDialog({ state, onDismiss, onLeaveEarly }: CreateProgressDialogProp
                     mark === 'current' ? 'bg-vale-danger' : mark === 'completed' ? 'bg-vale-text' : 'bg-vale-border/60',
                   )}
                 />
-                <p className={cn('text-sm font-medium', mark === 'pending' ? 'text-vale-muted' : 'text-vale-text')}>{t(label)}</p>
+                <p className={cn('text-sm font-medium', mark === 'pending' ? 'text-vale-muted' : 'text-vale-text')}>
+                  {t(label)}
+                </p>
                 <p className="mt-0.5 flex items-center gap-1.5 text-xs text-vale-muted">
                   {mark === 'current' ? (
                     <span aria-hidden="true" className="size-1.5 shrink-0 animate-pulse rounded-full bg-vale-danger" />

@@ -15,7 +15,15 @@ export interface MonitorCreateFormProps {
 }
 
 /** One sentence in, one monitor out: the topic field and its submit button. */
-export function MonitorCreateForm({ value, onChange, onSubmit, running, inputId, look = 'card', className }: MonitorCreateFormProps) {
+export function MonitorCreateForm({
+  value,
+  onChange,
+  onSubmit,
+  running,
+  inputId,
+  look = 'card',
+  className,
+}: MonitorCreateFormProps) {
   const { t } = useTranslation();
   const submit = (event: FormEvent) => {
     event.preventDefault();
@@ -39,7 +47,13 @@ export function MonitorCreateForm({ value, onChange, onSubmit, running, inputId,
         autoComplete="off"
         className="min-w-0 flex-1"
       />
-      <Button type="submit" variant="primary" size="md" disabled={running} className="inline-flex shrink-0 items-center justify-center gap-1.5">
+      <Button
+        type="submit"
+        variant="primary"
+        size="md"
+        disabled={running}
+        className="inline-flex shrink-0 items-center justify-center gap-1.5"
+      >
         {running ? <Loader2 size={14} aria-hidden="true" className="animate-spin" /> : null}
         {running ? t('monitors.creating') : t('monitors.create')}
       </Button>

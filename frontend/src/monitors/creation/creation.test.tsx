@@ -54,7 +54,14 @@ describe('creation stages', () => {
 });
 
 function running(fields: Partial<CreationState>): CreationState {
-  return { ...IDLE_CREATION, open: true, topic: 'Solid-state battery supply chain', createStatus: 'processing', running: true, ...fields };
+  return {
+    ...IDLE_CREATION,
+    open: true,
+    topic: 'Solid-state battery supply chain',
+    createStatus: 'processing',
+    running: true,
+    ...fields,
+  };
 }
 
 describe('CreateProgressDialog', () => {
@@ -67,7 +74,13 @@ describe('CreateProgressDialog', () => {
   it('offers "View later" 8 s after the id arrived while still describing, and no close while running', () => {
     const leave = vi.fn();
     const { rerender } = render(<CreateProgressDialog state={running({})} onDismiss={vi.fn()} onLeaveEarly={leave} />);
-    rerender(<CreateProgressDialog state={running({ monitorId: 'm1', currentStep: 'describe' })} onDismiss={vi.fn()} onLeaveEarly={leave} />);
+    rerender(
+      <CreateProgressDialog
+        state={running({ monitorId: 'm1', currentStep: 'describe' })}
+        onDismiss={vi.fn()}
+        onLeaveEarly={leave}
+      />,
+    );
     act(() => vi.advanceTimersByTime(7_900));
     expect(screen.queryByRole('button', { name: 'View later' })).toBeNull();
     act(() => vi.advanceTimersByTime(200));
@@ -82,7 +95,13 @@ describe('CreateProgressDialog', () => {
     const dismiss = vi.fn();
     render(
       <CreateProgressDialog
-        state={running({ monitorId: 'm1', currentStep: 'sources', createStatus: 'failed', running: false, error: 'monitors.topicNotMeaningful' })}
+        state={running({
+          monitorId: 'm1',
+          currentStep: 'sources',
+          createStatus: 'failed',
+          running: false,
+          error: 'monitors.topicNotMeaningful',
+        })}
         onDismiss={dismiss}
         onLeaveEarly={vi.fn()}
       />,
@@ -98,7 +117,13 @@ describe('CreateProgressDialog', () => {
   });
 
   it('shows a topic with mark-up as text', () => {
-    render(<CreateProgressDialog state={running({ topic: '<img src=x onerror=alert(1)>' })} onDismiss={vi.fn()} onLeaveEarly={vi.fn()} />);
+    render(
+      <CreateProgressDialog
+        state={running({ topic: '<img src=x onerror=alert(1)>' })}
+        onDismiss={vi.fn()}
+        onLeaveEarly={vi.fn()}
+      />,
+    );
     expect(screen.getByRole('heading').textContent).toBe('<img src=x onerror=alert(1)>');
     expect(document.querySelector('img')).toBeNull();
   });
@@ -156,7 +181,11 @@ describe('useMonitorCreation', () => {
     await act(() => vi.advanceTimersByTimeAsync(44 * 60_000));
     expect(result.current.state.createStatus).toBe('processing');
     await act(() => vi.advanceTimersByTimeAsync(60_000));
-    expect(result.current.state).toMatchObject({ createStatus: 'failed', error: 'monitors.createFailed', running: false });
+    expect(result.current.state).toMatchObject({
+      createStatus: 'failed',
+      error: 'monitors.createFailed',
+      running: false,
+    });
     expect(api.getCreateStatus).toHaveBeenCalledTimes(270);
     expect(failed).toHaveBeenCalledTimes(1);
     act(() => result.current.dismiss());
@@ -164,13 +193,25 @@ describe('useMonitorCreation', () => {
   });
 
   it.each([
-    ['a refused topic', () => api.createMonitor.mockRejectedValue(new ApiError('topic_not_meaningful', 400)), 'monitors.topicNotMeaningful'],
-    ['any other refusal', () => api.createMonitor.mockRejectedValue(new ApiError('Invalid body: topic: too long', 400)), 'monitors.createFailed'],
+    [
+      'a refused topic',
+      () => api.createMonitor.mockRejectedValue(new ApiError('topic_not_meaningful', 400)),
+      'monitors.topicNotMeaningful',
+    ],
+    [
+      'any other refusal',
+      () => api.createMonitor.mockRejectedValue(new ApiError('Invalid body: topic: too long', 400)),
+      'monitors.createFailed',
+    ],
     [
       'a pipeline failure',
       () => {
         api.createMonitor.mockResolvedValue({ id: 'm1' });
-        api.getCreateStatus.mockResolvedValue({ createStatus: 'failed', createStep: 'backfill', createError: 'backfill_failed' });
+        api.getCreateStatus.mockResolvedValue({
+          createStatus: 'failed',
+          createStep: 'backfill',
+          createError: 'backfill_failed',
+        });
       },
       'monitors.createFailed',
     ],

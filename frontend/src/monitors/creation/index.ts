@@ -10,4 +10,11 @@ export {
   type CreationState,
   type MonitorCreation,
 } from './useMonitorCreation';
-export { stageOfStep, stageMarks, leaveOffered, LEAVE_OFFER_DELAY_MS, type CreateStage, type StageMark } from './stages';
+export {
+  stageOfStep,
+  stageMarks,
+  leaveOffered,
+  LEAVE_OFFER_DELAY_MS,
+  type CreateStage,
+  type StageMark,
+} from './stages';

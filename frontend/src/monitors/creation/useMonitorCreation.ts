@@ -77,7 +77,15 @@ export function useMonitorCreation(callbacks: { done: (id: string) => void; fail
     const current: Run = { left: false, wake: null };
     run.current = current;
     const stopped = () => !mounted.current || current.left || run.current !== current;
-    setState({ open: true, topic, monitorId: null, currentStep: 'understand', createStatus: 'processing', error: null, running: true });
+    setState({
+      open: true,
+      topic,
+      monitorId: null,
+      currentStep: 'understand',
+      createStatus: 'processing',
+      error: null,
+      running: true,
+    });
 
     const fail = (error: TranslationKey) => {
       setState((s) => ({ ...s, createStatus: 'failed', error, running: false }));
@@ -89,7 +97,8 @@ export function useMonitorCreation(callbacks: { done: (id: string) => void; fail
       const created = await createMonitor(topic);
       if (stopped()) return;
       id = created.id;
-      const firstStep = typeof created.createStep === 'string' && created.createStep !== '' ? created.createStep : 'understand';
+      const firstStep =
+        typeof created.createStep === 'string' && created.createStep !== '' ? created.createStep : 'understand';
       setState((s) => ({ ...s, monitorId: id, currentStep: firstStep }));
     } catch (error) {
       if (stopped()) return;
@@ -107,9 +116,18 @@ export function useMonitorCreation(callbacks: { done: (id: string) => void; fail
       try {
         const status = await getCreateStatus(id);
         if (stopped()) return;
-        const step = typeof status.createStep === 'string' && status.createStep !== '' ? status.createStep : stateRef.current.currentStep;
+        const step =
+          typeof status.createStep === 'string' && status.createStep !== ''
+            ? status.createStep
+            : stateRef.current.currentStep;
         if (status.createStatus === 'failed') {
-          setState((s) => ({ ...s, currentStep: step, createStatus: 'failed', error: createErrorMessageKey(status.createError), running: false }));
+          setState((s) => ({
+            ...s,
+            currentStep: step,
+            createStatus: 'failed',
+            error: createErrorMessageKey(status.createError),
+            running: false,
+          }));
           latest.current.failed();
           return;
         }

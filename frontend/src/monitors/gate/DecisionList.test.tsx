@@ -11,7 +11,13 @@ describe('DecisionList', () => {
   it('groups by day under Today and Yesterday, newest first, and hides a reason equal to the headline', () => {
     vi.useFakeTimers({ now: new Date('2026-12-16T12:00:00Z'), toFake: ['Date'] });
     const decisions: GateDecisionRecord[] = [
-      { id: 'old', createdAt: hoursAgo(24), finalAction: 'drop', itemTitle: 'Same words', stages: [{ stage: 'rule', action: 'drop', reasonText: 'Same words' }] },
+      {
+        id: 'old',
+        createdAt: hoursAgo(24),
+        finalAction: 'drop',
+        itemTitle: 'Same words',
+        stages: [{ stage: 'rule', action: 'drop', reasonText: 'Same words' }],
+      },
       { id: 'new', createdAt: hoursAgo(1), finalAction: 'wake', itemTitle: 'Launch', summaryReason: 'keyword_hit' },
     ];
     render(<DecisionList decisions={decisions} viewerTz="UTC" emptyText="none" />);
@@ -27,8 +33,20 @@ describe('DecisionList', () => {
 
   it('expands the alert decision, highlighted, and keeps one decision open at a time', () => {
     const decisions: GateDecisionRecord[] = [
-      { id: 'a', createdAt: hoursAgo(2), finalAction: 'drop', stages: [{ stage: 'semantic', action: 'drop', score: 0.5, band: 'mid', reasonCode: 'semantic_mid' }] },
-      { id: 'b', alertId: 'alert-1', createdAt: hoursAgo(3), finalAction: 'wake', stages: [], llm: { failed: true, reason: 'timeout', promptHash: 'p1' } },
+      {
+        id: 'a',
+        createdAt: hoursAgo(2),
+        finalAction: 'drop',
+        stages: [{ stage: 'semantic', action: 'drop', score: 0.5, band: 'mid', reasonCode: 'semantic_mid' }],
+      },
+      {
+        id: 'b',
+        alertId: 'alert-1',
+        createdAt: hoursAgo(3),
+        finalAction: 'wake',
+        stages: [],
+        llm: { failed: true, reason: 'timeout', promptHash: 'p1' },
+      },
     ];
     render(<DecisionList decisions={decisions} viewerTz="UTC" emptyText="none" highlightAlertId=" alert-1 " />);
     const [b, a] = screen.getAllByTestId('gate-decision') as [HTMLElement, HTMLElement];
@@ -62,6 +80,10 @@ describe('decisionRuns', () => {
       ['Today', ['today']],
       ['Yesterday', ['yesterday']],
     ]);
-    expect(decisionRuns(decisions, null, 'UTC', now).map((run) => run.items[0]?.id)).toEqual(['today', 'yesterday', 'alerted']);
+    expect(decisionRuns(decisions, null, 'UTC', now).map((run) => run.items[0]?.id)).toEqual([
+      'today',
+      'yesterday',
+      'alerted',
+    ]);
   });
 });

@@ -118,7 +118,10 @@ export function DecisionList({ decisions, viewerTz, emptyText, highlightAlertId 
                   data-testid="gate-decision"
                   data-decision-id={decision.id}
                   data-highlighted={isHighlighted ? 'true' : undefined}
-                  className={cn('flex gap-3 rounded-md px-2', isHighlighted && 'bg-vale-accent/10 ring-2 ring-vale-accent/40')}
+                  className={cn(
+                    'flex gap-3 rounded-md px-2',
+                    isHighlighted && 'bg-vale-accent/10 ring-2 ring-vale-accent/40',
+                  )}
                 >
                   {wide ? (
                     <div aria-hidden="true" className="flex w-14 shrink-0 items-start gap-2 pt-2.5">
@@ -127,7 +130,10 @@ export function DecisionList({ decisions, viewerTz, emptyText, highlightAlertId 
                       </span>
                       <span className="flex flex-col items-center self-stretch">
                         <span
-                          className={cn('mt-1 size-2 shrink-0 rounded-full', wake ? 'bg-vale-green-text' : 'bg-vale-muted/50')}
+                          className={cn(
+                            'mt-1 size-2 shrink-0 rounded-full',
+                            wake ? 'bg-vale-green-text' : 'bg-vale-muted/50',
+                          )}
                         />
                         {decision.id !== lastId ? <span className="mt-1 w-px flex-1 bg-vale-border/25" /> : null}
                       </span>
@@ -174,8 +180,12 @@ export function DecisionList({ decisions, viewerTz, emptyText, highlightAlertId 
                         <button
                           type="button"
                           aria-expanded={open}
-                          aria-label={t(open ? 'monitors.gateDecisions.collapseDetails' : 'monitors.gateDecisions.expandDetails')}
-                          title={t(open ? 'monitors.gateDecisions.collapseDetails' : 'monitors.gateDecisions.expandDetails')}
+                          aria-label={t(
+                            open ? 'monitors.gateDecisions.collapseDetails' : 'monitors.gateDecisions.expandDetails',
+                          )}
+                          title={t(
+                            open ? 'monitors.gateDecisions.collapseDetails' : 'monitors.gateDecisions.expandDetails',
+                          )}
                           onClick={() => setExpanded(open ? null : decision.id)}
                           className={cn(
                             'flex size-6 shrink-0 items-center justify-center rounded-full border border-vale-border/30 text-vale-muted hover:text-vale-text',

@@ -1,6 +1,14 @@
 import { describe, expect, it } from 'vitest';
 import { translate } from '@/i18n';
-import { decisionReason, decisionTime, gateReasonText, llmLine, parseFilter, stageLine, type GateDecisionRecord } from './reasons';
+import {
+  decisionReason,
+  decisionTime,
+  gateReasonText,
+  llmLine,
+  parseFilter,
+  stageLine,
+  type GateDecisionRecord,
+} from './reasons';
 
 const t = translate;
 
@@ -8,7 +16,12 @@ describe('gateReasonText', () => {
   it.each([
     ['content_role_ prefix gives the role as sent', 'content_role_repost', '', 'Content role “repost” — dropped'],
     ['the bare prefix reads as an unknown role', 'content_role_', 'ignored', 'Content role “unknown” — dropped'],
-    ['llm_failed_keep_wake joins its label and the text', 'llm_failed_keep_wake', 'timeout', 'AI judge failed — kept rule instant alert: timeout'],
+    [
+      'llm_failed_keep_wake joins its label and the text',
+      'llm_failed_keep_wake',
+      'timeout',
+      'AI judge failed — kept rule instant alert: timeout',
+    ],
     ['another llm_ code with text shows the text alone', 'llm_drop', 'Off topic', 'Off topic'],
     ['an llm_ code without text uses its label', 'llm_drop', '  ', 'AI judge — drop'],
     ['a known code wins over the text', 'semantic_low', 'score 0.12', 'Relevance too low — dropped'],
@@ -42,10 +55,30 @@ describe('stage and decision lines', () => {
   });
 
   it.each([
-    ['last stage code', decision({ stages: [{ stage: 'bound_source', action: 'pass', reasonCode: 'bound_hit' }, { stage: 'semantic', action: 'drop', reasonCode: 'semantic_low' }] }), 'Relevance too low — dropped'],
-    ['summary when the last stage has no code', decision({ summaryReason: 'non_primary', stages: [{ stage: 'rule', action: 'drop' }] }), 'Not a primary source — dropped'],
+    [
+      'last stage code',
+      decision({
+        stages: [
+          { stage: 'bound_source', action: 'pass', reasonCode: 'bound_hit' },
+          { stage: 'semantic', action: 'drop', reasonCode: 'semantic_low' },
+        ],
+      }),
+      'Relevance too low — dropped',
+    ],
+    [
+      'summary when the last stage has no code',
+      decision({ summaryReason: 'non_primary', stages: [{ stage: 'rule', action: 'drop' }] }),
+      'Not a primary source — dropped',
+    ],
     ['summary without stages', decision({ summaryReason: 'event_signal' }), 'Event signal — instant alert'],
-    ['last stage text with the summary code', decision({ summaryReason: 'llm_drop', stages: [{ stage: 'llm', action: 'drop', reasonText: 'Celebrity gossip' }] }), 'Celebrity gossip'],
+    [
+      'last stage text with the summary code',
+      decision({
+        summaryReason: 'llm_drop',
+        stages: [{ stage: 'llm', action: 'drop', reasonText: 'Celebrity gossip' }],
+      }),
+      'Celebrity gossip',
+    ],
     ['nothing', decision({}), ''],
   ])('reason from the %s', (_name, record, expected) => {
     expect(decisionReason(record, t)).toBe(expected);
@@ -53,7 +86,10 @@ describe('stage and decision lines', () => {
 
   it.each([
     [{ failed: false, reason: 'On topic' }, 'LLM: On topic'],
-    [{ failed: true, reason: 'Rule outcome kept', promptHash: 'ab12' }, 'LLM (Fallback on failure): Rule outcome kept · #ab12'],
+    [
+      { failed: true, reason: 'Rule outcome kept', promptHash: 'ab12' },
+      'LLM (Fallback on failure): Rule outcome kept · #ab12',
+    ],
   ])('judge line %j', (llm, expected) => {
     expect(llmLine(llm, t)).toBe(expected);
   });

@@ -107,7 +107,12 @@ export function llmLine(llm: GateLlmPart, t: Translate): string {
 }
 
 /** "M/D HH:mm" (narrow) or "M/D HH:mm:ss", with "YYYY/" first for another year than the current one. */
-export function decisionTime(createdAt: string, timeZone: string, withSeconds: boolean, now: number = Date.now()): string {
+export function decisionTime(
+  createdAt: string,
+  timeZone: string,
+  withSeconds: boolean,
+  now: number = Date.now(),
+): string {
   const ms = Date.parse(createdAt);
   if (!Number.isFinite(ms)) return '—';
   const p = zonedParts(ms, timeZone);

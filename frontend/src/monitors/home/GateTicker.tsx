@@ -51,11 +51,15 @@ export function GateTicker({ tape, timeZone }: { tape: readonly GateTapeItem[]; 
                   current ? 'bg-vale-surface-high/25' : 'opacity-[0.42]',
                 )}
               >
-                {current ? <span className="absolute inset-y-1 left-0 w-[3px] rounded-full bg-vale-text" aria-hidden="true" /> : null}
+                {current ? (
+                  <span className="absolute inset-y-1 left-0 w-[3px] rounded-full bg-vale-text" aria-hidden="true" />
+                ) : null}
                 <span
                   className={cn(
                     'shrink-0 rounded-sm px-1.5 py-0.5 text-[10px] font-semibold leading-none',
-                    wake ? 'tex-leather-dark text-vale-gold' : 'border border-vale-border/35 bg-vale-surface text-vale-text',
+                    wake
+                      ? 'tex-leather-dark text-vale-gold'
+                      : 'border border-vale-border/35 bg-vale-surface text-vale-text',
                   )}
                 >
                   {t(wake ? 'home.gatePush' : 'home.gateDrop')}
@@ -64,16 +68,26 @@ export function GateTicker({ tape, timeZone }: { tape: readonly GateTapeItem[]; 
                   <button
                     type="button"
                     onClick={read}
-                    className={cn('min-w-0 flex-1 truncate rounded-sm text-left text-[14px] font-medium text-vale-text hover:underline', focusRing)}
+                    className={cn(
+                      'min-w-0 flex-1 truncate rounded-sm text-left text-[14px] font-medium text-vale-text hover:underline',
+                      focusRing,
+                    )}
                   >
                     {entry.headline}
                   </button>
                 ) : (
-                  <span className={cn('min-w-0 flex-1 truncate text-vale-text', current ? 'text-[14px] font-medium' : 'text-[13px]')}>
+                  <span
+                    className={cn(
+                      'min-w-0 flex-1 truncate text-vale-text',
+                      current ? 'text-[14px] font-medium' : 'text-[13px]',
+                    )}
+                  >
                     {entry.headline}
                   </span>
                 )}
-                <span className="shrink-0 text-[11px] tabular-nums text-vale-muted">{formatRelativeShort(entry.item.createdAt, timeZone)}</span>
+                <span className="shrink-0 text-[11px] tabular-nums text-vale-muted">
+                  {formatRelativeShort(entry.item.createdAt, timeZone)}
+                </span>
               </li>
             );
           })}

@@ -31,7 +31,13 @@ const tapeItem = (id: string, action = 'drop'): GateTapeItem => ({
 const feed = (): HomeFeed => ({
   todayCount: 2,
   items: [
-    { id: 'd1', monitorId: 'm1', monitorTitle: 'Monitor m1', title: 'First development', timelineAt: new Date().toISOString() },
+    {
+      id: 'd1',
+      monitorId: 'm1',
+      monitorTitle: 'Monitor m1',
+      title: 'First development',
+      timelineAt: new Date().toISOString(),
+    },
     { id: 'd2', monitorId: 'm2', monitorTitle: 'Monitor m2', title: 'Undated development' },
   ],
 });

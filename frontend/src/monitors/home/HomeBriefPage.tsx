@@ -65,12 +65,17 @@ export function HomeBriefPage() {
           side && 'lg:grid-cols-[minmax(0,1fr)_18rem]',
         )}
       >
-        <h1 className="self-center font-serif text-xl font-semibold leading-snug text-vale-text md:text-2xl">{t('home.briefTitle')}</h1>
+        <h1 className="self-center font-serif text-xl font-semibold leading-snug text-vale-text md:text-2xl">
+          {t('home.briefTitle')}
+        </h1>
         <LiveClock timeZone={timeZone} className="self-center lg:items-start" />
 
         <div className={cn('col-span-2 flex min-w-0 flex-col gap-5 lg:min-h-0', side && 'lg:col-span-1')}>
           <section aria-labelledby="home-board" className="terminal-panel shrink-0 px-4 pb-3 pt-3.5">
-            <h2 id="home-board" className="mb-2 font-serif text-xs font-semibold uppercase tracking-[0.16em] text-vale-muted">
+            <h2
+              id="home-board"
+              className="mb-2 font-serif text-xs font-semibold uppercase tracking-[0.16em] text-vale-muted"
+            >
               {t('home.todayBoard')}
             </h2>
             <dl className="grid grid-cols-3 gap-3 border-b border-vale-border/15 pb-3">
@@ -102,7 +107,10 @@ export function HomeBriefPage() {
         </div>
 
         {side ? (
-          <aside className="hidden min-w-0 flex-col gap-4 lg:flex lg:min-h-0 lg:overflow-y-auto" data-testid="home-side">
+          <aside
+            className="hidden min-w-0 flex-col gap-4 lg:flex lg:min-h-0 lg:overflow-y-auto"
+            data-testid="home-side"
+          >
             <HomeReportsList entries={reports} timeZone={timeZone} />
             {heat.length > 0 ? <HeatSection rows={heat} /> : null}
             {matrix.length > 0 ? <MatrixSection monitors={matrix} /> : null}

@@ -20,7 +20,10 @@ export function HeatSection({ rows }: { rows: readonly HeatRow[] }) {
                 <span className="min-w-0 truncate text-sm text-vale-text">{monitor.title}</span>
                 <span className="shrink-0 font-mono text-xs tabular-nums text-vale-text">{heat.toFixed(1)}</span>
               </span>
-              <span className="mt-1 block h-1.5 overflow-hidden rounded-full bg-vale-surface-high/40" aria-hidden="true">
+              <span
+                className="mt-1 block h-1.5 overflow-hidden rounded-full bg-vale-surface-high/40"
+                aria-hidden="true"
+              >
                 <span className="tex-leather block h-full rounded-full" style={{ width: `${width}%` }} data-heat-bar />
               </span>
             </Link>
@@ -53,12 +56,16 @@ export function MatrixSection({ monitors }: { monitors: readonly HomeMonitor[] }
                 <span
                   className={cn(
                     'rounded-sm px-1.5 py-0.5 text-[10px] font-semibold leading-none',
-                    monitor.ready ? 'bg-vale-green-tint text-vale-green-text' : 'bg-vale-surface-high/50 text-vale-text',
+                    monitor.ready
+                      ? 'bg-vale-green-tint text-vale-green-text'
+                      : 'bg-vale-surface-high/50 text-vale-text',
                   )}
                 >
                   {t(monitor.ready ? 'home.matrixReady' : 'home.matrixPending')}
                 </span>
-                <span className="text-[10px] tabular-nums text-vale-muted">{t('home.matrixNodes', { count: monitor.sourceCount })}</span>
+                <span className="text-[10px] tabular-nums text-vale-muted">
+                  {t('home.matrixNodes', { count: monitor.sourceCount })}
+                </span>
               </span>
             </Link>
           </li>

@@ -40,13 +40,17 @@ export function TodayDevelopments({ loading, hasMonitors, items, todayCount, tim
         <p className="text-sm text-vale-text">{t('home.briefNoMonitors')}</p>
         <Link
           to={paths.manageMonitors}
-          className={cn('mt-2 inline-block text-sm font-semibold text-vale-accent underline-offset-2 hover:underline', focusRing)}
+          className={cn(
+            'mt-2 inline-block text-sm font-semibold text-vale-accent underline-offset-2 hover:underline',
+            focusRing,
+          )}
         >
           {t('home.goMonitors')}
         </Link>
       </div>
     );
-  else if (items.length === 0) body = <p className="px-1 py-6 text-center text-sm text-vale-muted">{t('home.briefEmpty')}</p>;
+  else if (items.length === 0)
+    body = <p className="px-1 py-6 text-center text-sm text-vale-muted">{t('home.briefEmpty')}</p>;
   else
     body = (
       <div className="flex flex-col gap-4">
@@ -57,7 +61,12 @@ export function TodayDevelopments({ loading, hasMonitors, items, todayCount, tim
             ) : null}
             <ol className="flex flex-col">
               {group.items.map((item, index) => (
-                <FeedRow key={`${item.id}:${index}`} item={item} timeZone={timeZone} last={index === group.items.length - 1} />
+                <FeedRow
+                  key={`${item.id}:${index}`}
+                  item={item}
+                  timeZone={timeZone}
+                  last={index === group.items.length - 1}
+                />
               ))}
             </ol>
           </section>
@@ -67,7 +76,10 @@ export function TodayDevelopments({ loading, hasMonitors, items, todayCount, tim
 
   return (
     <section aria-labelledby="home-developments" className="flex min-h-0 flex-1 flex-col">
-      <h2 id="home-developments" className="mb-3 flex items-center gap-2 font-serif text-base font-semibold text-vale-text">
+      <h2
+        id="home-developments"
+        className="mb-3 flex items-center gap-2 font-serif text-base font-semibold text-vale-text"
+      >
         <ClipboardList size={17} aria-hidden="true" className="text-vale-accent" />
         {loading ? (
           <>
@@ -90,9 +102,13 @@ function FeedRow({ item, timeZone, last }: { item: HomeFeedEntry; timeZone: stri
   const source = feedSourceLine(item);
   return (
     <li className="relative grid grid-cols-[3rem_1rem_minmax(0,1fr)]" data-feed-item-id={item.id}>
-      <span className="pt-3 text-right font-mono text-xs tabular-nums text-vale-muted">{zonedClock(entryTime(item), timeZone) ?? NO_TIME}</span>
+      <span className="pt-3 text-right font-mono text-xs tabular-nums text-vale-muted">
+        {zonedClock(entryTime(item), timeZone) ?? NO_TIME}
+      </span>
       <span className="relative flex justify-center" aria-hidden="true">
-        <span className={cn('absolute top-0 w-px border-l border-dashed border-vale-border/40', last ? 'h-4' : 'bottom-0')} />
+        <span
+          className={cn('absolute top-0 w-px border-l border-dashed border-vale-border/40', last ? 'h-4' : 'bottom-0')}
+        />
         <span className="relative mt-3.5 size-2 rounded-full border-2 border-vale-accent bg-vale-surface" />
       </span>
       <Link
@@ -107,7 +123,13 @@ function FeedRow({ item, timeZone, last }: { item: HomeFeedEntry; timeZone: stri
           {source.shown.length > 0 ? (
             <span className="flex -space-x-1.5">
               {source.shown.map((preview, index) => (
-                <Avatar key={`${preview.sourceId}:${index}`} name={preview.displayName} src={preview.avatarUrl} size="xs" className="ring-1 ring-vale-surface" />
+                <Avatar
+                  key={`${preview.sourceId}:${index}`}
+                  name={preview.displayName}
+                  src={preview.avatarUrl}
+                  size="xs"
+                  className="ring-1 ring-vale-surface"
+                />
               ))}
             </span>
           ) : null}

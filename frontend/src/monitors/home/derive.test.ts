@@ -8,7 +8,15 @@ function monitor(id: string, fields: Partial<MonitorRecord> = {}): MonitorRecord
 }
 
 function tape(id: string, fields: Partial<GateTapeItem> = {}): GateTapeItem {
-  return { id, itemTitle: `Item ${id}`, title: `Item ${id}`, action: 'drop', monitorId: 'm1', createdAt: '2026-01-01T00:00:00Z', ...fields };
+  return {
+    id,
+    itemTitle: `Item ${id}`,
+    title: `Item ${id}`,
+    action: 'drop',
+    monitorId: 'm1',
+    createdAt: '2026-01-01T00:00:00Z',
+    ...fields,
+  };
 }
 
 describe('visible monitors and board counters', () => {
@@ -23,7 +31,12 @@ describe('visible monitors and board counters', () => {
   it('leaves out failed monitors and puts the busiest first, ties in the service order', () => {
     const visible = visibleMonitors(list);
     expect(visible.map((m) => m.id)).toEqual(['busy', 'new', 'quiet', 'also-quiet']);
-    expect(visible[1]).toMatchObject({ ready: false, sourceCount: 0, heatIndex: null, link: '/app/monitors?monitor=new' });
+    expect(visible[1]).toMatchObject({
+      ready: false,
+      sourceCount: 0,
+      heatIndex: null,
+      link: '/app/monitors?monitor=new',
+    });
     expect(visible[0]).toMatchObject({ ready: true, sourceCount: 2, heatIndex: 2, newLast24h: 5 });
   });
 
@@ -59,7 +72,9 @@ describe('gate ticker', () => {
     const entries = dedupeTape([tape('a'), tape('b'), tape('c', { itemTitle: 'Item a' }), tape('d'), tape('e')]);
     expect(entries.map((e) => e.item.id)).toEqual(['a', 'b', 'd', 'e']);
     const shown = (position: number) =>
-      tickerRows(entries, position).map((row) => (row.current ? `[${row.entry.item.id}]` : row.entry.item.id)).join(' ');
+      tickerRows(entries, position)
+        .map((row) => (row.current ? `[${row.entry.item.id}]` : row.entry.item.id))
+        .join(' ');
     expect([0, 1, 2, 3, 4].map(shown)).toEqual(['e [a] b', 'a [b] d', 'b [d] e', 'd [e] a', 'e [a] b']);
   });
 
@@ -82,7 +97,8 @@ describe('gate ticker', () => {
 });
 
 describe('heat bars', () => {
-  const hot = (heat: Array<number | null>) => visibleMonitors(heat.map((h, i) => monitor(`m${i}`, { metrics: { heatIndex: h } })));
+  const hot = (heat: Array<number | null>) =>
+    visibleMonitors(heat.map((h, i) => monitor(`m${i}`, { metrics: { heatIndex: h } })));
 
   it.each([
     ['scaled by at least 10, never under 8 %', [2.0, null, 1.0, 0.3], [20, 10, 8]],

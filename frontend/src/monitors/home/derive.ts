@@ -162,7 +162,8 @@ export function clockLine(now: number, timeZone: string): string {
 
 /** The time an entry sits at on the day's timeline. */
 export function entryTime(entry: Pick<HomeFeedEntry, 'timelineAt' | 'occurredAt'>): string | null {
-  const present = (value: string | null | undefined) => (typeof value === 'string' && value.trim() !== '' ? value : null);
+  const present = (value: string | null | undefined) =>
+    typeof value === 'string' && value.trim() !== '' ? value : null;
   return present(entry.timelineAt) ?? present(entry.occurredAt);
 }
 

@@ -141,10 +141,7 @@ export interface GateDecisionQuery {
   action?: 'wake' | 'drop';
 }
 
-export async function listGateDecisions(
-  id: string,
-  query: GateDecisionQuery = {},
-): Promise<Paged<GateDecisionRecord>> {
+export async function listGateDecisions(id: string, query: GateDecisionQuery = {}): Promise<Paged<GateDecisionRecord>> {
   const body = await serviceClient.get<unknown>(`${monitorPath(id)}/gate-decisions${buildQuery({ ...query })}`);
   return asPaged<GateDecisionRecord>(body);
 }

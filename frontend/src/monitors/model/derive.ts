@@ -1,7 +1,14 @@
 import { ApiError, normalizeJudgeSettings, type JudgeSettings } from '@/api';
 import type { TranslationKey } from '@/i18n';
 import { paths } from '@/paths';
-import type { CreateStatus, DevelopmentRecord, DevelopmentSort, MonitorIntelligence, MonitorRecord, TopicScope } from './types';
+import type {
+  CreateStatus,
+  DevelopmentRecord,
+  DevelopmentSort,
+  MonitorIntelligence,
+  MonitorRecord,
+  TopicScope,
+} from './types';
 
 export const FORK_REQUIRED_CODE = 'OFFICIAL_MONITOR_FORK_REQUIRED';
 
@@ -48,7 +55,10 @@ export function isBriefIncomplete(intelligence: MonitorIntelligence | null | und
   return !meta || !meta.completedAt || !meta.runId;
 }
 
-export function isMonitorInitializing(createStatus: string | null | undefined, intelligenceReady?: boolean | null): boolean {
+export function isMonitorInitializing(
+  createStatus: string | null | undefined,
+  intelligenceReady?: boolean | null,
+): boolean {
   return createStatus === 'processing' || intelligenceReady === false;
 }
 
@@ -91,7 +101,9 @@ function present(value: string | null | undefined): string | undefined {
   return typeof value === 'string' && value !== '' ? value : undefined;
 }
 
-export function developmentTime(development: Pick<DevelopmentRecord, 'timelineAt' | 'occurredAt' | 'createdAt'>): string | undefined {
+export function developmentTime(
+  development: Pick<DevelopmentRecord, 'timelineAt' | 'occurredAt' | 'createdAt'>,
+): string | undefined {
   return present(development.timelineAt) ?? present(development.occurredAt) ?? present(development.createdAt);
 }
 

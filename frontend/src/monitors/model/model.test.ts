@@ -83,19 +83,29 @@ describe('service paths', () => {
 
 describe('judge normalisation', () => {
   it.each([
-    [{ quoteMaxLength: 9000, criteriaPrompt: 'x'.repeat(2500) }, { quoteMaxLength: 8000, criteriaPrompt: 'x'.repeat(2000) }],
+    [
+      { quoteMaxLength: 9000, criteriaPrompt: 'x'.repeat(2500) },
+      { quoteMaxLength: 8000, criteriaPrompt: 'x'.repeat(2000) },
+    ],
     [{ quoteMaxLength: '350.7' }, { quoteMaxLength: 350, criteriaPrompt: '' }],
     [{ quoteMaxLength: null }, { quoteMaxLength: 200, criteriaPrompt: '' }],
     [{ quoteMaxLength: '' }, { quoteMaxLength: 200, criteriaPrompt: '' }],
-    [{ quoteMaxLength: 'many', criteriaPrompt: 42 }, { quoteMaxLength: 4000, criteriaPrompt: '' }],
+    [
+      { quoteMaxLength: 'many', criteriaPrompt: 42 },
+      { quoteMaxLength: 4000, criteriaPrompt: '' },
+    ],
     [undefined, { quoteMaxLength: 4000, criteriaPrompt: '' }],
   ])('%j normalises to %j', (input, expected) => {
     expect(model.normalizeJudgeSettings(input)).toEqual(expected);
   });
 
   it('compares both fields', () => {
-    expect(model.judgeSettingsEqual({ quoteMaxLength: 1, criteriaPrompt: 'a' }, { quoteMaxLength: 1, criteriaPrompt: 'a' })).toBe(true);
-    expect(model.judgeSettingsEqual({ quoteMaxLength: 1, criteriaPrompt: 'a' }, { quoteMaxLength: 1, criteriaPrompt: 'b' })).toBe(false);
+    expect(
+      model.judgeSettingsEqual({ quoteMaxLength: 1, criteriaPrompt: 'a' }, { quoteMaxLength: 1, criteriaPrompt: 'a' }),
+    ).toBe(true);
+    expect(
+      model.judgeSettingsEqual({ quoteMaxLength: 1, criteriaPrompt: 'a' }, { quoteMaxLength: 1, criteriaPrompt: 'b' }),
+    ).toBe(false);
   });
 });
 
@@ -177,11 +187,24 @@ describe('derived values', () => {
 
   it('tells the brief, baseline and creation states', () => {
     expect(model.isBriefIncomplete(undefined)).toBe(true);
-    expect(model.isBriefIncomplete({ monitorId: 'm', intelligenceReady: true, weeklyBrief: [], briefMeta: { runId: 'r' } })).toBe(true);
     expect(
-      model.isBriefIncomplete({ monitorId: 'm', intelligenceReady: true, weeklyBrief: [], briefMeta: { runId: 'r', completedAt: 'c' } }),
+      model.isBriefIncomplete({ monitorId: 'm', intelligenceReady: true, weeklyBrief: [], briefMeta: { runId: 'r' } }),
+    ).toBe(true);
+    expect(
+      model.isBriefIncomplete({
+        monitorId: 'm',
+        intelligenceReady: true,
+        weeklyBrief: [],
+        briefMeta: { runId: 'r', completedAt: 'c' },
+      }),
     ).toBe(false);
-    expect(['pending', 'limited', 'empty', 'complete', undefined].map(model.isBaselineCatchingUp)).toEqual([true, true, false, false, false]);
+    expect(['pending', 'limited', 'empty', 'complete', undefined].map(model.isBaselineCatchingUp)).toEqual([
+      true,
+      true,
+      false,
+      false,
+      false,
+    ]);
     expect(model.isMonitorInitializing('ready', false)).toBe(true);
     expect(model.isMonitorInitializing('ready', undefined)).toBe(false);
     expect(model.isMonitorInitializing('processing', true)).toBe(true);

@@ -224,7 +224,13 @@ describe('OfficialOnboardingPage', () => {
   });
 });
 
-function CatalogHarness({ setError, reloadMonitors }: { setError: (m: string | null) => void; reloadMonitors: () => void }) {
+function CatalogHarness({
+  setError,
+  reloadMonitors,
+}: {
+  setError: (m: string | null) => void;
+  reloadMonitors: () => void;
+}) {
   const catalog = useOfficialCatalog({ setError, reloadMonitors });
   return (
     <MemoryRouter>
@@ -266,7 +272,10 @@ describe('OfficialCatalog with its subscribe handler', () => {
     expect(setError).toHaveBeenCalledWith(null);
 
     await act(async () => answer({ subscribedAt: '2026-12-16T08:00:00Z', muted: true }));
-    expect(within(rowOf('Topic 1')).getByRole('link', { name: 'Open' })).toHaveAttribute('href', '/app/monitors?monitor=m1');
+    expect(within(rowOf('Topic 1')).getByRole('link', { name: 'Open' })).toHaveAttribute(
+      'href',
+      '/app/monitors?monitor=m1',
+    );
     expect(rowOf('Topic 1')).toHaveTextContent('Subscribed · 24h 0 · 3 Sources');
     expect(reloadMonitors).toHaveBeenCalledTimes(1);
     expect(within(rowOf('Topic 2')).getByRole('button', { name: 'Subscribe' })).toBeEnabled();

@@ -33,6 +33,9 @@ export function toggleSelection(selected: ReadonlySet<string>, id: string): Set<
 }
 
 /** The chosen ids in the service's catalogue order, whatever order they were clicked in. */
-export function selectedInOrder(entries: readonly Pick<OfficialMonitorEntry, 'id'>[], selected: ReadonlySet<string>): string[] {
+export function selectedInOrder(
+  entries: readonly Pick<OfficialMonitorEntry, 'id'>[],
+  selected: ReadonlySet<string>,
+): string[] {
   return entries.filter((entry) => selected.has(entry.id)).map((entry) => entry.id);
 }

@@ -48,7 +48,10 @@ export function useOfficialCatalog({ setError, reloadMonitors }: OfficialCatalog
   useEffect(() => {
     let current = true;
     listOfficialMonitors()
-      .then((list) => list, () => [] as OfficialMonitorEntry[])
+      .then(
+        (list) => list,
+        () => [] as OfficialMonitorEntry[],
+      )
       .then((list) => {
         // A failed catalogue is simply not shown; the page reports nothing for it.
         if (!current) return;

@@ -164,7 +164,8 @@ function OverviewBody({ id }: { id: string }) {
         timer = window.setTimeout(resolve, ms);
       });
     const deadline = Date.now() + INITIAL_RUN_MS;
-    const creationFailed = (code: unknown) => setPageError({ text: translate(createErrorMessageKey(code)), kind: 'creation' });
+    const creationFailed = (code: unknown) =>
+      setPageError({ text: translate(createErrorMessageKey(code)), kind: 'creation' });
     const findRow = () => rowsRef.current?.find((r) => r.id === id);
     let lastReady: boolean | undefined;
 
@@ -181,7 +182,9 @@ function OverviewBody({ id }: { id: string }) {
               return;
             }
             setRows((previous) =>
-              previous?.map((r) => (r.id === id ? { ...r, createStatus: status.createStatus, createStep: status.createStep } : r)),
+              previous?.map((r) =>
+                r.id === id ? { ...r, createStatus: status.createStatus, createStep: status.createStep } : r,
+              ),
             );
             if (status.createStatus === 'processing') {
               await wait(CREATION_POLL_MS);
@@ -344,7 +347,9 @@ function OverviewBody({ id }: { id: string }) {
 
   if (!row) {
     if (running && !pageError) {
-      return <p className="flex flex-1 items-center justify-center p-8 text-sm text-vale-muted">{t('common.loading')}</p>;
+      return (
+        <p className="flex flex-1 items-center justify-center p-8 text-sm text-vale-muted">{t('common.loading')}</p>
+      );
     }
     if (visibleMonitors(rows).length === 0) return <EmptyOverview error={errorLine} invalid />;
     return (
@@ -352,7 +357,10 @@ function OverviewBody({ id }: { id: string }) {
         <p role="alert" className="text-sm text-vale-danger">
           {pageError?.kind === 'creation' ? pageError.text : t('monitors.invalidId')}
         </p>
-        <Link to={paths.manageMonitors} className={cn('text-sm font-semibold text-vale-accent hover:underline', focusRing)}>
+        <Link
+          to={paths.manageMonitors}
+          className={cn('text-sm font-semibold text-vale-accent hover:underline', focusRing)}
+        >
           {t('monitors.openManage')}
         </Link>
       </div>
@@ -439,7 +447,9 @@ function OverviewBody({ id }: { id: string }) {
                 {t('monitors.gateDecisions.tab')}
               </Link>
               {gateCount !== undefined && gateCount > 0 ? (
-                <span className="ml-1 text-xs text-vale-muted">{t('monitors.gateDecisions.entryCount24h', { count: gateCount })}</span>
+                <span className="ml-1 text-xs text-vale-muted">
+                  {t('monitors.gateDecisions.entryCount24h', { count: gateCount })}
+                </span>
               ) : null}
             </span>
           ) : null}
@@ -465,7 +475,11 @@ function OverviewBody({ id }: { id: string }) {
           <div className="mx-auto mt-10 max-w-md rounded-md border border-vale-border/25 bg-vale-surface/70 p-6 text-center">
             <p className="font-serif text-base font-semibold text-vale-text">{t('monitors.coverageEmpty.title')}</p>
             <p className="mt-2 text-sm text-vale-muted">{t('monitors.coverageEmpty.body')}</p>
-            <button type="button" onClick={() => setFeedback(overviewFeedbackInit(id, true))} className={buttonClasses('outline', 'md', 'mt-4')}>
+            <button
+              type="button"
+              onClick={() => setFeedback(overviewFeedbackInit(id, true))}
+              className={buttonClasses('outline', 'md', 'mt-4')}
+            >
               {t('monitors.coverageCard.ctaFeedback')}
             </button>
           </div>
@@ -479,7 +493,10 @@ function OverviewBody({ id }: { id: string }) {
                 <span className="text-xs text-vale-muted">{t('monitors.narrativeWindow30d')}</span>
                 <span className="ml-auto flex items-center gap-3">
                   {developments && developments.length > 0 ? <SortToggle value={sort} onChange={setSort} /> : null}
-                  <Link to={developmentsPath(id)} className={cn('text-xs font-semibold text-vale-accent hover:underline', focusRing)}>
+                  <Link
+                    to={developmentsPath(id)}
+                    className={cn('text-xs font-semibold text-vale-accent hover:underline', focusRing)}
+                  >
                     {t('monitors.viewAllDevelopments')}
                   </Link>
                 </span>
@@ -501,7 +518,11 @@ function OverviewBody({ id }: { id: string }) {
                       monitorTitle={row.title}
                       viewerTz={viewerTz}
                       sort={sort}
-                      truncatedTotal={Math.max(total, developments.length) > shownDevelopments!.length ? Math.max(total, developments.length) : undefined}
+                      truncatedTotal={
+                        Math.max(total, developments.length) > shownDevelopments!.length
+                          ? Math.max(total, developments.length)
+                          : undefined
+                      }
                     />
                     {developmentsCollapsible ? (
                       <button
@@ -550,7 +571,10 @@ function OverviewBody({ id }: { id: string }) {
                 ) : (
                   <>
                     {meta?.changeType ? (
-                      <ChangeTypeBanner changeType={meta.changeType} changes={changes.length > 0 ? changes : (meta.keyChanges ?? [])} />
+                      <ChangeTypeBanner
+                        changeType={meta.changeType}
+                        changes={changes.length > 0 ? changes : (meta.keyChanges ?? [])}
+                      />
                     ) : null}
                     {collapsed ? (
                       paragraphs[0] !== undefined ? (
@@ -580,7 +604,11 @@ function OverviewBody({ id }: { id: string }) {
           {errorLine}
         </p>
       ) : null}
-      <PagePanel title={row.title} className="flex-1 xl:min-h-0" headerRight={<MonitorHeaderActions id={id} monitor={row} />}>
+      <PagePanel
+        title={row.title}
+        className="flex-1 xl:min-h-0"
+        headerRight={<MonitorHeaderActions id={id} monitor={row} />}
+      >
         <div className="flex flex-1 flex-col xl:min-h-0">{content}</div>
       </PagePanel>
       <MonitorQualityFeedbackDialog open={feedback !== null} init={feedback} onClose={() => setFeedback(null)} />

@@ -1,5 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { briefSegments, briefWindowLabel, cleanBriefParagraph, keyChanges, lastUpdatedTime, topKeywords } from './brief';
+import {
+  briefSegments,
+  briefWindowLabel,
+  cleanBriefParagraph,
+  keyChanges,
+  lastUpdatedTime,
+  topKeywords,
+} from './brief';
 
 describe('brief paragraphs', () => {
   it.each([
@@ -8,7 +15,11 @@ describe('brief paragraphs', () => {
       'Export rules tightened [[0123456789abcdef01234567]] at 2026-03-04T09:15:30.123+08:00 for **Helix** .',
       'Export rules tightened at 2026-03-04 09:15 for **Helix**.',
     ],
-    ['Z and UTC suffixes', 'Seen 2026-03-04T09:15Z and 2026-03-05T10:20:00 UTC', 'Seen 2026-03-04 09:15 and 2026-03-05 10:20'],
+    [
+      'Z and UTC suffixes',
+      'Seen 2026-03-04T09:15Z and 2026-03-05T10:20:00 UTC',
+      'Seen 2026-03-04 09:15 and 2026-03-05 10:20',
+    ],
     ['offset without a colon', 'At 2026-03-04T23:59:59-0500 sharp', 'At 2026-03-04 23:59 sharp'],
     ['runs of blanks and tabs', 'a  \t b', 'a b'],
     ['space before full-width punctuation', '价格战 ， 持续 。', '价格战， 持续。'],
@@ -19,8 +30,22 @@ describe('brief paragraphs', () => {
   });
 
   it.each([
-    ['plain **bold** tail', [['plain ', false], ['bold', true], [' tail', false]]],
-    ['**a** and **b**', [['a', true], [' and ', false], ['b', true]]],
+    [
+      'plain **bold** tail',
+      [
+        ['plain ', false],
+        ['bold', true],
+        [' tail', false],
+      ],
+    ],
+    [
+      '**a** and **b**',
+      [
+        ['a', true],
+        [' and ', false],
+        ['b', true],
+      ],
+    ],
     ['unclosed **bold stays literal', [['unclosed **bold stays literal', false]]],
     ['<img src=x onerror=alert(1)>', [['<img src=x onerror=alert(1)>', false]]],
   ] as const)('segments of %s', (text, expected) => {
@@ -33,7 +58,11 @@ describe('brief window label', () => {
     [{ periodKey: 'weekly_rolling:168h' }, 'monitors.situationWindowRolling', { hours: 168, days: 7 }],
     [{ periodKey: 'weekly:168h:2026-03-01' }, 'monitors.situationWindowRolling', { hours: 168, days: 7 }],
     [{ periodKey: 'rolling36h' }, 'monitors.situationWindowRolling', { hours: 36, days: 2 }],
-    [{ periodKey: 'week-12', windowLabel: 'rolling_hours:36' }, 'monitors.situationWindowRolling', { hours: 36, days: 2 }],
+    [
+      { periodKey: 'week-12', windowLabel: 'rolling_hours:36' },
+      'monitors.situationWindowRolling',
+      { hours: 36, days: 2 },
+    ],
     [{ windowLabel: 'rolling_hours:6' }, 'monitors.situationWindowRolling', { hours: 6, days: 1 }],
     [{ periodKey: ':0h' }, 'monitors.situationWindowLabel', undefined],
     [{}, 'monitors.situationWindowLabel', undefined],

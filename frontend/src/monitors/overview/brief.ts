@@ -2,8 +2,7 @@ import type { TranslationKey, TranslationParams } from '@/i18n';
 import type { BriefMeta, DevelopmentRecord, MonitorIntelligence, MonitorRecord } from '@/monitors/model';
 
 const MARKER = /\[\[[0-9a-fA-F]{24}\]\]/g;
-const ISO_TIME =
-  /(\d{4}-\d{2}-\d{2})T(\d{2}:\d{2})(?::\d{2}(?:\.\d+)?)?(?:Z|[+-]\d{2}:?\d{2}|[^\S\n]*UTC)?/g;
+const ISO_TIME = /(\d{4}-\d{2}-\d{2})T(\d{2}:\d{2})(?::\d{2}(?:\.\d+)?)?(?:Z|[+-]\d{2}:?\d{2}|[^\S\n]*UTC)?/g;
 
 /** Cleans one brief paragraph: markers out, time stamps shortened, spacing tidied. */
 export function cleanBriefParagraph(text: string): string {
@@ -62,7 +61,10 @@ const MAX_ENTITIES = 8;
 const MAX_KEYWORDS = 5;
 
 /** Entities first, then keywords, each trimmed and kept once regardless of letter case. */
-export function topKeywords(entities: readonly unknown[] | undefined, keywords: readonly unknown[] | undefined): KeywordChip[] {
+export function topKeywords(
+  entities: readonly unknown[] | undefined,
+  keywords: readonly unknown[] | undefined,
+): KeywordChip[] {
   const seen = new Set<string>();
   const chips: KeywordChip[] = [];
   const walk = (list: readonly unknown[] | undefined, kind: KeywordChip['kind'], limit: number) => {

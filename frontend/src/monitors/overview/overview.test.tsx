@@ -65,7 +65,10 @@ beforeEach(() => {
     monitor('broken', { createStatus: 'failed', createdAt: '2026-03-01T00:00:00Z' }),
   ]);
   api.getMonitorIntelligence.mockImplementation((id: string) => Promise.resolve(intelligence(id)));
-  api.listDevelopments.mockResolvedValue({ items: [{ id: 'd1', title: 'First story', createdAt: '2026-03-01T00:00:00Z' }], total: 1 });
+  api.listDevelopments.mockResolvedValue({
+    items: [{ id: 'd1', title: 'First story', createdAt: '2026-03-01T00:00:00Z' }],
+    total: 1,
+  });
   api.listGateDecisions.mockResolvedValue({ items: [], total: 0 });
 });
 afterEach(() => {
@@ -122,7 +125,9 @@ describe('the overview of a ready monitor', () => {
   });
 
   it('shows only the coverage panel when developments and a complete brief are both empty', async () => {
-    api.getMonitorIntelligence.mockImplementation((id: string) => Promise.resolve(intelligence(id, { weeklyBrief: [] })));
+    api.getMonitorIntelligence.mockImplementation((id: string) =>
+      Promise.resolve(intelligence(id, { weeklyBrief: [] })),
+    );
     api.listDevelopments.mockResolvedValue({ items: [], total: 0 });
     renderOverview('/app/monitors?monitor=new');
     expect(await screen.findByText('No developments or brief yet')).toBeInTheDocument();
@@ -140,7 +145,11 @@ describe('the overview of a ready monitor', () => {
 
 describe('following a monitor through creation', () => {
   it('updates the step label every 1.2 s and switches to the full overview once ready', async () => {
-    let row = monitor('fresh', { createStatus: 'processing', createStep: 'understand', createdAt: '2026-04-01T00:00:00Z' });
+    let row = monitor('fresh', {
+      createStatus: 'processing',
+      createStep: 'understand',
+      createdAt: '2026-04-01T00:00:00Z',
+    });
     api.listMonitors.mockImplementation(() => Promise.resolve([row]));
     const steps = ['sources', 'backfill'];
     api.getCreateStatus.mockImplementation(() => {
@@ -160,7 +169,11 @@ describe('following a monitor through creation', () => {
 
   it('shows the creation error for a topic that is not meaningful', async () => {
     api.listMonitors.mockResolvedValue([monitor('fresh', { createStatus: 'processing', createStep: 'understand' })]);
-    api.getCreateStatus.mockResolvedValue({ createStatus: 'failed', createStep: 'understand', createError: 'topic_not_meaningful' });
+    api.getCreateStatus.mockResolvedValue({
+      createStatus: 'failed',
+      createStep: 'understand',
+      createError: 'topic_not_meaningful',
+    });
     renderOverview('/app/monitors?monitor=fresh');
     expect(await screen.findByRole('alert')).toHaveTextContent(
       'Please enter a meaningful monitor topic, such as an industry, company, policy, or event',

@@ -17,11 +17,20 @@ export function stepLabelKey(step: string | null | undefined): TranslationKey {
   return (step && Object.hasOwn(STEP_LABELS, step) ? STEP_LABELS[step] : undefined) ?? 'monitors.initializingIntel';
 }
 
-export function InitializingNotice({ createStep, createStatus }: { createStep?: string | null; createStatus?: string | null }) {
+export function InitializingNotice({
+  createStep,
+  createStatus,
+}: {
+  createStep?: string | null;
+  createStatus?: string | null;
+}) {
   const { t } = useTranslation();
   if (createStatus !== 'processing') return null;
   return (
-    <p role="status" className="mb-3 flex items-center gap-2 rounded-md border border-vale-border/25 bg-vale-surface/70 px-3 py-2 text-sm text-vale-text">
+    <p
+      role="status"
+      className="mb-3 flex items-center gap-2 rounded-md border border-vale-border/25 bg-vale-surface/70 px-3 py-2 text-sm text-vale-text"
+    >
       <Loader2 size={16} aria-hidden="true" className="shrink-0 animate-spin text-vale-accent" />
       <span>{t(stepLabelKey(createStep))}</span>
     </p>
@@ -50,15 +59,27 @@ export function CreationHints({ hints }: { hints?: readonly string[] | null }) {
 }
 
 const CHANGE_TYPES: Record<string, { key: TranslationKey; tone: string; Icon: typeof Sparkles }> = {
-  escalation: { key: 'monitors.changeTypeEscalation', tone: 'border-vale-danger/35 bg-vale-danger/8 text-vale-danger', Icon: ArrowUpRight },
-  new_development: { key: 'monitors.changeTypeNewDevelopment', tone: 'border-vale-accent/35 bg-vale-accent/8 text-vale-accent', Icon: Sparkles },
+  escalation: {
+    key: 'monitors.changeTypeEscalation',
+    tone: 'border-vale-danger/35 bg-vale-danger/8 text-vale-danger',
+    Icon: ArrowUpRight,
+  },
+  new_development: {
+    key: 'monitors.changeTypeNewDevelopment',
+    tone: 'border-vale-accent/35 bg-vale-accent/8 text-vale-accent',
+    Icon: Sparkles,
+  },
   de_escalation: {
     key: 'monitors.changeTypeDeEscalation',
     tone: 'border-vale-green-text/35 bg-vale-green-tint/40 text-vale-green-text',
     Icon: ArrowDownRight,
   },
 };
-const NO_CHANGE = { key: 'monitors.changeTypeNoChange' as TranslationKey, tone: 'border-vale-border/30 bg-vale-surface/60 text-vale-muted', Icon: Minus };
+const NO_CHANGE = {
+  key: 'monitors.changeTypeNoChange' as TranslationKey,
+  tone: 'border-vale-border/30 bg-vale-surface/60 text-vale-muted',
+  Icon: Minus,
+};
 
 export function ChangeTypeBanner({ changeType, changes }: { changeType: string; changes: readonly string[] }) {
   const { t } = useTranslation();
@@ -86,7 +107,12 @@ export function BriefParagraph({ text, className }: { text: string; className?: 
   const cleaned = cleanBriefParagraph(text);
   if (cleaned === '') return null;
   return (
-    <p className={cn('text-sm leading-relaxed [overflow-wrap:anywhere] whitespace-pre-line text-vale-text/85', className)}>
+    <p
+      className={cn(
+        'text-sm leading-relaxed [overflow-wrap:anywhere] whitespace-pre-line text-vale-text/85',
+        className,
+      )}
+    >
       {briefSegments(cleaned).map((segment, index) =>
         segment.bold ? (
           <strong key={index} className="font-semibold text-vale-text">

@@ -21,7 +21,15 @@ export interface JudgeEditorProps {
  * place, so the first keystroke turns the default into the user's own prompt,
  * and clearing the area brings the default back with an empty prompt.
  */
-export function JudgeEditor({ value, defaultPrompt, onChange, readOnly, resetting, onReset, onHelp }: JudgeEditorProps) {
+export function JudgeEditor({
+  value,
+  defaultPrompt,
+  onChange,
+  readOnly,
+  resetting,
+  onReset,
+  onHelp,
+}: JudgeEditorProps) {
   const { t } = useTranslation();
   const areaId = useId();
   const hintId = useId();
@@ -32,7 +40,11 @@ export function JudgeEditor({ value, defaultPrompt, onChange, readOnly, resettin
         <div className="min-w-0 flex-1">
           <div className="flex items-center gap-2">
             <h2 className="font-serif text-base font-semibold text-vale-text">{t('monitors.judge.title')}</h2>
-            <IconButton label={t('monitors.settingsHelp.action')} icon={<CircleHelp size={14} aria-hidden="true" />} onClick={onHelp} />
+            <IconButton
+              label={t('monitors.settingsHelp.action')}
+              icon={<CircleHelp size={14} aria-hidden="true" />}
+              onClick={onHelp}
+            />
           </div>
           <p className="mt-1 text-sm text-vale-muted">{t('monitors.judge.desc')}</p>
         </div>

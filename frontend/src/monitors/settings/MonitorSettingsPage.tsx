@@ -44,9 +44,14 @@ function SwitchRow({
 
 function AlertSwitches({ monitor, settings }: { monitor: MonitorRecord; settings: MonitorSettingsState }) {
   const official = monitor.isOfficial === true;
-  const push = official ? monitor.subscriptionPushOnDevelopmentUpdate === true : monitor.pushOnDevelopmentUpdate === true;
+  const push = official
+    ? monitor.subscriptionPushOnDevelopmentUpdate === true
+    : monitor.pushOnDevelopmentUpdate === true;
   return (
-    <div className="divide-y divide-vale-border/20 rounded-md border border-vale-border/30 bg-vale-surface/50" data-testid="alert-switches">
+    <div
+      className="divide-y divide-vale-border/20 rounded-md border border-vale-border/30 bg-vale-surface/50"
+      data-testid="alert-switches"
+    >
       {official ? (
         <SwitchRow
           title="monitors.official.mute"
@@ -96,7 +101,13 @@ function SettingsForMonitor({ id }: { id: string }) {
   const [help, setHelp] = useState<{ open: boolean; section: SettingsTab }>({ open: false, section: 'scope' });
   const [feedback, setFeedback] = useState<FeedbackInit | null>(null);
   const wideFooter = useMediaQuery('(min-width: 640px)');
-  const openFeedback = () => setFeedback({ monitorId: id, subjectType: 'monitor_overall', sourceSurface: 'monitor_settings', recentHours: 2160 });
+  const openFeedback = () =>
+    setFeedback({
+      monitorId: id,
+      subjectType: 'monitor_overall',
+      sourceSurface: 'monitor_settings',
+      recentHours: 2160,
+    });
   const official = monitor?.isOfficial === true;
   const changed = settings.scopeDirty || settings.judgeDirty;
 
@@ -148,7 +159,12 @@ function SettingsForMonitor({ id }: { id: string }) {
         />
         <div className="mt-4">
           {tab === 'scope' ? (
-            <TopicScopeEditor value={settings.scope} onChange={settings.setScope} readOnly={official} onHelp={() => openHelp('scope')} />
+            <TopicScopeEditor
+              value={settings.scope}
+              onChange={settings.setScope}
+              readOnly={official}
+              onHelp={() => openHelp('scope')}
+            />
           ) : (
             <JudgeEditor
               value={settings.judge}
@@ -178,7 +194,9 @@ function SettingsForMonitor({ id }: { id: string }) {
         </div>
         {monitor && official ? (
           <div className="mt-3 flex items-center gap-2 rounded-sm border border-vale-warn/40 bg-vale-warn/10 px-3 py-2 text-xs text-vale-text">
-            <span className="rounded-sm bg-vale-gold/25 px-1.5 py-0.5 font-semibold">{t('monitors.official.badge')}</span>
+            <span className="rounded-sm bg-vale-gold/25 px-1.5 py-0.5 font-semibold">
+              {t('monitors.official.badge')}
+            </span>
             {t('monitors.official.readonlyHint')}
           </div>
         ) : null}
@@ -195,7 +213,10 @@ function SettingsForMonitor({ id }: { id: string }) {
         <div className="mt-4">{body}</div>
         {monitor && !loading ? (
           <footer className="mt-6 flex flex-wrap items-center gap-3 border-t border-vale-border/30 pt-4">
-            <p className={cn('min-w-0 flex-1 text-xs', changed && !official ? 'text-vale-accent' : 'text-vale-muted')} data-testid="settings-status">
+            <p
+              className={cn('min-w-0 flex-1 text-xs', changed && !official ? 'text-vale-accent' : 'text-vale-muted')}
+              data-testid="settings-status"
+            >
               {footerStatus(official, settings.scopeDirty, settings.judgeDirty)}
             </p>
             <div className="flex items-center gap-2">
@@ -222,7 +243,11 @@ function SettingsForMonitor({ id }: { id: string }) {
         ) : null}
       </PagePanel>
       <MonitorQualityFeedbackDialog open={feedback !== null} init={feedback} onClose={() => setFeedback(null)} />
-      <SettingsHelpDialog open={help.open} section={help.section} onClose={() => setHelp((h) => ({ ...h, open: false }))} />
+      <SettingsHelpDialog
+        open={help.open}
+        section={help.section}
+        onClose={() => setHelp((h) => ({ ...h, open: false }))}
+      />
     </div>
   );
 }

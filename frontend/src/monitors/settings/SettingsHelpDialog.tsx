@@ -5,7 +5,13 @@ import { useTranslation, type TranslationKey } from '@/i18n';
 import { IconButton, useEscape, useModalFocus, useScrollLock } from '@/kit';
 import type { SettingsTab } from './logic';
 
-const SECTIONS: ReadonlyArray<{ id: SettingsTab; title: TranslationKey; what: TranslationKey; how: TranslationKey; example: TranslationKey }> = [
+const SECTIONS: ReadonlyArray<{
+  id: SettingsTab;
+  title: TranslationKey;
+  what: TranslationKey;
+  how: TranslationKey;
+  example: TranslationKey;
+}> = [
   {
     id: 'scope',
     title: 'monitors.settingsHelp.scopeTitle',
@@ -54,7 +60,12 @@ function OpenHelp({ section, onClose }: { section: SettingsTab; onClose: () => v
 
   return createPortal(
     <div className="fixed inset-0 z-[56] flex items-center justify-center p-4">
-      <div aria-hidden="true" onClick={onClose} className="absolute inset-0 bg-vale-bg/80 backdrop-blur-sm" data-testid="help-backdrop" />
+      <div
+        aria-hidden="true"
+        onClick={onClose}
+        className="absolute inset-0 bg-vale-bg/80 backdrop-blur-sm"
+        data-testid="help-backdrop"
+      />
       <div
         ref={panelRef}
         role="dialog"
@@ -83,7 +94,9 @@ function OpenHelp({ section, onClose }: { section: SettingsTab; onClose: () => v
               <h3 className="font-serif text-base font-semibold text-vale-text">{t(entry.title)}</h3>
               <p className="mt-2 text-sm text-vale-text">{t(entry.what)}</p>
               <p className="mt-2 text-sm text-vale-muted">{t(entry.how)}</p>
-              <p className="mt-2 rounded-sm bg-vale-surface-high/40 px-3 py-2 text-xs text-vale-muted">{t(entry.example)}</p>
+              <p className="mt-2 rounded-sm bg-vale-surface-high/40 px-3 py-2 text-xs text-vale-muted">
+                {t(entry.example)}
+              </p>
             </section>
           ))}
         </div>

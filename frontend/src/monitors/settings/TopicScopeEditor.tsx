@@ -19,7 +19,11 @@ export function TopicScopeEditor({ value, onChange, readOnly, onHelp }: TopicSco
       <div>
         <div className="flex items-center gap-2">
           <h2 className="font-serif text-base font-semibold text-vale-text">{t('monitors.topicScope.title')}</h2>
-          <IconButton label={t('monitors.settingsHelp.action')} icon={<CircleHelp size={14} aria-hidden="true" />} onClick={onHelp} />
+          <IconButton
+            label={t('monitors.settingsHelp.action')}
+            icon={<CircleHelp size={14} aria-hidden="true" />}
+            onClick={onHelp}
+          />
         </div>
         <p className="mt-1 text-sm text-vale-muted">{t('monitors.topicScope.desc')}</p>
       </div>

@@ -19,7 +19,9 @@ function listsDiffer(a: readonly string[], b: readonly string[]): boolean {
 
 /** Order matters and the text is compared exactly: re-adding an entry at the end is a change. */
 export function scopeChanged(edited: TopicScope, saved: TopicScope): boolean {
-  return edited.notes !== saved.notes || listsDiffer(edited.focus, saved.focus) || listsDiffer(edited.exclude, saved.exclude);
+  return (
+    edited.notes !== saved.notes || listsDiffer(edited.focus, saved.focus) || listsDiffer(edited.exclude, saved.exclude)
+  );
 }
 
 export function judgeChanged(edited: JudgeSettings, saved: JudgeSettings): boolean {

@@ -53,7 +53,9 @@ describe('settings logic', () => {
     expect(footerStatus(false, false, false)).toBe('Saved');
     expect(footerStatus(false, true, true)).toBe('Unsaved · focus area · Judgment criteria');
     expect(footerStatus(false, false, true)).toBe('Unsaved · Judgment criteria');
-    expect(footerStatus(true, true, true)).toBe('Official shared monitor — settings are read-only. You can unsubscribe.');
+    expect(footerStatus(true, true, true)).toBe(
+      'Official shared monitor — settings are read-only. You can unsubscribe.',
+    );
   });
 
   it('cuts long texts without splitting a surrogate pair', () => {
@@ -161,15 +163,24 @@ describe('MonitorSettingsPage', () => {
 
   it('an official monitor is read-only, its mute switch works and a fork-required answer reads as read-only', async () => {
     api.getMonitor.mockResolvedValue(
-      own({ isOfficial: true, subscriptionMuted: false, subscriptionPushOnDevelopmentUpdate: false, topicScope: { focus: ['a'], exclude: [], notes: '' } }),
+      own({
+        isOfficial: true,
+        subscriptionMuted: false,
+        subscriptionPushOnDevelopmentUpdate: false,
+        topicScope: { focus: ['a'], exclude: [], notes: '' },
+      }),
     );
     api.updateSubscription.mockResolvedValueOnce({ muted: true, pushOnDevelopmentUpdate: false });
-    api.updateSubscription.mockRejectedValueOnce(new ApiError('OFFICIAL_MONITOR_FORK_REQUIRED: shared configuration', 403));
+    api.updateSubscription.mockRejectedValueOnce(
+      new ApiError('OFFICIAL_MONITOR_FORK_REQUIRED: shared configuration', 403),
+    );
     renderAt('/app/monitors/m1/settings');
     const [mute, push] = await screen.findAllByRole('switch');
     expect(screen.queryByRole('button', { name: 'Save' })).toBeNull();
     expect(screen.getByRole('button', { name: 'Back' })).toBeTruthy();
-    expect(screen.getByTestId('settings-status').textContent).toBe('Official shared monitor — settings are read-only. You can unsubscribe.');
+    expect(screen.getByTestId('settings-status').textContent).toBe(
+      'Official shared monitor — settings are read-only. You can unsubscribe.',
+    );
     expect((screen.getByLabelText('Focus') as HTMLInputElement).disabled).toBe(true);
     expect((screen.getByLabelText('Notes') as HTMLTextAreaElement).disabled).toBe(true);
     fireEvent.click(mute!);
@@ -178,7 +189,9 @@ describe('MonitorSettingsPage', () => {
     await act(async () => {
       fireEvent.click(push!);
     });
-    expect((await screen.findByRole('alert')).textContent).toBe('Official monitors are read-only. Editing is not available yet.');
+    expect((await screen.findByRole('alert')).textContent).toBe(
+      'Official monitors are read-only. Editing is not available yet.',
+    );
     expect(push!.getAttribute('aria-checked')).toBe('false');
   });
 
@@ -192,7 +205,11 @@ describe('MonitorSettingsPage', () => {
     fireEvent.change(screen.getByLabelText('Notes'), { target: { value: 'n'.repeat(1001) } });
     fireEvent.click(screen.getByRole('button', { name: 'Save' }));
     await waitFor(() => expect(api.updateTopicScope).toHaveBeenCalled());
-    expect(api.updateTopicScope).toHaveBeenCalledWith('m1', { focus: ['rules'], exclude: ['e'.repeat(200)], notes: 'n'.repeat(1000) });
+    expect(api.updateTopicScope).toHaveBeenCalledWith('m1', {
+      focus: ['rules'],
+      exclude: ['e'.repeat(200)],
+      notes: 'n'.repeat(1000),
+    });
   });
 
   it('the focus field ignores a tag equal but for letter case and takes no 13th tag', async () => {

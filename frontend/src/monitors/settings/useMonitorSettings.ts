@@ -73,7 +73,9 @@ export function useMonitorSettings(id: string): MonitorSettingsState {
 
   const take = useCallback((record: MonitorRecord, edited?: { scope: TopicScope; judge: JudgeSettings }) => {
     const nextScope = record.topicScope ? topicScopeOf(record) : (edited?.scope ?? topicScopeOf(record));
-    const nextJudge = record.judge ? normalizeJudgeSettings(record.judge) : (edited?.judge ?? normalizeJudgeSettings(undefined));
+    const nextJudge = record.judge
+      ? normalizeJudgeSettings(record.judge)
+      : (edited?.judge ?? normalizeJudgeSettings(undefined));
     setMonitor(record);
     setSavedScope(nextScope);
     setScope(nextScope);
@@ -94,7 +96,9 @@ export function useMonitorSettings(id: string): MonitorSettingsState {
         (failure: unknown) => {
           if (!mounted.current || seq !== loadSeq.current || quiet) return;
           setError(
-            failure instanceof ApiError && failure.status === 404 ? translate('monitors.invalidId') : errorText(failure),
+            failure instanceof ApiError && failure.status === 404
+              ? translate('monitors.invalidId')
+              : errorText(failure),
           );
           setLoading(false);
         },

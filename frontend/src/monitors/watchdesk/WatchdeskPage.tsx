@@ -174,7 +174,12 @@ export function WatchdeskPage() {
             viewerTz={viewerTz}
             onRemove={(row) => void remove(row)}
             onFeedback={(row) =>
-              setFeedback({ monitorId: row.id, subjectType: 'monitor_overall', sourceSurface: 'monitor_overall', recentHours: 2160 })
+              setFeedback({
+                monitorId: row.id,
+                subjectType: 'monitor_overall',
+                sourceSurface: 'monitor_overall',
+                recentHours: 2160,
+              })
             }
           />
         ))}

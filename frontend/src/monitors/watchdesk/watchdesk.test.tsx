@@ -163,7 +163,9 @@ describe('WatchdeskPage', () => {
 
   it('keeps the row and shows the message, or the fallback, when the delete fails', async () => {
     api.listMonitors.mockResolvedValue([monitor('a')]);
-    api.deleteMonitor.mockRejectedValueOnce(new ApiError('Monitor is locked', 409)).mockRejectedValueOnce(new Error(''));
+    api.deleteMonitor
+      .mockRejectedValueOnce(new ApiError('Monitor is locked', 409))
+      .mockRejectedValueOnce(new Error(''));
     renderPage();
     await waitFor(() => expect(row('a')).toBeTruthy());
     for (const expected of ['Monitor is locked', 'Failed to delete']) {
@@ -235,7 +237,10 @@ describe('WatchdeskPage', () => {
     api.listMonitors.mockResolvedValue([monitor('a')]);
     renderPage();
     await waitFor(() => expect(row('a')).toBeTruthy());
-    expect(within(row('a')).getByRole('link', { name: 'Settings' })).toHaveAttribute('href', '/app/monitors/a/settings');
+    expect(within(row('a')).getByRole('link', { name: 'Settings' })).toHaveAttribute(
+      'href',
+      '/app/monitors/a/settings',
+    );
     const input = screen.getByRole('textbox', { name: 'Topic to monitor…' });
     fireEvent.change(input, { target: { value: '   ' } });
     fireEvent.click(screen.getByRole('button', { name: 'Create' }));

@@ -2,7 +2,10 @@ import { Info } from 'lucide-react';
 import type { TranslationKey } from '@/i18n';
 import { useTranslation } from '@/i18n';
 
-export function baselineEmptyState(baselineStatus: string | null | undefined): { title: TranslationKey; hint: TranslationKey } {
+export function baselineEmptyState(baselineStatus: string | null | undefined): {
+  title: TranslationKey;
+  hint: TranslationKey;
+} {
   switch (baselineStatus) {
     case 'pending':
       return { title: 'monitors.baseline.pending', hint: 'monitors.baseline.catchingUp' };

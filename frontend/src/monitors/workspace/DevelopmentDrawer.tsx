@@ -78,7 +78,11 @@ export function DevelopmentDrawer({
         <div className="flex flex-col gap-5 text-sm">
           {line?.primaryName ? (
             <div className="flex items-center gap-2 text-vale-muted">
-              <Avatar name={line.primaryName} src={development.primarySourceAvatarUrl ?? line.shown[0]?.avatarUrl} size="xs" />
+              <Avatar
+                name={line.primaryName}
+                src={development.primarySourceAvatarUrl ?? line.shown[0]?.avatarUrl}
+                size="xs"
+              />
               <span className="truncate">{line.primaryName}</span>
             </div>
           ) : null}
@@ -139,7 +143,11 @@ export function DevelopmentDrawer({
                       {t('monitors.evidenceDrawerItemIndex', { index: index + 1 })}
                     </span>
                     <div className="min-w-0 flex-1">
-                      {renderEvidence ? renderEvidence(feedItemId, monitorId) : <EvidenceRow feedItemId={feedItemId} monitorId={monitorId} />}
+                      {renderEvidence ? (
+                        renderEvidence(feedItemId, monitorId)
+                      ) : (
+                        <EvidenceRow feedItemId={feedItemId} monitorId={monitorId} />
+                      )}
                     </div>
                   </li>
                 ))}

@@ -53,7 +53,9 @@ export function MonitorSwitcher({ monitors, currentId, onSelect, viewerTz }: Mon
   const place = useCallback(() => {
     const trigger = triggerRef.current;
     if (trigger) {
-      setPlacement(placeSwitcher(trigger.getBoundingClientRect(), { width: window.innerWidth, height: window.innerHeight }));
+      setPlacement(
+        placeSwitcher(trigger.getBoundingClientRect(), { width: window.innerWidth, height: window.innerHeight }),
+      );
     }
   }, []);
 
@@ -104,7 +106,11 @@ export function MonitorSwitcher({ monitors, currentId, onSelect, viewerTz }: Mon
         <span className="hidden rounded-sm bg-vale-surface-high px-1.5 text-xs text-vale-muted tabular-nums sm:inline">
           {processing ? '…' : typeof heat === 'number' ? heat.toFixed(1) : '—'}
         </span>
-        <ChevronDown size={16} aria-hidden="true" className={cn('shrink-0 text-vale-muted transition-transform', open && 'rotate-180')} />
+        <ChevronDown
+          size={16}
+          aria-hidden="true"
+          className={cn('shrink-0 text-vale-muted transition-transform', open && 'rotate-180')}
+        />
       </button>
       {placement
         ? createPortal(
@@ -134,9 +140,16 @@ export function MonitorSwitcher({ monitors, currentId, onSelect, viewerTz }: Mon
                           setPlacement(null);
                           onSelect(monitor.id);
                         }}
-                        className={cn('flex w-full items-center gap-2 px-3 py-2 text-left hover:bg-vale-surface-high', focusRing)}
+                        className={cn(
+                          'flex w-full items-center gap-2 px-3 py-2 text-left hover:bg-vale-surface-high',
+                          focusRing,
+                        )}
                       >
-                        <Check size={14} aria-hidden="true" className={cn('shrink-0 text-vale-accent', !selected && 'invisible')} />
+                        <Check
+                          size={14}
+                          aria-hidden="true"
+                          className={cn('shrink-0 text-vale-accent', !selected && 'invisible')}
+                        />
                         <TopicSpine
                           title={monitor.title}
                           intensity={spineIntensity(
@@ -153,7 +166,9 @@ export function MonitorSwitcher({ monitors, currentId, onSelect, viewerTz }: Mon
                             })}
                           </span>
                         </span>
-                        <span className="shrink-0 text-xs text-vale-accent tabular-nums">+{monitor.metrics?.newLast24h ?? 0}</span>
+                        <span className="shrink-0 text-xs text-vale-accent tabular-nums">
+                          +{monitor.metrics?.newLast24h ?? 0}
+                        </span>
                       </button>
                     </li>
                   );
@@ -162,7 +177,10 @@ export function MonitorSwitcher({ monitors, currentId, onSelect, viewerTz }: Mon
               <Link
                 to={paths.manageMonitors}
                 onClick={() => setPlacement(null)}
-                className={cn('border-t border-vale-border/15 px-3 py-2 text-xs font-semibold text-vale-accent hover:underline', focusRing)}
+                className={cn(
+                  'border-t border-vale-border/15 px-3 py-2 text-xs font-semibold text-vale-accent hover:underline',
+                  focusRing,
+                )}
               >
                 {t('monitors.switcherManageAll', { count: monitors.length })}
               </Link>

@@ -84,7 +84,13 @@ export function MonitorWorkspaceLayout() {
     <WorkspaceContext.Provider value={context}>
       <div className="flex min-h-full w-full md:h-full md:min-h-0" data-area="monitors">
         {wide ? (
-          <TopicList monitors={shown} currentId={currentId} onSelect={onSelect} loading={listLoading} viewerTz={viewerTz} />
+          <TopicList
+            monitors={shown}
+            currentId={currentId}
+            onSelect={onSelect}
+            loading={listLoading}
+            viewerTz={viewerTz}
+          />
         ) : null}
         <div className="flex min-w-0 flex-1 flex-col md:min-h-0">
           {!wide && shown.length > 0 ? (

@@ -114,7 +114,9 @@ export function NarrativeList({
                     )}
                   >
                     <span className="flex flex-wrap items-baseline gap-x-2 gap-y-1">
-                      <span className="font-serif text-base font-semibold break-words text-vale-text">{development.title}</span>
+                      <span className="font-serif text-base font-semibold break-words text-vale-text">
+                        {development.title}
+                      </span>
                       {badge ? (
                         <span className="rounded-sm border border-vale-border/30 px-1.5 py-px text-[11px] text-vale-muted">
                           {badge.key === 'monitors.developmentUpdatedOn'
@@ -123,16 +125,26 @@ export function NarrativeList({
                         </span>
                       ) : null}
                     </span>
-                    {summary ? <span className="mt-1 line-clamp-3 block text-sm text-vale-text/85">{summary}</span> : null}
+                    {summary ? (
+                      <span className="mt-1 line-clamp-3 block text-sm text-vale-text/85">{summary}</span>
+                    ) : null}
                     <span className="mt-1.5 flex items-center gap-1.5 text-xs text-vale-muted">
                       {line.shown.length > 0 ? (
                         <span className="flex -space-x-1.5">
                           {line.shown.map((source) => (
-                            <Avatar key={source.key} name={source.name} src={source.avatarUrl} size="xs" className="ring-1 ring-vale-surface" />
+                            <Avatar
+                              key={source.key}
+                              name={source.name}
+                              src={source.avatarUrl}
+                              size="xs"
+                              className="ring-1 ring-vale-surface"
+                            />
                           ))}
                         </span>
                       ) : null}
-                      <span className="truncate">{line.primaryName || t('monitors.developments.evidenceUnavailable')}</span>
+                      <span className="truncate">
+                        {line.primaryName || t('monitors.developments.evidenceUnavailable')}
+                      </span>
                       {line.more > 0 ? <span>+{line.more}</span> : null}
                       <span className="shrink-0">· {t(developmentStage(development))}</span>
                     </span>

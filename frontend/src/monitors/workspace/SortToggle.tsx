@@ -18,7 +18,9 @@ export function SortToggle({ value, onChange }: { value: DevelopmentSort; onChan
           onClick={() => onChange(mode)}
           className={cn(
             'rounded-sm underline-offset-4',
-            value === mode ? 'font-semibold text-vale-text underline decoration-2' : 'text-vale-muted hover:text-vale-text',
+            value === mode
+              ? 'font-semibold text-vale-text underline decoration-2'
+              : 'text-vale-muted hover:text-vale-text',
             focusRing,
           )}
         >

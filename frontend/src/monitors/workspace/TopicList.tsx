@@ -156,24 +156,36 @@ export function TopicList({ monitors, currentId, onSelect, loading, viewerTz }: 
                       focusRing,
                     )}
                   >
-                    {current ? <span aria-hidden="true" className="tex-leather absolute inset-y-1 left-0 w-1 rounded-r-sm" /> : null}
+                    {current ? (
+                      <span aria-hidden="true" className="tex-leather absolute inset-y-1 left-0 w-1 rounded-r-sm" />
+                    ) : null}
                     <TopicSpine
                       title={monitor.title}
                       intensity={spineIntensity(monitor.metrics?.heatIndex, monitor.metrics?.newLast24h, processing)}
                     />
                     <span className="min-w-0 flex-1">
                       <span className="block truncate text-sm font-medium text-vale-text">{monitor.title}</span>
-                      <span id={`${rowIds}-${index}-meta`} className="mt-0.5 flex items-center gap-1.5 text-[11px] text-vale-muted">
+                      <span
+                        id={`${rowIds}-${index}-meta`}
+                        className="mt-0.5 flex items-center gap-1.5 text-[11px] text-vale-muted"
+                      >
                         {monitor.isOfficial ? (
-                          <span className="rounded-sm bg-vale-gold/25 px-1 text-vale-text">{t('monitors.official.badge')}</span>
+                          <span className="rounded-sm bg-vale-gold/25 px-1 text-vale-text">
+                            {t('monitors.official.badge')}
+                          </span>
                         ) : null}
                         {processing ? <span>{t('monitors.baseline.pending')}</span> : null}
-                        <span>{formatRelativeShort(monitor.metrics?.lastActivityAt ?? monitor.createdAt, viewerTz)}</span>
+                        <span>
+                          {formatRelativeShort(monitor.metrics?.lastActivityAt ?? monitor.createdAt, viewerTz)}
+                        </span>
                         {sources > 0 ? <span>· {sources}</span> : null}
                       </span>
                     </span>
                     {showFresh ? (
-                      <span id={`${rowIds}-${index}-fresh`} className="shrink-0 text-xs font-semibold text-vale-accent tabular-nums">
+                      <span
+                        id={`${rowIds}-${index}-fresh`}
+                        className="shrink-0 text-xs font-semibold text-vale-accent tabular-nums"
+                      >
                         {fresh}
                       </span>
                     ) : null}

@@ -1,7 +1,11 @@
 import type { MonitorRecord } from '@/monitors/model';
 
 /** Next or previous monitor with wrap-around, counting from the first position when the current one is unknown. */
-export function stepMonitor(list: readonly MonitorRecord[], currentId: string | null | undefined, step: 1 | -1): MonitorRecord | undefined {
+export function stepMonitor(
+  list: readonly MonitorRecord[],
+  currentId: string | null | undefined,
+  step: 1 | -1,
+): MonitorRecord | undefined {
   if (list.length === 0) return undefined;
   const found = list.findIndex((monitor) => monitor.id === currentId);
   const from = found < 0 ? 0 : found;

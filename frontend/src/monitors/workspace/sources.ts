@@ -10,13 +10,19 @@ export interface SourceLine {
 
 const SHOWN = 3;
 
-export function sourceLine(development: Pick<DevelopmentRecord, 'primarySourceDisplayName' | 'primarySourceAvatarUrl' | 'sourcePreviews'>): SourceLine {
+export function sourceLine(
+  development: Pick<DevelopmentRecord, 'primarySourceDisplayName' | 'primarySourceAvatarUrl' | 'sourcePreviews'>,
+): SourceLine {
   const previews: SourcePreview[] = Array.isArray(development.sourcePreviews) ? development.sourcePreviews : [];
   const primaryName = (development.primarySourceDisplayName || previews[0]?.displayName || '').trim();
   const avatar = development.primarySourceAvatarUrl ?? null;
   const all =
     previews.length > 0
-      ? previews.map((p, i) => ({ key: `${p.sourceId}:${i}`, name: p.displayName ?? '', avatarUrl: p.avatarUrl ?? null }))
+      ? previews.map((p, i) => ({
+          key: `${p.sourceId}:${i}`,
+          name: p.displayName ?? '',
+          avatarUrl: p.avatarUrl ?? null,
+        }))
       : primaryName || avatar
         ? [{ key: 'primary', name: primaryName, avatarUrl: avatar }]
         : [];

@@ -137,11 +137,27 @@ describe('stepping and spines', () => {
 describe('switcher placement', () => {
   const viewport = { width: 600, height: 800 };
   it.each([
-    ['below a trigger near the top, as wide as it within 280..360', { left: 20, top: 40, bottom: 80, width: 500 }, { left: 20, width: 360, side: 'below', offset: 86, maxHeight: 320 }],
-    ['moved left to keep 12 px from the right edge', { left: 400, top: 40, bottom: 80, width: 100 }, { left: 308, width: 280, side: 'below' }],
+    [
+      'below a trigger near the top, as wide as it within 280..360',
+      { left: 20, top: 40, bottom: 80, width: 500 },
+      { left: 20, width: 360, side: 'below', offset: 86, maxHeight: 320 },
+    ],
+    [
+      'moved left to keep 12 px from the right edge',
+      { left: 400, top: 40, bottom: 80, width: 100 },
+      { left: 308, width: 280, side: 'below' },
+    ],
     ['never closer than 12 px to the left edge', { left: 2, top: 40, bottom: 80, width: 100 }, { left: 12 }],
-    ['above when under 180 px remain below and more is above', { left: 20, top: 650, bottom: 690, width: 300 }, { side: 'above', offset: 156, maxHeight: 320 }],
-    ['below, limited to the space there, when above is no larger', { left: 20, top: 100, bottom: 700, width: 300 }, { side: 'below', maxHeight: 94 }],
+    [
+      'above when under 180 px remain below and more is above',
+      { left: 20, top: 650, bottom: 690, width: 300 },
+      { side: 'above', offset: 156, maxHeight: 320 },
+    ],
+    [
+      'below, limited to the space there, when above is no larger',
+      { left: 20, top: 100, bottom: 700, width: 300 },
+      { side: 'below', maxHeight: 94 },
+    ],
   ] as const)('%s', (_name, rect, expected) => {
     expect(placeSwitcher(rect, viewport)).toMatchObject(expected);
   });
@@ -179,7 +195,12 @@ describe('MonitorIntelLayout and the Developments tab', () => {
     renderWorkspace('/app/monitors/abc/developments?alertId=%20a1%20');
     const row = await screen.findByRole('button', { name: /The alerted one/ });
     expect(api.getDevelopmentByAlert).toHaveBeenCalledWith('abc', 'a1');
-    expect(api.listDevelopments).toHaveBeenCalledWith('abc', { page: 1, pageSize: 30, recentHours: 2160, sort: 'updated' });
+    expect(api.listDevelopments).toHaveBeenCalledWith('abc', {
+      page: 1,
+      pageSize: 30,
+      recentHours: 2160,
+      sort: 'updated',
+    });
     const rows = screen.getAllByRole('listitem').filter((li) => li.hasAttribute('data-development-id'));
     expect(rows[0]).toHaveAttribute('data-development-id', 'alerted');
     expect(row.className).toMatch(/amber/);
@@ -194,7 +215,12 @@ describe('MonitorIntelLayout and the Developments tab', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Next' }));
     await screen.findByText('Page 2 / 3');
     await act(() => vi.advanceTimersByTimeAsync(200));
-    expect(api.listDevelopments).toHaveBeenLastCalledWith('abc', { page: 2, pageSize: 30, recentHours: 2160, sort: 'updated' });
+    expect(api.listDevelopments).toHaveBeenLastCalledWith('abc', {
+      page: 2,
+      pageSize: 30,
+      recentHours: 2160,
+      sort: 'updated',
+    });
     fireEvent.click(screen.getByRole('button', { name: 'Chronicle' }));
     await screen.findByText('Page 1 / 3');
     await act(() => vi.advanceTimersByTimeAsync(200));
@@ -227,10 +253,19 @@ describe('NarrativeList and DevelopmentDrawer', () => {
   });
 
   it('draws three avatars and +4 for seven previews, and the stage', () => {
-    const previews = Array.from({ length: 7 }, (_, i) => ({ sourceId: `s${i}`, displayName: `Source ${i}`, avatarUrl: null }));
+    const previews = Array.from({ length: 7 }, (_, i) => ({
+      sourceId: `s${i}`,
+      displayName: `Source ${i}`,
+      avatarUrl: null,
+    }));
     render(
       <MemoryRouter>
-        <NarrativeList developments={[development('x', { sourcePreviews: previews })]} monitorId="m" monitorTitle="M" viewerTz={zone} />
+        <NarrativeList
+          developments={[development('x', { sourcePreviews: previews })]}
+          monitorId="m"
+          monitorTitle="M"
+          viewerTz={zone}
+        />
       </MemoryRouter>,
     );
     const row = screen.getByRole('button', { name: /Development x/ });
@@ -243,7 +278,12 @@ describe('NarrativeList and DevelopmentDrawer', () => {
   it('opens its own drawer: no updates section without updates, "No evidence yet" without evidence', () => {
     render(
       <MemoryRouter>
-        <NarrativeList developments={[development('x', { summary: 'Plain summary' })]} monitorId="m" monitorTitle="M" viewerTz={zone} />
+        <NarrativeList
+          developments={[development('x', { summary: 'Plain summary' })]}
+          monitorId="m"
+          monitorTitle="M"
+          viewerTz={zone}
+        />
       </MemoryRouter>,
     );
     expect(screen.getByText('Source unavailable')).toBeInTheDocument();
@@ -274,7 +314,10 @@ describe('NarrativeList and DevelopmentDrawer', () => {
     );
     const drawer = screen.getByRole('dialog');
     expect(within(drawer).getByText('2 items · Wire')).toBeInTheDocument();
-    const updates = within(drawer).getAllByRole('listitem').slice(0, 3).map((li) => li.textContent);
+    const updates = within(drawer)
+      .getAllByRole('listitem')
+      .slice(0, 3)
+      .map((li) => li.textContent);
     expect(updates).toEqual(['——', '3/1 09:00first', '3/2 09:00second']);
     expect(document.getElementById('development-evidence-f2')).toHaveTextContent('#2');
   });
