@@ -76,15 +76,13 @@ describe('stored record validation', () => {
 describe('normalisation', () => {
   it('stores a valid zone and one of the four languages, and takes _id when id is missing', async () => {
     const { sessionStore } = await load();
-    sessionStore
-      .getState()
-      .setSession('tok', {
-        _id: 'mongo-1',
-        username: 'B',
-        phone: '13800000000',
-        timeZone: 'Mars/Base',
-        locale: 'zh-Hant',
-      });
+    sessionStore.getState().setSession('tok', {
+      _id: 'mongo-1',
+      username: 'B',
+      phone: '13800000000',
+      timeZone: 'Mars/Base',
+      locale: 'zh-Hant',
+    });
     const stored = JSON.parse(localStorage.getItem('norvale_auth')!);
     expect(stored).toEqual({
       token: 'tok',
