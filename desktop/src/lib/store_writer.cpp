@@ -1,5 +1,6 @@
 #include "store_writer.hpp"
 
+#include <optional>
 #include <utility>
 
 #include "atomic_file.hpp"
@@ -30,11 +31,27 @@ void StoreWriter::schedule(const std::filesystem::path& path, std::string text) 
 }
 
 void StoreWriter::flush(const std::filesystem::path& path, Done done) {
+    std::optional<result<void>> settled;
     {
         const std::lock_guard lock(mutex_);
-        auto& entry = pending_[path];
-        entry.urgent = true;
-        entry.waiters.push_back(std::move(done));
+        if (!pending_.contains(path) && !writing_.contains(path)) {
+            // Nothing of this file is queued or on its way to the disk, so
+            // there is nothing to wait for: a reader of one store must not
+            // queue behind another store's write that a slow disk holds.
+            settled = success();
+            if (const auto failed = unreported_errors_.find(path); failed != unreported_errors_.end()) {
+                settled = fail("save store failed: " + failed->second);
+                unreported_errors_.erase(failed);
+            }
+        } else {
+            auto& entry = pending_[path];
+            entry.urgent = true;
+            entry.waiters.push_back(std::move(done));
+        }
+    }
+    if (settled) {
+        done(*settled);
+        return;
     }
     wake_.notify_all();
 }
@@ -81,6 +98,9 @@ void StoreWriter::run() {
             continue;
         }
         busy_ = true;
+        for (const auto& item : due) {
+            writing_.insert(item.first);
+        }
         lock.unlock();
         for (auto& [path, entry] : due) {
             std::optional<result<void>> written;
@@ -88,6 +108,7 @@ void StoreWriter::run() {
                 written = write_file_atomically(path, *entry.text);
             }
             lock.lock();
+            writing_.erase(path);
             if (written) {
                 ++writes_done_;
                 if (written->ok()) {

@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +60,7 @@ private:
     std::map<std::filesystem::path, Pending> pending_;
     std::map<std::filesystem::path, std::string> unreported_errors_;
     std::size_t writes_done_ = 0;
+    std::set<std::filesystem::path> writing_;  // taken off pending_, not yet answered
     bool busy_ = false;
     bool stopping_ = false;
     std::thread worker_;

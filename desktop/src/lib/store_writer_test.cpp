@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -25,6 +26,9 @@ struct FsyncRecord {
     std::vector<std::string> synced;  // the paths, in order
     int fail_file_with = 0;           // errno for the next fsync of a file
     int fail_folder_with = 0;         // errno for the next fsync of a folder
+    bool hold_files = false;          // a stalled disk: file syncs wait while set
+    bool file_held = false;           // one is waiting now
+    std::condition_variable changed;
 };
 
 FsyncRecord& fsyncs() {
@@ -47,7 +51,13 @@ extern "C" int fsync(int fd) {
     int fail_with = 0;
     {
         auto& record = fsyncs();
-        const std::lock_guard lock(record.mutex);
+        std::unique_lock lock(record.mutex);
+        if (!folder && record.hold_files) {
+            record.file_held = true;
+            record.changed.notify_all();
+            record.changed.wait(lock, [&record] { return !record.hold_files; });
+            record.file_held = false;
+        }
         record.synced.push_back(path_of(fd));
         int& armed = folder ? record.fail_folder_with : record.fail_file_with;
         fail_with = armed;
@@ -77,6 +87,7 @@ protected:
         record.synced.clear();
         record.fail_file_with = 0;
         record.fail_folder_with = 0;
+        record.hold_files = false;
     }
     void TearDown() override { fs::remove_all(dir_); }
 
@@ -176,6 +187,37 @@ TEST_F(StoreWriterDisk, AFailedWriteBehindReachesTheNextSaveAndALaterWriteMendsI
     writer.schedule(file_, "kept");
     EXPECT_TRUE(flushed(writer, file_).ok());
     EXPECT_EQ(contents(), "kept");
+}
+
+TEST_F(StoreWriterDisk, AStalledWriteHoldsOnlyItsOwnFile) {
+    StoreWriter writer(std::chrono::milliseconds(1));
+    auto& record = fsyncs();
+    {
+        const std::lock_guard lock(record.mutex);
+        record.hold_files = true;
+    }
+    writer.schedule(file_, "slow");
+    std::promise<result<void>> slow;
+    writer.flush(file_, [&slow](result<void> outcome) { slow.set_value(std::move(outcome)); });
+    {
+        std::unique_lock lock(record.mutex);
+        record.changed.wait(lock, [&record] { return record.file_held; });
+    }
+    // Opening another store reads it back after its own pending writes:
+    // there are none, so the answer comes at once, while the disk still
+    // holds the first file (a wait here would block the caller for good).
+    bool answered = false;
+    writer.flush(dir_ / "norvale-auth.dat", [&answered](const result<void>& outcome) { answered = outcome.ok(); });
+    EXPECT_TRUE(answered);
+    auto slow_outcome = slow.get_future();
+    EXPECT_EQ(slow_outcome.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    {
+        const std::lock_guard lock(record.mutex);
+        record.hold_files = false;
+    }
+    record.changed.notify_all();
+    EXPECT_TRUE(slow_outcome.get().ok());
+    EXPECT_EQ(contents(), "slow");
 }
 
 }  // namespace
