@@ -149,8 +149,14 @@ export function Select({
     }
   }, []);
 
+  // The list scrolls to the highlighted row when the keys move it, never when
+  // the pointer does: scrolling under the pointer would move the row away
+  // between the press and the release, and the click would choose nothing.
+  const revealHighlight = useRef(true);
+
   const openList = () => {
     if (disabled) return;
+    revealHighlight.current = true;
     const index = currentIndex >= 0 && !options[currentIndex]!.disabled ? currentIndex : firstEnabled(options);
     setHighlight(index);
     place();
@@ -187,7 +193,7 @@ export function Select({
 
   useEffect(() => {
     const list = listRef.current;
-    if (!open || highlight < 0 || !list) return;
+    if (!open || highlight < 0 || !list || !revealHighlight.current) return;
     const row = list.children[highlight] as HTMLElement | undefined;
     if (!row) return;
     // Scroll the list alone: scrollIntoView would also scroll every clipping
@@ -216,6 +222,7 @@ export function Select({
       case 'ArrowDown':
       case 'ArrowUp': {
         event.preventDefault();
+        revealHighlight.current = true;
         const step = event.key === 'ArrowDown' ? 1 : -1;
         const from = highlight >= 0 ? highlight : step === 1 ? -1 : options.length;
         setHighlight(stepEnabled(options, from, step));
@@ -301,7 +308,11 @@ export function Select({
               role="option"
               aria-selected={option.value === current}
               aria-disabled={option.disabled || undefined}
-              onMouseEnter={() => !option.disabled && setHighlight(index)}
+              onMouseEnter={() => {
+                if (option.disabled) return;
+                revealHighlight.current = false;
+                setHighlight(index);
+              }}
               onClick={() => choose(index)}
               className={cn(
                 'flex cursor-pointer items-center justify-between gap-2 px-3 py-2 text-vale-text',
