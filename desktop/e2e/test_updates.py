@@ -112,6 +112,15 @@ def tree_state(prefix: Path) -> dict[str, str]:
     return state
 
 
+def installed_state_of(state: dict[str, str]) -> dict[str, str]:
+    """The tree without the updater's own work files beside the installed folder."""
+    return {path: what for path, what in state.items() if not Path(path).name.startswith(".norvale-desktop.")}
+
+
+def installed_state(prefix: Path) -> dict[str, str]:
+    return installed_state_of(tree_state(prefix))
+
+
 @pytest.fixture
 def installed(builds, fresh_profile) -> Path:
     """A fresh install of A under a prefix of this test's own."""
@@ -294,7 +303,8 @@ def test_a_soft_update_is_offered_downloaded_installed_and_b_runs_after_the_rela
         assert progress(page) == ["50%", "50%"]
         assert buttons(page) == ["Cancel"]
         h.screenshot("updates-progress")
-        assert tree_state(installed) == before
+        # The package comes in beside the installed folder; what is installed is untouched.
+        assert installed_state(installed) == installed_state_of(before)
         gate.release.set()
 
         h.wait_for(lambda: wid not in h.all_windows(), timeout=120, what="A to end for the relaunch")
