@@ -1,6 +1,5 @@
 #include "store_writer.hpp"
 
-#include <optional>
 #include <utility>
 
 #include "atomic_file.hpp"
@@ -31,28 +30,24 @@ void StoreWriter::schedule(const std::filesystem::path& path, std::string text) 
 }
 
 void StoreWriter::flush(const std::filesystem::path& path, Done done) {
-    std::optional<result<void>> settled;
-    {
-        const std::lock_guard lock(mutex_);
-        if (!pending_.contains(path) && !writing_.contains(path)) {
-            // Nothing of this file is queued or on its way to the disk, so
-            // there is nothing to wait for: a reader of one store must not
-            // queue behind another store's write that a slow disk holds.
-            settled = success();
-            if (const auto failed = unreported_errors_.find(path); failed != unreported_errors_.end()) {
-                settled = fail("save store failed: " + failed->second);
-                unreported_errors_.erase(failed);
-            }
-        } else {
-            auto& entry = pending_[path];
-            entry.urgent = true;
-            entry.waiters.push_back(std::move(done));
+    std::unique_lock lock(mutex_);
+    if (!pending_.contains(path) && !writing_.contains(path)) {
+        // Nothing of this file is queued or on its way to the disk, so there
+        // is nothing to wait for: a reader of one store must not queue behind
+        // another store's write that a slow disk holds.
+        result<void> outcome = success();
+        if (const auto failed = unreported_errors_.find(path); failed != unreported_errors_.end()) {
+            outcome = fail("save store failed: " + failed->second);
+            unreported_errors_.erase(failed);
         }
-    }
-    if (settled) {
-        done(*settled);
+        lock.unlock();
+        done(outcome);
         return;
     }
+    auto& entry = pending_[path];
+    entry.urgent = true;
+    entry.waiters.push_back(std::move(done));
+    lock.unlock();
     wake_.notify_all();
 }
 
