@@ -4,6 +4,7 @@ protocol."""
 
 import http.server
 import os
+import signal
 import shutil
 import subprocess
 import threading
@@ -328,6 +329,7 @@ def test_relaunch_runs_the_replaced_executable_and_leaves_no_zombie(fresh_profil
     installed.parent.mkdir()
     shutil.copy2(h.SHELL_BINARY, installed)
     page = h.PageSession(binary=installed)
+    pid = None
     try:
         h.wait_for(lambda: page.run("return typeof window.__NORVALE__") == "object", what="the page API")
         wid = h.wait_for(h.visible_windows, what="the window")[0]
@@ -355,3 +357,10 @@ def test_relaunch_runs_the_replaced_executable_and_leaves_no_zombie(fresh_profil
                                                      text=True).stdout.split())
     finally:
         page.close()
+        # The driver lost its browser at the relaunch, so closing the session may
+        # leave the relaunched shell running; it would then take the next test's
+        # launch as a second instance.
+        if pid is not None and Path(f"/proc/{pid}").exists():
+            os.kill(pid, signal.SIGKILL)
+            h.wait_for(lambda: not Path(f"/proc/{pid}").exists()
+                       or "zombie" in Path(f"/proc/{pid}/status").read_text().lower(), what="the relaunched shell to end")
