@@ -219,8 +219,9 @@ def test_a_session_left_in_the_old_store_file_moves_into_the_secure_storage(refe
         h.wait_for(lambda: "norvale_auth" not in json.loads(legacy.read_text()), what="the old file to let go of it")
         assert json.loads(legacy.read_text()) == {"other": 1}
     finally:
-        # The keyring outlives the test's profile; later tests start signed out.
-        page.invoke("plugin:secure_storage|remove", {"key": "norvale_auth"})
+        # The keyring outlives the test's profile, and every test starts by
+        # clearing it (conftest); closing the session must never be skipped,
+        # or the shell left running takes the next test's launch.
         page.close()
 
 
