@@ -6,7 +6,14 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from '@playwright/test';
 import { expect, test as base } from './fixtures';
-import { SERVICE_DIR, forwardToService, startReferenceService, type ReferenceService } from './referenceService';
+import {
+  SERVICE_DIR,
+  forwardToService,
+  seedSession as seedStoredSession,
+  sessionRecord,
+  startReferenceService,
+  type ReferenceService,
+} from './referenceService';
 
 export type LiveService = ReferenceService;
 
@@ -70,22 +77,8 @@ export async function skipOnboarding(service: LiveService, account: Account): Pr
 
 /** Puts the account's session into local storage before the first page of the test loads, once. */
 export async function seedSession(page: Page, account: Account): Promise<void> {
-  const record = JSON.stringify({
-    token: account.token,
-    user: {
-      id: String(account.user.id ?? account.user._id),
-      email: account.email,
-      username: account.user.username,
-      timeZone: account.user.timeZone,
-      locale: 'en',
-    },
-  });
-  await page.addInitScript((value) => {
-    if (!sessionStorage.getItem('seeded')) {
-      localStorage.setItem('norvale_auth', value);
-      sessionStorage.setItem('seeded', '1');
-    }
-  }, record);
+  const answer = { access_token: account.token, user: { ...account.user, email: account.email } };
+  await seedStoredSession(page, sessionRecord(answer));
 }
 
 /** The address of a one-time impersonation link, made by the service's admin command. */
