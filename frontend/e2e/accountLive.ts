@@ -105,20 +105,21 @@ export function impersonationPath(service: LiveService, who: string): string {
   return `/impersonate#code=${encodeURIComponent(code)}`;
 }
 
-export const test = base.extend<{ live: LiveService }, { liveService: LiveService }>({
+export const test = base.extend<{ live: LiveService }, { liveService: LiveService; liveSeed: 'none' | 'demo' }>({
+  // No demo data by default: with an empty official catalogue a new account goes
+  // straight into the frame rather than to the official-monitor picker. A spec
+  // about that picker sets 'demo' with test.use.
+  liveSeed: ['none', { scope: 'worker', option: true }],
   liveService: [
-    // eslint-disable-next-line no-empty-pattern -- Playwright reads the fixture list from the pattern
-    async ({}, use) => {
-      // No demo data: with an empty official catalogue a new account goes straight
-      // into the frame rather than to the official-monitor picker.
-      const { service, stop } = await startReferenceService('account', 'none');
+    async ({ liveSeed }, use) => {
+      const { service, stop } = await startReferenceService('account', liveSeed);
       try {
         await use(service);
       } finally {
         stop();
       }
     },
-    { scope: 'worker' },
+    { scope: 'worker', timeout: 90_000 },
   ],
   baseURL: async ({ liveService }, use) => {
     await use(liveService.url);
