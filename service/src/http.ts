@@ -3,6 +3,7 @@ import type { ZodTypeProvider } from 'fastify-type-provider-zod';
 import { z } from 'zod';
 import type { AppContext } from './context.ts';
 import { DomainError } from './errors.ts';
+import { tokensRepository } from './repositories/tokens.ts';
 import { tokenHash } from './security.ts';
 
 /** Who is calling: all a handler knows of the signed-in user (never the row with its password hash). */
@@ -66,10 +67,7 @@ export function clientAddress(req: FastifyRequest): string {
 
 export function principalForToken(app: AppContext, token: unknown): Principal | null {
   if (typeof token !== 'string' || token.length === 0 || token.length > 512) return null;
-  const row = app.db
-    .prepare(`SELECT user_id AS userId, kind AS tokenKind, expires_at AS tokenExpiresAt FROM tokens WHERE hash = ? AND expires_at > ?`)
-    .get(tokenHash(token), new Date().toISOString()) as Principal | undefined;
-  return row ?? null;
+  return tokensRepository(app.db).findLive(tokenHash(token), new Date().toISOString()) ?? null;
 }
 
 /**
