@@ -1,4 +1,4 @@
-import type { FastifyInstance, FastifyPluginAsync, FastifyRequest } from 'fastify';
+import type { FastifyInstance, FastifyPluginAsync, FastifyRequest, FastifySchema } from 'fastify';
 import type { ZodTypeProvider } from 'fastify-type-provider-zod';
 import { z } from 'zod';
 import type { AppContext } from './context.ts';
@@ -46,8 +46,8 @@ interface RouteSpec<B extends z.ZodType, Q extends z.ZodType, P extends z.ZodTyp
   body?: B;
   query?: Q;
   params?: P;
-  /** The shape of `data` in the answer; the answer is checked against it before it leaves. */
-  response?: R;
+  /** The shape of `data` in the answer; the answer is checked against it before it leaves. Every route declares one. */
+  response: R;
 }
 
 export function bearerToken(req: FastifyRequest): string | null {
@@ -106,16 +106,17 @@ export function route<B extends z.ZodType, Q extends z.ZodType, P extends z.ZodT
   spec: RouteSpec<B, Q, P, R>,
   handler: (ctx: Ctx<z.output<B>, z.output<Q>, z.output<P>>) => NoInfer<z.input<R>> | Promise<NoInfer<z.input<R>>>,
 ): void {
+  const schema: FastifySchema = {
+    ...(spec.body ? { body: spec.body } : {}),
+    ...(spec.query ? { querystring: spec.query } : {}),
+    ...(spec.params ? { params: spec.params } : {}),
+    response: { 200: z.strictObject({ code: z.literal(200), data: spec.response }) },
+  };
   fastify.withTypeProvider<ZodTypeProvider>().route({
     method,
     url,
     config: { public: spec.public === true },
-    schema: {
-      ...(spec.body ? { body: spec.body } : {}),
-      ...(spec.query ? { querystring: spec.query } : {}),
-      ...(spec.params ? { params: spec.params } : {}),
-      ...(spec.response ? { response: { 200: z.strictObject({ code: z.literal(200), data: spec.response }) } } : {}),
-    },
+    schema,
     handler: async (req, reply) => {
       const data = await handler({
         req,
