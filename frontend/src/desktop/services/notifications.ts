@@ -4,8 +4,8 @@ import { navigateInApp, notificationPath } from '../navigation';
 import { invoke, listen } from '../plugins/core';
 import { orElse, tryInvoke, warnOfShell } from '../tryInvoke';
 import type { DesktopNotificationInput, NotificationPermissionState } from '../types';
-import { getDeviceInfo } from './system';
-import { clearUserAttention, focusMainWindow } from './window';
+import { getDesktopDeviceInfo } from './system';
+import { clearDesktopUserAttention, focusDesktopMainWindow } from './window';
 
 const NOTIFICATION_ID_MAP_LIMIT = 200;
 const MAX_NUMERIC_ID = 2_147_483_647;
@@ -27,12 +27,6 @@ function webNotificationApi(): typeof Notification | undefined {
   return typeof Notification === 'undefined' ? undefined : Notification;
 }
 
-/** The page's own permission, read without the shell. */
-export function webPermission(): NotificationPermissionState {
-  const api = webNotificationApi();
-  return api ? (api.permission as NotificationPermissionState) : 'unsupported';
-}
-
 export function registerNotificationId(notificationId: string): number {
   const numericId = nextNumericId;
   nextNumericId += 1;
@@ -47,7 +41,7 @@ export function registerNotificationId(notificationId: string): number {
   return numericId;
 }
 
-export async function permissionState(): Promise<NotificationPermissionState> {
+export async function getDesktopNotificationPermissionState(): Promise<NotificationPermissionState> {
   const answer = await invoke<unknown>('get_desktop_notification_permission_state');
   return answer === 'granted' || answer === 'denied' || answer === 'default' ? answer : 'unsupported';
 }
@@ -61,7 +55,7 @@ async function nativeNotificationsAvailable(): Promise<boolean> {
 }
 
 /** True once notifications may be shown; a rejected permission request reaches the caller. */
-export async function ensurePermission(): Promise<boolean> {
+export async function ensureDesktopNotificationPermission(): Promise<boolean> {
   if (await nativeNotificationsAvailable()) {
     const state = await tryInvoke(
       () => invoke<unknown>('get_desktop_notification_permission_state'),
@@ -80,7 +74,7 @@ export async function ensurePermission(): Promise<boolean> {
 
 async function desktopPlatform(): Promise<'macos' | 'windows' | undefined> {
   if (desktopPlatformCache) return desktopPlatformCache;
-  const info = await getDeviceInfo();
+  const info = await getDesktopDeviceInfo();
   if (info?.platform === 'macos' || info?.platform === 'windows') desktopPlatformCache = info.platform;
   return desktopPlatformCache;
 }
@@ -101,7 +95,7 @@ async function showWebNotification(input: DesktopNotificationInput): Promise<boo
     const shown = new api(input.title, { body: input.body, tag: input.notificationId });
     shown.onclick = () => {
       shown.close();
-      void activate(input.notificationId);
+      void activateNotification(input.notificationId);
     };
     return true;
   } catch {
@@ -142,8 +136,8 @@ function showPluginNotification(input: DesktopNotificationInput): Promise<boolea
   );
 }
 
-export async function show(input: DesktopNotificationInput): Promise<boolean> {
-  void ensurePermission().catch((error: unknown) => {
+export async function showDesktopNotification(input: DesktopNotificationInput): Promise<boolean> {
+  void ensureDesktopNotificationPermission().catch((error: unknown) => {
     warnOfShell('notification permission request failed', error);
   });
   let windows = false;
@@ -161,9 +155,9 @@ export async function show(input: DesktopNotificationInput): Promise<boolean> {
 }
 
 /** Brings the window forward, clears the attention request and opens the notification. */
-export async function activate(notificationId: string): Promise<void> {
-  await focusMainWindow();
-  await tryInvoke(clearUserAttention, orElse(false, 'clear_desktop_user_attention failed'));
+export async function activateNotification(notificationId: string): Promise<void> {
+  await focusDesktopMainWindow();
+  await tryInvoke(clearDesktopUserAttention, orElse(false, 'clear_desktop_user_attention failed'));
   navigateInApp(notificationPath(notificationId));
 }
 
@@ -180,7 +174,7 @@ async function listenToShellActivation(): Promise<(() => void) | null> {
     async () => {
       const stop = await listen('desktop-notification-activated', (payload) => {
         const id = (payload as { notificationId?: unknown } | null)?.notificationId;
-        if (typeof id === 'string' && id !== '') void activate(id);
+        if (typeof id === 'string' && id !== '') void activateNotification(id);
       });
       const remover = () => {
         stop();
@@ -201,8 +195,8 @@ async function listenToPluginActions(): Promise<(() => void) | null> {
       await notificationPlugin()
     ).onAction((action) => {
       const id = notificationIdOfAction(action);
-      if (id) void activate(id);
-      else void focusMainWindow();
+      if (id) void activateNotification(id);
+      else void focusDesktopMainWindow();
     });
     const remover = () => {
       pluginActionListener.registered = false;
@@ -216,7 +210,7 @@ async function listenToPluginActions(): Promise<(() => void) | null> {
 }
 
 /** Opens the notification a click names; answers the function that stops listening, or null. */
-export async function wireActions(): Promise<(() => void) | null> {
+export async function wireDesktopNotificationActions(): Promise<(() => void) | null> {
   const removers: Array<() => void> = [];
   for (const remover of [await listenToShellActivation(), await listenToPluginActions()]) {
     if (remover) removers.push(remover);

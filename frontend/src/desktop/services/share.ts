@@ -1,7 +1,7 @@
 // The shell side of share images: the clipboard and the save dialog.
 import { invoke } from '../plugins/core';
 
-export async function copySharePng(dataUrl: string): Promise<void> {
+export async function copySharePngToClipboard(dataUrl: string): Promise<void> {
   await invoke('copy_share_png_to_clipboard', { dataUrl });
 }
 

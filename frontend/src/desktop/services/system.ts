@@ -9,7 +9,7 @@ const AUTOSTART_KEY = 'autostart.enabled';
 const secureStoragePlugin = () => import('../plugins/secureStorage');
 const autostartPlugin = () => import('../plugins/autostart');
 
-export function getDeviceInfo(): Promise<DesktopDeviceInfo> {
+export function getDesktopDeviceInfo(): Promise<DesktopDeviceInfo> {
   return invoke<DesktopDeviceInfo>('get_desktop_device_info');
 }
 
@@ -38,20 +38,20 @@ export async function secureStorageRemove(key: string): Promise<boolean> {
 }
 
 /** The user's choice; a fresh profile starts with the login item on. */
-export async function autostartPreference(): Promise<boolean> {
+export async function getDesktopAutostartPreference(): Promise<boolean> {
   const stored = await openStore(DESKTOP_STORE_FILE).get(AUTOSTART_KEY);
   return typeof stored === 'boolean' ? stored : true;
 }
 
-export async function setAutostart(enabled: boolean): Promise<boolean> {
+export async function setDesktopAutostart(enabled: boolean): Promise<boolean> {
   const autostart = await autostartPlugin();
   if (enabled) await autostart.enable();
   else await autostart.disable();
   return true;
 }
 
-export async function setAutostartPreference(enabled: boolean): Promise<boolean> {
-  await setAutostart(enabled);
+export async function setDesktopAutostartPreference(enabled: boolean): Promise<boolean> {
+  await setDesktopAutostart(enabled);
   const store = openStore(DESKTOP_STORE_FILE);
   await store.set(AUTOSTART_KEY, enabled);
   await store.save();
@@ -59,26 +59,26 @@ export async function setAutostartPreference(enabled: boolean): Promise<boolean>
 }
 
 /** Applies the stored choice to the login item, or turns it on and stores that for a fresh profile. */
-export async function ensureAutostartDefault(): Promise<void> {
+export async function ensureDesktopAutostartDefault(): Promise<void> {
   const store = openStore(DESKTOP_STORE_FILE);
   const stored = await store.get(AUTOSTART_KEY);
   const decided = typeof stored === 'boolean';
-  await setAutostart(decided ? stored : true);
+  await setDesktopAutostart(decided ? stored : true);
   if (!decided) {
     await store.set(AUTOSTART_KEY, true);
     await store.save();
   }
 }
 
-export async function isAutostartEnabled(): Promise<boolean> {
+export async function isDesktopAutostartEnabled(): Promise<boolean> {
   return (await (await autostartPlugin()).isEnabled()) === true;
 }
 
-export async function relaunch(): Promise<void> {
+export async function relaunchDesktopApp(): Promise<void> {
   await (await import('../plugins/process')).relaunch();
 }
 
-export async function openUrl(url: string): Promise<boolean> {
+export async function openUrlOutside(url: string): Promise<boolean> {
   await (await import('../plugins/opener')).openUrl(url);
   return true;
 }

@@ -3,6 +3,6 @@ import { check, type DesktopUpdate } from '../plugins/updater';
 
 const UPDATE_CHECK_TIMEOUT_MS = 30_000;
 
-export function checkUpdate(): Promise<DesktopUpdate | null> {
+export function checkDesktopAppUpdate(): Promise<DesktopUpdate | null> {
   return check(UPDATE_CHECK_TIMEOUT_MS);
 }

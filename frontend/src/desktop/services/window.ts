@@ -18,18 +18,18 @@ export function toShellCount(count: number): number {
   return Math.min(n, MAX_NUMERIC_ID);
 }
 
-export async function isAppInForeground(): Promise<boolean> {
+export async function isDesktopAppInForeground(): Promise<boolean> {
   const win = await windowPlugin();
   const [visible, focused] = await Promise.all([win.isVisible(), win.isFocused()]);
   return Boolean(visible) && Boolean(focused);
 }
 
-export async function isMainWindowVisible(): Promise<boolean> {
+export async function isDesktopMainWindowVisible(): Promise<boolean> {
   return Boolean(await (await windowPlugin()).isVisible());
 }
 
 /** The shell's own command first, then the window interface step by step. */
-export async function focusMainWindow(): Promise<boolean> {
+export async function focusDesktopMainWindow(): Promise<boolean> {
   const shown = await tryInvoke(
     async () => {
       await invoke('show_desktop_main_window');
@@ -54,29 +54,30 @@ export async function focusMainWindow(): Promise<boolean> {
   );
 }
 
-export async function setUnreadBadge(count: number): Promise<boolean> {
+export async function setDesktopUnreadBadge(count: number): Promise<boolean> {
   await invoke('set_desktop_unread_badge', { count: toShellCount(count) });
   return true;
 }
 
-export async function requestUserAttention(): Promise<boolean> {
+export async function requestDesktopUserAttention(): Promise<boolean> {
   await invoke('request_desktop_user_attention');
   return true;
 }
 
 /** Clears the attention request, then re-sends the unread count to the badge. */
-export async function clearUserAttention(): Promise<boolean> {
+export async function clearDesktopUserAttention(): Promise<boolean> {
   await invoke('clear_desktop_user_attention');
   const count = readUnreadCount();
-  if (count !== null) await tryInvoke(() => setUnreadBadge(count), orElse(false, 'set_desktop_unread_badge failed'));
+  if (count !== null)
+    await tryInvoke(() => setDesktopUnreadBadge(count), orElse(false, 'set_desktop_unread_badge failed'));
   return true;
 }
 
-export async function flashTray(count: number): Promise<boolean> {
+export async function flashDesktopTray(count: number): Promise<boolean> {
   await invoke('flash_desktop_tray', { unreadCount: toShellCount(count) });
   return true;
 }
 
-export async function setWindowTheme(theme: 'light' | 'dark'): Promise<void> {
+export async function setDesktopWindowTheme(theme: 'light' | 'dark'): Promise<void> {
   await (await windowPlugin()).setTheme(theme);
 }
