@@ -96,6 +96,70 @@ describe('platform matrix', () => {
   });
 });
 
+describe('when the shell rejects every command', () => {
+  it('answers each operation’s failure shape, or lets the rejection reach the caller', async () => {
+    const { desktopBridge: b, openExternalUrl, desktopStoreFile } = await load();
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    window.__NORVALE__ = {
+      invoke: (cmd) => Promise.reject(new Error(`shell refused ${cmd}`)),
+      listen: (event) => Promise.reject(new Error(`shell refused ${event}`)),
+    };
+    const answers = {
+      foreground: await b.isDesktopAppInForeground(),
+      visible: await b.isDesktopMainWindowVisible(),
+      focus: await b.focusDesktopMainWindow(),
+      badge: await b.setDesktopUnreadBadge(1),
+      attention: await b.requestDesktopUserAttention(),
+      clear: await b.clearDesktopUserAttention(),
+      flash: await b.flashDesktopTray(1),
+      theme: await b.setDesktopWindowTheme('dark'),
+      permissionState: await b.getDesktopNotificationPermissionState(),
+      permission: await b.ensureDesktopNotificationPermission(),
+      notify: await b.showDesktopNotification({ title: 't', body: 'b', notificationId: 'n1' }),
+      wire: await b.wireDesktopNotificationActions(),
+      secure: await b.secureStorageGet('k'),
+      secureSet: await b.secureStorageSet('k', 'v'),
+      secureRemove: await b.secureStorageRemove('k'),
+      autostart: await b.getDesktopAutostartPreference(),
+      autostartSet: await b.setDesktopAutostartPreference(false),
+      autostartDefault: await b.ensureDesktopAutostartDefault(),
+      loginItem: await b.setDesktopAutostart(true),
+      loginItemOn: await b.isDesktopAutostartEnabled(),
+      opened: await openExternalUrl('https://example.org/'),
+    };
+    expect(answers).toEqual({
+      foreground: document.visibilityState === 'visible',
+      visible: true,
+      focus: false,
+      badge: false,
+      attention: false,
+      clear: false,
+      flash: false,
+      theme: undefined,
+      permissionState: 'unsupported',
+      permission: false,
+      notify: false,
+      wire: null,
+      secure: null,
+      secureSet: false,
+      secureRemove: false,
+      // An unreadable choice counts as the fresh profile's default.
+      autostart: true,
+      autostartSet: false,
+      autostartDefault: undefined,
+      loginItem: false,
+      loginItemOn: false,
+      opened: false,
+    });
+    await expect(b.getDesktopDeviceInfo()).rejects.toThrow('shell refused get_desktop_device_info');
+    await expect(b.checkDesktopAppUpdate()).rejects.toThrow('shell refused plugin:updater|check');
+    await expect(b.relaunchDesktopApp()).rejects.toThrow('shell refused plugin:process|relaunch');
+    await expect(b.saveSharePng('data:', 'a.png', 'A')).rejects.toThrow('shell refused save_share_png');
+    await expect(b.copySharePngToClipboard('data:')).rejects.toThrow('shell refused copy_share_png_to_clipboard');
+    await expect(desktopStoreFile().read('k')).rejects.toThrow('shell refused plugin:store|get');
+  });
+});
+
 describe('inside the shell', () => {
   let fake: FakeShell;
   let files: Record<string, Record<string, unknown>>;

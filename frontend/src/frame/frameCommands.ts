@@ -1,9 +1,20 @@
 import { paletteStore, registerCommand, workspaceLayoutStore, type Command } from '@/layout';
-import { paths } from '@/paths';
+import { NAV_ITEMS } from './navItems';
+
+/** A palette command per screen the frame offers, with its G sequence as the shortcut shown. */
+function navigationCommands(navigate: (path: string) => void): Command[] {
+  return [...NAV_ITEMS]
+    .sort((a, b) => a.paletteRank - b.paletteRank)
+    .map((item) => ({
+      id: `nav.${item.id}`,
+      labelKey: item.labelKey,
+      shortcutLabel: item.gKey ? `G ${item.gKey.toUpperCase()}` : undefined,
+      run: () => navigate(item.path),
+    }));
+}
 
 /** The frame's own commands; answers the function that removes them all. */
 export function registerFrameCommands(navigate: (path: string) => void): () => void {
-  const go = (path: string) => () => navigate(path);
   const commands: Command[] = [
     {
       id: 'palette.toggle',
@@ -12,35 +23,7 @@ export function registerFrameCommands(navigate: (path: string) => void): () => v
       chord: { key: 'k', mod: true },
       run: () => paletteStore.getState().toggle(),
     },
-    {
-      id: 'nav.home',
-      labelKey: 'nav.home',
-      shortcutLabel: 'G H',
-      run: go(paths.home),
-    },
-    {
-      id: 'nav.monitors',
-      labelKey: 'nav.monitors',
-      shortcutLabel: 'G M',
-      run: go(paths.monitors),
-    },
-    {
-      id: 'nav.notifications',
-      labelKey: 'nav.notifications',
-      shortcutLabel: 'G N',
-      run: go(paths.notifications),
-    },
-    {
-      id: 'nav.community',
-      labelKey: 'nav.community',
-      run: go(paths.community),
-    },
-    { id: 'nav.me', labelKey: 'nav.profile', run: go(paths.me) },
-    {
-      id: 'nav.manage',
-      labelKey: 'nav.manage',
-      run: go(paths.manageMonitors),
-    },
+    ...navigationCommands(navigate),
     {
       id: 'workspace.toggleNav',
       labelKey: 'workspace.collapseNav',

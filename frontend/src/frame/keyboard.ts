@@ -1,5 +1,5 @@
 import type { Command, KeyChord } from '@/layout';
-import { paths } from '@/paths';
+import { G_TARGETS } from './navItems';
 
 export const G_SEQUENCE_MS = 800;
 
@@ -15,12 +15,6 @@ export function chordMatches(chord: KeyChord, event: KeyInput): boolean {
   const mod = event.ctrlKey || event.metaKey;
   return mod === chord.mod && event.shiftKey === (chord.shift ?? false) && event.key.toLowerCase() === chord.key;
 }
-
-export const G_TARGETS: Readonly<Record<string, string>> = {
-  h: paths.home,
-  m: paths.monitors,
-  n: paths.notifications,
-};
 
 /** Keys that only modify the next one: pressing one alone (Shift for a capital N) leaves a G sequence pending. */
 const MODIFIER_KEYS = new Set([

@@ -9,8 +9,18 @@ export interface NavItem {
   labelKey: TranslationKey;
   group: 'main' | 'end';
   inTabBar: boolean;
+  /** Where its palette command `nav.<id>` stands among the frame's commands. */
+  paletteRank: number;
+  /** The second key of its G sequence, when it has one. */
+  gKey?: string;
 }
 
+/**
+ * The screens the frame offers, and the one place that decides it: the rail,
+ * the tab bar, the palette and the G sequences all read this list, and every
+ * path here has its route (a test holds the route table to it). A screen that
+ * is not built yet has no entry, so it is offered nowhere.
+ */
 export const NAV_ITEMS: readonly NavItem[] = [
   {
     id: 'home',
@@ -18,6 +28,8 @@ export const NAV_ITEMS: readonly NavItem[] = [
     labelKey: 'nav.home',
     group: 'main',
     inTabBar: true,
+    paletteRank: 1,
+    gKey: 'h',
   },
   {
     id: 'monitors',
@@ -25,6 +37,8 @@ export const NAV_ITEMS: readonly NavItem[] = [
     labelKey: 'nav.monitors',
     group: 'main',
     inTabBar: true,
+    paletteRank: 2,
+    gKey: 'm',
   },
   {
     id: 'manage',
@@ -32,6 +46,7 @@ export const NAV_ITEMS: readonly NavItem[] = [
     labelKey: 'nav.manage',
     group: 'main',
     inTabBar: false,
+    paletteRank: 6,
   },
   {
     id: 'notifications',
@@ -39,6 +54,8 @@ export const NAV_ITEMS: readonly NavItem[] = [
     labelKey: 'nav.notifications',
     group: 'main',
     inTabBar: true,
+    paletteRank: 3,
+    gKey: 'n',
   },
   {
     id: 'me',
@@ -46,6 +63,7 @@ export const NAV_ITEMS: readonly NavItem[] = [
     labelKey: 'nav.profile',
     group: 'main',
     inTabBar: true,
+    paletteRank: 5,
   },
   {
     id: 'community',
@@ -53,8 +71,14 @@ export const NAV_ITEMS: readonly NavItem[] = [
     labelKey: 'nav.community',
     group: 'end',
     inTabBar: false,
+    paletteRank: 4,
   },
 ];
+
+/** The G sequences: second key → path. */
+export const G_TARGETS: Readonly<Record<string, string>> = Object.fromEntries(
+  NAV_ITEMS.flatMap((item) => (item.gKey ? [[item.gKey, item.path]] : [])),
+);
 
 /** The wide rail marks only the item whose path is the current path itself. */
 export function isRailItemActive(item: NavItem, pathname: string): boolean {

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { Command } from '@/layout';
+import { listCommands, type Command } from '@/layout';
 import { chordMatches, createFrameKeyHandler, type KeyInput } from './keyboard';
+import { registerFrameCommands } from './frameCommands';
 import { NAV_ITEMS, badgeText, isRailItemActive, isTabActive } from './navItems';
 
 const key = (k: string, extra: Partial<KeyInput> = {}): KeyInput => ({
@@ -95,6 +96,29 @@ describe('the frame key handler', () => {
     press('g', { ctrlKey: true });
     press('h');
     expect(navigate).not.toHaveBeenCalled();
+  });
+});
+
+describe("the frame's commands", () => {
+  it("lists a command per offered screen in the palette's order, the G sequences as their shortcuts", () => {
+    const navigate = vi.fn();
+    const remove = registerFrameCommands(navigate);
+    const registered = [...listCommands()];
+    remove();
+    expect(listCommands()).toEqual([]);
+    expect(registered.map((c) => [c.id, c.shortcutLabel ?? ''])).toEqual([
+      ['palette.toggle', 'Ctrl+K'],
+      ['nav.home', 'G H'],
+      ['nav.monitors', 'G M'],
+      ['nav.notifications', 'G N'],
+      ['nav.community', ''],
+      ['nav.me', ''],
+      ['nav.manage', ''],
+      ['workspace.toggleNav', 'Ctrl+B'],
+      ['workspace.toggleInspector', 'Ctrl+\\'],
+    ]);
+    registered.find((c) => c.id === 'nav.me')!.run();
+    expect(navigate).toHaveBeenCalledWith('/app/me');
   });
 });
 

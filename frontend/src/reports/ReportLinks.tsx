@@ -48,32 +48,40 @@ export function useReportSubline(generatedAt: string | null | undefined, timeZon
     : t('report.windowHint');
 }
 
-interface AnchorProps {
-  slug: string;
+interface ReportLinkProps {
+  slug: string | null | undefined;
+  generatedAt: string | null | undefined;
   language: ReportLanguage;
-  onOpen: () => void;
-  className?: string;
-  title?: string;
-  label: string;
-  children: ReactNode;
+  className: string;
+  /** The accessible name, given whether this version is still unseen. */
+  label: (unseen: boolean) => string;
+  title?: (unseen: boolean) => string;
+  children: (unseen: boolean) => ReactNode;
 }
 
-/** An ordinary new-window link; inside the shell the frame's interceptor hands it to the default browser. */
-function ReportAnchor({ slug, language, onOpen, className, title, label, children }: AnchorProps) {
+/**
+ * Every link to a report: an ordinary new-window link (inside the shell the
+ * frame's interceptor hands it to the default browser) that remembers the
+ * version as seen when opened. Nothing without a slug.
+ */
+function ReportLink({ slug, generatedAt, language, className, label, title, children }: ReportLinkProps) {
+  const trimmed = (slug ?? '').trim();
+  const { unseen, markSeen } = useReportSeen(trimmed, language, generatedAt);
+  if (trimmed === '') return null;
   return (
     <a
-      href={publicReportUrl(slug, language)}
+      href={publicReportUrl(trimmed, language)}
       target="_blank"
       rel="noopener noreferrer"
-      aria-label={label}
-      title={title}
+      aria-label={label(unseen)}
+      title={title?.(unseen)}
       className={cn(focusRing, className)}
-      onClick={onOpen}
+      onClick={markSeen}
       onAuxClick={(event: MouseEvent) => {
-        if (event.button === 1) onOpen();
+        if (event.button === 1) markSeen();
       }}
     >
-      {children}
+      {children(unseen)}
     </a>
   );
 }
@@ -95,120 +103,119 @@ function IconBox({ unseen, small }: { unseen: boolean; small?: boolean }) {
 /** The monitor header's link to its report. */
 export function ReportHeaderLink({ slug, generatedAt }: ReportRef) {
   const { t } = useTranslation();
-  const language = useReportLanguage();
-  const trimmed = (slug ?? '').trim();
-  const { unseen, markSeen } = useReportSeen(trimmed, language, generatedAt);
-  if (trimmed === '') return null;
-  const label = unseen ? `${t('report.open')} · ${t('report.newVersion')}` : t('report.open');
   return (
-    <ReportAnchor
-      slug={trimmed}
-      language={language}
-      onOpen={markSeen}
-      label={label}
-      title={unseen ? t('report.newVersion') : t('report.open')}
+    <ReportLink
+      slug={slug}
+      generatedAt={generatedAt}
+      language={useReportLanguage()}
+      label={(unseen) => (unseen ? `${t('report.open')} · ${t('report.newVersion')}` : t('report.open'))}
+      title={(unseen) => (unseen ? t('report.newVersion') : t('report.open'))}
       className="inline-flex items-center gap-1.5 rounded-md px-2 py-1 text-sm text-vale-muted transition-colors hover:bg-vale-surface-high/30 hover:text-vale-text"
     >
-      <span className="relative inline-flex">
-        <BookOpen size={16} aria-hidden="true" />
-        {unseen ? <NewDot /> : null}
-      </span>
-      <span className="hidden sm:inline">{t('report.open')}</span>
-    </ReportAnchor>
+      {(unseen) => (
+        <>
+          <span className="relative inline-flex">
+            <BookOpen size={16} aria-hidden="true" />
+            {unseen ? <NewDot /> : null}
+          </span>
+          <span className="hidden sm:inline">{t('report.open')}</span>
+        </>
+      )}
+    </ReportLink>
   );
 }
 
 /** The bordered row at the top of the weekly-brief column. */
 export function ReportCard({ slug, generatedAt, timeZone }: ReportRef & { timeZone: string }) {
   const { t } = useTranslation();
-  const language = useReportLanguage();
-  const trimmed = (slug ?? '').trim();
-  const { unseen, markSeen } = useReportSeen(trimmed, language, generatedAt);
   const subline = useReportSubline(generatedAt, timeZone);
-  if (trimmed === '') return null;
   return (
-    <ReportAnchor
-      slug={trimmed}
-      language={language}
-      onOpen={markSeen}
-      label={`${t('report.open')} · ${subline}`}
+    <ReportLink
+      slug={slug}
+      generatedAt={generatedAt}
+      language={useReportLanguage()}
+      label={() => `${t('report.open')} · ${subline}`}
       className="mb-3 flex items-center gap-3 rounded-md border border-vale-border/30 bg-vale-surface/60 px-3 py-2 transition-colors hover:bg-vale-surface-high/30"
     >
-      <IconBox unseen={unseen} />
-      <span className="flex min-w-0 flex-1 flex-col">
-        <span className="flex items-center gap-1.5 text-sm font-semibold text-vale-text">
-          {t('report.open')}
-          {unseen ? <NewTag /> : null}
-        </span>
-        <span className="truncate text-xs text-vale-muted">{subline}</span>
-      </span>
-      <span className="flex shrink-0 items-center gap-1 text-xs font-semibold text-vale-accent">
-        {t('report.view')}
-        <ArrowRight size={13} aria-hidden="true" />
-      </span>
-    </ReportAnchor>
+      {(unseen) => (
+        <>
+          <IconBox unseen={unseen} />
+          <span className="flex min-w-0 flex-1 flex-col">
+            <span className="flex items-center gap-1.5 text-sm font-semibold text-vale-text">
+              {t('report.open')}
+              {unseen ? <NewTag /> : null}
+            </span>
+            <span className="truncate text-xs text-vale-muted">{subline}</span>
+          </span>
+          <span className="flex shrink-0 items-center gap-1 text-xs font-semibold text-vale-accent">
+            {t('report.view')}
+            <ArrowRight size={13} aria-hidden="true" />
+          </span>
+        </>
+      )}
+    </ReportLink>
   );
 }
 
 /** "Report" in an official-monitor row. */
 export function ReportShortLink({ slug, generatedAt }: ReportRef) {
   const { t } = useTranslation();
-  const language = useReportLanguage();
-  const trimmed = (slug ?? '').trim();
-  const { unseen, markSeen } = useReportSeen(trimmed, language, generatedAt);
-  if (trimmed === '') return null;
   return (
-    <ReportAnchor
-      slug={trimmed}
-      language={language}
-      onOpen={markSeen}
-      label={unseen ? `${t('report.short')} · ${t('report.newVersion')}` : t('report.short')}
-      title={unseen ? t('report.newVersion') : t('report.open')}
+    <ReportLink
+      slug={slug}
+      generatedAt={generatedAt}
+      language={useReportLanguage()}
+      label={(unseen) => (unseen ? `${t('report.short')} · ${t('report.newVersion')}` : t('report.short'))}
+      title={(unseen) => (unseen ? t('report.newVersion') : t('report.open'))}
       className="inline-flex items-center gap-1 rounded-sm font-medium text-vale-accent hover:underline"
     >
-      {unseen ? (
-        <span
-          aria-hidden="true"
-          data-report-new="dot"
-          className="size-1.5 rounded-full"
-          style={{ backgroundColor: NEW_RED }}
-        />
-      ) : null}
-      {t('report.short')}
-    </ReportAnchor>
+      {(unseen) => (
+        <>
+          {unseen ? (
+            <span
+              aria-hidden="true"
+              data-report-new="dot"
+              className="size-1.5 rounded-full"
+              style={{ backgroundColor: NEW_RED }}
+            />
+          ) : null}
+          {t('report.short')}
+        </>
+      )}
+    </ReportLink>
   );
 }
 
-function HomeReportRow({
-  entry,
-  language,
-  timeZone,
-}: {
+interface EntryRowProps {
   entry: ReportEntry;
   language: ReportLanguage;
   timeZone: string;
-}) {
+}
+
+function HomeReportRow({ entry, language, timeZone }: EntryRowProps) {
   const { t } = useTranslation();
-  const { unseen, markSeen } = useReportSeen(entry.slug, language, entry.generatedAt);
   const subline = useReportSubline(entry.generatedAt, timeZone);
-  const label = `${entry.title} · ${t('report.open')}${unseen ? ` · ${t('report.newVersion')}` : ''}`;
   return (
-    <ReportAnchor
+    <ReportLink
       slug={entry.slug}
+      generatedAt={entry.generatedAt}
       language={language}
-      onOpen={markSeen}
-      label={label}
+      label={(unseen) => `${entry.title} · ${t('report.open')}${unseen ? ` · ${t('report.newVersion')}` : ''}`}
       className="flex items-center gap-2.5 rounded-md px-2 py-1.5 transition-colors hover:bg-vale-surface-high/30"
     >
-      <IconBox unseen={unseen} small />
-      <span className="flex min-w-0 flex-1 flex-col">
-        <span className="flex min-w-0 items-center gap-1.5">
-          <span className="truncate text-sm text-vale-text">{entry.title}</span>
-          {unseen ? <NewTag /> : null}
-        </span>
-        <span className="truncate text-[11px] text-vale-muted">{subline}</span>
-      </span>
-    </ReportAnchor>
+      {(unseen) => (
+        <>
+          <IconBox unseen={unseen} small />
+          <span className="flex min-w-0 flex-1 flex-col">
+            <span className="flex min-w-0 items-center gap-1.5">
+              <span className="truncate text-sm text-vale-text">{entry.title}</span>
+              {unseen ? <NewTag /> : null}
+            </span>
+            <span className="truncate text-[11px] text-vale-muted">{subline}</span>
+          </span>
+        </>
+      )}
+    </ReportLink>
   );
 }
 
@@ -236,20 +243,23 @@ export function HomeReportsList({ entries, timeZone }: { entries: readonly Repor
   );
 }
 
-function UnseenRow({ entry, language, timeZone }: { entry: ReportEntry; language: ReportLanguage; timeZone: string }) {
-  const { markSeen } = useReportSeen(entry.slug, language, entry.generatedAt);
+function UnseenRow({ entry, language, timeZone }: EntryRowProps) {
   const subline = useReportSubline(entry.generatedAt, timeZone);
   return (
-    <ReportAnchor
+    <ReportLink
       slug={entry.slug}
+      generatedAt={entry.generatedAt}
       language={language}
-      onOpen={markSeen}
-      label={`${entry.title} · ${subline}`}
+      label={() => `${entry.title} · ${subline}`}
       className="flex items-baseline justify-between gap-3 rounded-sm px-2 py-1.5 hover:bg-vale-surface-high/30"
     >
-      <span className="min-w-0 truncate text-sm text-vale-text">{entry.title}</span>
-      <span className="shrink-0 text-[11px] text-vale-muted">{subline}</span>
-    </ReportAnchor>
+      {() => (
+        <>
+          <span className="min-w-0 truncate text-sm text-vale-text">{entry.title}</span>
+          <span className="shrink-0 text-[11px] text-vale-muted">{subline}</span>
+        </>
+      )}
+    </ReportLink>
   );
 }
 
@@ -276,9 +286,20 @@ export function UnseenReportsBar({ entries, timeZone }: { entries: readonly Repo
   if (unseen.length === 1) {
     return (
       <div data-testid="unseen-reports">
-        <UnseenSingle entry={first} language={language} text={text} className={bar}>
-          {icon}
-        </UnseenSingle>
+        <ReportLink
+          slug={first.slug}
+          generatedAt={first.generatedAt}
+          language={language}
+          label={() => `${text} · ${first.title}`}
+          className={bar}
+        >
+          {() => (
+            <>
+              {icon}
+              <span className="min-w-0 flex-1 truncate">{text}</span>
+            </>
+          )}
+        </ReportLink>
       </div>
     );
   }
@@ -308,33 +329,5 @@ export function UnseenReportsBar({ entries, timeZone }: { entries: readonly Repo
         </ul>
       ) : null}
     </div>
-  );
-}
-
-function UnseenSingle({
-  entry,
-  language,
-  text,
-  className,
-  children,
-}: {
-  entry: ReportEntry;
-  language: ReportLanguage;
-  text: string;
-  className: string;
-  children: ReactNode;
-}) {
-  const { markSeen } = useReportSeen(entry.slug, language, entry.generatedAt);
-  return (
-    <ReportAnchor
-      slug={entry.slug}
-      language={language}
-      onOpen={markSeen}
-      label={`${text} · ${entry.title}`}
-      className={className}
-    >
-      {children}
-      <span className="min-w-0 flex-1 truncate">{text}</span>
-    </ReportAnchor>
   );
 }

@@ -52,6 +52,17 @@ export interface ShareMenuProps {
 }
 
 type EntryId = 'recent' | 'brief' | 'link';
+
+const POPOVER = {
+  panel: 'fixed z-[60] flex flex-col rounded-md border border-vale-border/30 p-1 shadow-xl',
+  colours: { backgroundColor: '#f7f0e2', color: '#2b1810' },
+  item: 'rounded-sm px-3 py-2 text-left text-sm hover:bg-black/5 disabled:cursor-not-allowed disabled:opacity-45',
+};
+const SHEET = {
+  panel: 'tex-paper relative flex flex-col rounded-t-2xl border-t border-vale-border/30 px-4 pt-2 pb-4 shadow-2xl',
+  colours: { backgroundColor: '#f3ead8', color: '#2b1810' },
+  item: 'rounded-md px-4 py-3.5 text-center text-base disabled:opacity-45',
+};
 type Entry = { id: EntryId; label: string; disabled: boolean };
 
 /** The monitor header's share button and its menu: the last five developments, the weekly brief, the report link. */
@@ -216,23 +227,30 @@ export function ShareMenu({ monitorId, monitorTitle, publicReportSlug }: ShareMe
     items[next]?.focus();
   };
 
-  const menu = wide ? (
+  // One menu in two looks: a popover beside the button on wide viewports, a
+  // bottom sheet with its own cancel row on narrow ones.
+  const look = wide ? POPOVER : SHEET;
+  const panel = (
     <div
       ref={menuRef}
       role="menu"
       aria-labelledby={headingId}
       onKeyDown={onMenuKey}
       data-testid="share-menu"
-      className="fixed z-[60] flex flex-col rounded-md border border-vale-border/30 p-1 shadow-xl"
-      style={{
-        minWidth: MENU_MIN_WIDTH,
-        backgroundColor: '#f7f0e2',
-        color: '#2b1810',
-        left: placement?.left ?? 0,
-        top: placement?.top ?? 0,
-        visibility: placement ? 'visible' : 'hidden',
-      }}
+      className={look.panel}
+      style={
+        wide
+          ? {
+              ...look.colours,
+              minWidth: MENU_MIN_WIDTH,
+              left: placement?.left ?? 0,
+              top: placement?.top ?? 0,
+              visibility: placement ? 'visible' : 'hidden',
+            }
+          : look.colours
+      }
     >
+      {wide ? null : <span aria-hidden="true" className="mx-auto mb-2 h-1 w-10 rounded-full bg-black/20" />}
       <h2 id={headingId} className="sr-only">
         {t('share.action')}
       </h2>
@@ -243,15 +261,26 @@ export function ShareMenu({ monitorId, monitorTitle, publicReportSlug }: ShareMe
           role="menuitem"
           disabled={entry.disabled}
           onClick={() => choose(entry.id)}
-          className={cn(
-            'rounded-sm px-3 py-2 text-left text-sm hover:bg-black/5 disabled:cursor-not-allowed disabled:opacity-45',
-            focusRing,
-          )}
+          className={cn(look.item, focusRing)}
         >
           {entry.label}
         </button>
       ))}
+      {wide ? null : (
+        <button
+          type="button"
+          role="menuitem"
+          disabled={busy}
+          onClick={close}
+          className={cn('mt-1 rounded-md px-4 py-3 text-center text-sm text-[rgba(43,24,16,0.62)]', focusRing)}
+        >
+          {t('common.cancel')}
+        </button>
+      )}
     </div>
+  );
+  const menu = wide ? (
+    panel
   ) : (
     <div className="fixed inset-0 z-[60] flex flex-col justify-end">
       <button
@@ -263,41 +292,7 @@ export function ShareMenu({ monitorId, monitorTitle, publicReportSlug }: ShareMe
         className="absolute inset-0 h-full w-full cursor-default"
         style={{ backgroundColor: 'rgba(243,234,216,0.88)' }}
       />
-      <div
-        ref={menuRef}
-        role="menu"
-        aria-labelledby={headingId}
-        onKeyDown={onMenuKey}
-        data-testid="share-menu"
-        className="tex-paper relative flex flex-col rounded-t-2xl border-t border-vale-border/30 px-4 pt-2 pb-4 shadow-2xl"
-        style={{ backgroundColor: '#f3ead8', color: '#2b1810' }}
-      >
-        <span aria-hidden="true" className="mx-auto mb-2 h-1 w-10 rounded-full bg-black/20" />
-        <h2 id={headingId} className="sr-only">
-          {t('share.action')}
-        </h2>
-        {entries.map((entry) => (
-          <button
-            key={entry.id}
-            type="button"
-            role="menuitem"
-            disabled={entry.disabled}
-            onClick={() => choose(entry.id)}
-            className={cn('rounded-md px-4 py-3.5 text-center text-base disabled:opacity-45', focusRing)}
-          >
-            {entry.label}
-          </button>
-        ))}
-        <button
-          type="button"
-          role="menuitem"
-          disabled={busy}
-          onClick={close}
-          className={cn('mt-1 rounded-md px-4 py-3 text-center text-sm text-[rgba(43,24,16,0.62)]', focusRing)}
-        >
-          {t('common.cancel')}
-        </button>
-      </div>
+      {panel}
     </div>
   );
 

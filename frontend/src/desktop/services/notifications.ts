@@ -1,0 +1,222 @@
+// The shell side of system notifications: the permission, posting (through the
+// shell or the page's Notification API) and the activation that opens one.
+import { navigateInApp, notificationPath } from '../navigation';
+import { invoke, listen } from '../plugins/core';
+import { orElse, tryInvoke, warnOfShell } from '../tryInvoke';
+import type { DesktopNotificationInput, NotificationPermissionState } from '../types';
+import { getDesktopDeviceInfo } from './system';
+import { clearDesktopUserAttention, focusDesktopMainWindow } from './window';
+
+const NOTIFICATION_ID_MAP_LIMIT = 200;
+const MAX_NUMERIC_ID = 2_147_483_647;
+
+let nativeAvailability: boolean | undefined;
+let desktopPlatformCache: 'macos' | 'windows' | undefined;
+/** Numeric id of a posted notification → the service's notification id. */
+export const notificationIdMap = new Map<number, string>();
+let nextNumericId = 1;
+let eventUnlisten: (() => void) | null = null;
+const pluginActionListener: { registered: boolean; remove: (() => void) | null } = {
+  registered: false,
+  remove: null,
+};
+
+const notificationPlugin = () => import('../plugins/notification');
+
+function webNotificationApi(): typeof Notification | undefined {
+  return typeof Notification === 'undefined' ? undefined : Notification;
+}
+
+export function registerNotificationId(notificationId: string): number {
+  const numericId = nextNumericId;
+  nextNumericId += 1;
+  if (nextNumericId > MAX_NUMERIC_ID) nextNumericId = 1;
+  // After the counter wraps an id may come back; re-inserting makes it the newest.
+  notificationIdMap.delete(numericId);
+  notificationIdMap.set(numericId, notificationId);
+  if (notificationIdMap.size > NOTIFICATION_ID_MAP_LIMIT) {
+    const oldest = notificationIdMap.keys().next();
+    if (!oldest.done) notificationIdMap.delete(oldest.value);
+  }
+  return numericId;
+}
+
+export async function getDesktopNotificationPermissionState(): Promise<NotificationPermissionState> {
+  const answer = await invoke<unknown>('get_desktop_notification_permission_state');
+  return answer === 'granted' || answer === 'denied' || answer === 'default' ? answer : 'unsupported';
+}
+
+async function nativeNotificationsAvailable(): Promise<boolean> {
+  nativeAvailability ??= await tryInvoke(
+    async () => (await invoke<unknown>('is_desktop_native_notification_available')) === true,
+    orElse(false),
+  );
+  return nativeAvailability;
+}
+
+/** True once notifications may be shown; a rejected permission request reaches the caller. */
+export async function ensureDesktopNotificationPermission(): Promise<boolean> {
+  if (await nativeNotificationsAvailable()) {
+    const state = await tryInvoke(
+      () => invoke<unknown>('get_desktop_notification_permission_state'),
+      orElse<unknown>('unsupported', 'get_desktop_notification_permission_state failed'),
+    );
+    if (state === 'granted') return true;
+    if (state === 'denied') return false;
+    if (state === 'default') return (await invoke<unknown>('request_desktop_notification_permission')) === true;
+  }
+  const api = webNotificationApi();
+  if (!api) return false;
+  if (api.permission === 'granted') return true;
+  if (api.permission === 'denied') return false;
+  return (await api.requestPermission()) === 'granted';
+}
+
+async function desktopPlatform(): Promise<'macos' | 'windows' | undefined> {
+  if (desktopPlatformCache) return desktopPlatformCache;
+  const info = await getDesktopDeviceInfo();
+  if (info?.platform === 'macos' || info?.platform === 'windows') desktopPlatformCache = info.platform;
+  return desktopPlatformCache;
+}
+
+async function showWebNotification(input: DesktopNotificationInput): Promise<boolean> {
+  try {
+    const api = webNotificationApi();
+    if (!api) return false;
+    if (api.permission === 'default') {
+      try {
+        await api.requestPermission();
+      } catch {
+        // the permission check below decides
+      }
+    }
+    if (api.permission !== 'granted') return false;
+    registerNotificationId(input.notificationId);
+    const shown = new api(input.title, { body: input.body, tag: input.notificationId });
+    shown.onclick = () => {
+      shown.close();
+      void activateNotification(input.notificationId);
+    };
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+function showToast(input: DesktopNotificationInput): Promise<boolean> {
+  return tryInvoke(
+    async () => {
+      await invoke('show_desktop_toast', {
+        title: input.title,
+        body: input.body,
+        notificationId: input.notificationId,
+      });
+      return true;
+    },
+    orElse(false, 'show_desktop_toast failed'),
+  );
+}
+
+function showPluginNotification(input: DesktopNotificationInput): Promise<boolean> {
+  return tryInvoke(
+    async () => {
+      const id = registerNotificationId(input.notificationId);
+      await (
+        await notificationPlugin()
+      ).sendNotification({
+        id,
+        title: input.title,
+        body: input.body,
+        extra: { notificationId: input.notificationId },
+        autoCancel: true,
+      });
+      return true;
+    },
+    orElse(false, 'plug-in notification failed'),
+  );
+}
+
+export async function showDesktopNotification(input: DesktopNotificationInput): Promise<boolean> {
+  void ensureDesktopNotificationPermission().catch((error: unknown) => {
+    warnOfShell('notification permission request failed', error);
+  });
+  let windows = false;
+  try {
+    windows = (await desktopPlatform()) === 'windows';
+  } catch (error) {
+    // The platform only decides the order of the two paths; an unreadable
+    // device id must not keep the notification from being shown.
+    warnOfShell('get_desktop_device_info failed', error);
+  }
+  if (windows && (await showToast(input))) return true;
+  if (await showWebNotification(input)) return true;
+  if (!windows && (await showPluginNotification(input))) return true;
+  return false;
+}
+
+/** Brings the window forward, clears the attention request and opens the notification. */
+export async function activateNotification(notificationId: string): Promise<void> {
+  await focusDesktopMainWindow();
+  await tryInvoke(clearDesktopUserAttention, orElse(false, 'clear_desktop_user_attention failed'));
+  navigateInApp(notificationPath(notificationId));
+}
+
+function notificationIdOfAction(action: { id?: unknown; extra?: Record<string, unknown> | null }): string | null {
+  const fromExtra = action.extra?.notificationId;
+  if (typeof fromExtra === 'string') return fromExtra;
+  if (typeof action.id === 'number') return notificationIdMap.get(action.id) ?? null;
+  return null;
+}
+
+async function listenToShellActivation(): Promise<(() => void) | null> {
+  if (eventUnlisten) return eventUnlisten;
+  return tryInvoke(
+    async () => {
+      const stop = await listen('desktop-notification-activated', (payload) => {
+        const id = (payload as { notificationId?: unknown } | null)?.notificationId;
+        if (typeof id === 'string' && id !== '') void activateNotification(id);
+      });
+      const remover = () => {
+        stop();
+        if (eventUnlisten === remover) eventUnlisten = null;
+      };
+      eventUnlisten = remover;
+      return remover;
+    },
+    orElse(null, 'listening to desktop-notification-activated failed'),
+  );
+}
+
+async function listenToPluginActions(): Promise<(() => void) | null> {
+  if (pluginActionListener.registered) return pluginActionListener.remove;
+  // The plug-in's action events are optional; the shell event covers activation.
+  return tryInvoke(async () => {
+    const unregister = await (
+      await notificationPlugin()
+    ).onAction((action) => {
+      const id = notificationIdOfAction(action);
+      if (id) void activateNotification(id);
+      else void focusDesktopMainWindow();
+    });
+    const remover = () => {
+      pluginActionListener.registered = false;
+      pluginActionListener.remove = null;
+      unregister();
+    };
+    pluginActionListener.registered = true;
+    pluginActionListener.remove = remover;
+    return remover;
+  }, orElse(null));
+}
+
+/** Opens the notification a click names; answers the function that stops listening, or null. */
+export async function wireDesktopNotificationActions(): Promise<(() => void) | null> {
+  const removers: Array<() => void> = [];
+  for (const remover of [await listenToShellActivation(), await listenToPluginActions()]) {
+    if (remover) removers.push(remover);
+  }
+  if (removers.length === 0) return null;
+  return () => {
+    for (const remove of removers) remove();
+  };
+}
