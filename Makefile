@@ -36,9 +36,17 @@ test: build
 	$(MAKE) -C desktop test
 
 # The inner loop: format, lint, types and unit tests of all three parts; no browser
-# and no shell under Xvfb. The shell's unit tests build what changed first.
+# and no shell under Xvfb. The shell's unit tests build what changed first. The parts
+# share nothing, so they run side by side, each part's output printed whole when it ends;
+# the linters and type checkers keep caches, so a second run reads only what changed.
+CHECK_JOBS ?= 3
 check:
-	$(MAKE) -C desktop format-check
+	$(MAKE) --no-print-directory --output-sync=recurse -j$(CHECK_JOBS) check-desktop check-service check-frontend
+
+.PHONY: check-desktop check-service check-frontend
+check-desktop:
+	$(MAKE) -C desktop format-check unit
+check-service:
 	$(MAKE) -C service check
+check-frontend:
 	$(MAKE) -C frontend lint typecheck unit
-	$(MAKE) -C desktop unit

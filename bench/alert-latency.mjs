@@ -13,18 +13,12 @@
 // sign-in screen's initial download: `node bench/ui-size.mjs` lists it among the
 // chunks loaded on demand. Not part of `make test`: timings are measured here,
 // never asserted in tests.
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
-import { fileURLToPath } from 'node:url';
-import { chromiumLaunchOptions } from '../frontend/e2e/chromium.mjs';
-
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const frontend = path.join(root, 'frontend');
-const { chromium } = createRequire(path.join(frontend, 'package.json'))('playwright-core');
+import { buildServedUi, launchChromium, openSignedIn, root, signInAsDemo, startService, stopService } from './browser.mjs';
 
 const args = process.argv.slice(2);
 const at = args.indexOf('--events');
@@ -70,53 +64,25 @@ async function measurePage() {
   const scratch = mkdtempSync(path.join(tmpdir(), 'norvale-bench-alerts-'));
   const uiDir = path.join(scratch, 'ui');
 
-  execFileSync('npx', ['vite', 'build', '--outDir', uiDir, '--emptyOutDir', '--logLevel', 'warn'], {
-    cwd: frontend,
-    stdio: 'inherit',
-    env: { ...process.env, VITE_API_BASE_URL: '/api' },
-  });
-
-  const child = spawn(
-    process.execPath,
-    [path.join(root, 'service/scripts/start-test-server.mjs'), '--control', '--port', '0', '--data', path.join(scratch, 'data'), '--seed', 'demo'],
-    { env: { ...process.env, NORVALE_QUIET: '1', NORVALE_UI_DIR: uiDir, NORVALE_SIMULATOR_WAKE_RATIO: '1' } },
-  );
-  const lines = createInterface({ input: child.stdout });
-  const waiting = [];
-  lines.on('line', (line) => waiting.shift()?.(line));
-  const nextLine = () => new Promise((resolve) => waiting.push(resolve));
-
-  async function api(url, method, pathName, token, body) {
-    const response = await fetch(`${url}/api${pathName}`, {
-      method,
-      headers: { 'content-type': 'application/json', ...(token ? { authorization: `Bearer ${token}` } : {}) },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    const payload = await response.json();
-    if (payload.code !== 200) throw new Error(`${method} ${pathName} failed: ${payload.message}`);
-    return payload.data;
-  }
-
+  let service;
   let browser;
   try {
-    const started = /NORVALE_SERVICE_URL=(\S+)/.exec(await nextLine());
-    if (!started) throw new Error('the service did not start');
-    const url = started[1];
-    const login = await api(url, 'POST', '/auth/login', undefined, { account: 'demo@norvale.local', password: 'norvale-demo' });
-    const monitors = await api(url, 'GET', '/monitors?recentHours=168', login.access_token);
-    const user = login.user;
-    const session = JSON.stringify({
-      token: login.access_token,
-      user: { id: String(user.id ?? user._id), email: user.email, username: user.username, timeZone: user.timeZone, locale: 'en' },
+    buildServedUi(uiDir);
+    service = await startService({
+      dataDir: path.join(scratch, 'data'),
+      uiDir,
+      control: true,
+      env: { NORVALE_SIMULATOR_WAKE_RATIO: '1' },
     });
+    const { child, url } = service;
+    const lines = createInterface({ input: child.stdout });
+    const waiting = [];
+    lines.on('line', (line) => waiting.shift()?.(line));
+    const nextLine = () => new Promise((resolve) => waiting.push(resolve));
 
-    browser = await chromium.launch(chromiumLaunchOptions);
-    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-    await page.addInitScript((record) => {
-      localStorage.setItem('norvale_auth', record);
-      localStorage.setItem('norvale_web_locale', 'en');
-    }, session);
-    await page.goto(`${url}/app/home`);
+    const { monitors, session } = await signInAsDemo(url);
+    browser = await launchChromium();
+    const { page } = await openSignedIn(browser, `${url}/app/home`, session, { viewport: { width: 1280, height: 800 } });
     await page.getByTestId('nav-rail').waitFor();
 
     /** One arrival after another until one raises a notification; answers its id and when it was raised. */
@@ -154,7 +120,7 @@ async function measurePage() {
     console.log(`  ${summary(latencies)}`);
   } finally {
     await browser?.close();
-    child.kill('SIGTERM');
+    await stopService(service);
     rmSync(scratch, { recursive: true, force: true });
   }
 }

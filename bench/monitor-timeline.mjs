@@ -29,16 +29,10 @@
 // Not part of `make test`: timings are measured here, never asserted in tests.
 import { execFileSync, spawn } from 'node:child_process';
 import { appendFileSync, existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { cpus, hostname, loadavg, tmpdir } from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
-import { fileURLToPath } from 'node:url';
-import { chromiumLaunchOptions } from '../frontend/e2e/chromium.mjs';
-
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const frontend = path.join(root, 'frontend');
-const { chromium } = createRequire(path.join(frontend, 'package.json'))('playwright-core');
+import { api, buildServedUi, launchChromium, openSignedIn, root, signInAsDemo, startService, stopService } from './browser.mjs';
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -83,43 +77,7 @@ const record = (entry) => {
 
 function buildUi() {
   if (kept && existsSync(path.join(uiDir, 'index.html'))) return;
-  // A relative API base: the service serves this build itself, on one origin.
-  execFileSync('npx', ['vite', 'build', '--outDir', uiDir, '--emptyOutDir', '--logLevel', 'warn'], {
-    cwd: frontend,
-    stdio: 'inherit',
-    env: { ...process.env, VITE_API_BASE_URL: '/api' },
-  });
-}
-
-function startService(size, port) {
-  const child = spawn(
-    process.execPath,
-    [
-      path.join(root, 'service/scripts/start-test-server.mjs'),
-      ...['--port', String(port), '--data', path.join(scratch, `data-${size}`), '--seed', 'demo', '--bench-developments', String(size)],
-    ],
-    { env: { ...process.env, NORVALE_QUIET: '1', NORVALE_UI_DIR: uiDir }, stdio: ['ignore', 'pipe', 'inherit'] },
-  );
-  return new Promise((resolve, reject) => {
-    let out = '';
-    const timer = setTimeout(() => reject(new Error(`service did not start within 120 s: ${out}`)), 120_000);
-    child.stdout.on('data', (chunk) => {
-      out += chunk.toString();
-      const match = /NORVALE_SERVICE_URL=(\S+)/.exec(out);
-      if (match) {
-        clearTimeout(timer);
-        resolve({ url: match[1], child });
-      }
-    });
-    child.on('exit', (code) => reject(new Error(`service exited with ${code}: ${out}`)));
-  });
-}
-
-async function stopService(service) {
-  if (!service || service.child.exitCode !== null) return;
-  const exited = new Promise((resolve) => service.child.once('exit', resolve));
-  service.child.kill('SIGTERM');
-  await exited;
+  buildServedUi(uiDir);
 }
 
 async function portAnswers(port) {
@@ -129,17 +87,6 @@ async function portAnswers(port) {
   } catch {
     return false;
   }
-}
-
-async function api(url, method, pathName, token, body) {
-  const response = await fetch(`${url}/api${pathName}`, {
-    method,
-    headers: { 'content-type': 'application/json', ...(token ? { authorization: `Bearer ${token}` } : {}) },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const payload = await response.json();
-  if (payload.code !== 200) throw new Error(`${method} ${pathName} failed: ${payload.message}`);
-  return payload.data;
 }
 
 // Runs in the page before the bundle: collects long tasks and frame gaps.
@@ -191,18 +138,12 @@ function clickTab(page, label) {
 }
 
 async function chromiumRound(browser, url, monitorId, session) {
-  const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
+  const { context, page } = await openSignedIn(browser, `${url}/app/monitors?monitor=${encodeURIComponent(monitorId)}`, session, {
+    viewport: { width: 1440, height: 900 },
+    initScripts: [PAGE_PROBE],
+    waitUntil: 'commit',
+  });
   try {
-    await context.addInitScript(
-      ([record]) => {
-        localStorage.setItem('norvale_auth', record);
-        localStorage.setItem('norvale_web_locale', 'en');
-      },
-      [session],
-    );
-    await context.addInitScript(PAGE_PROBE);
-    const page = await context.newPage();
-    await page.goto(`${url}/app/monitors?monitor=${encodeURIComponent(monitorId)}`, { waitUntil: 'commit' });
     // Page time counts from the navigation's start.
     const navigation = await drawnAt(page, OVERVIEW_ROWS, 50);
     await page.waitForTimeout(300);
@@ -266,7 +207,8 @@ async function* webkitRounds(monitorId, session) {
   const child = spawn(
     path.join(root, 'scripts/headless-session.sh'),
     ['/usr/bin/python3', path.join(root, 'bench/shell/timeline.py'), SHELL_BINARY, monitorId, session, String(ROUNDS)],
-    { stdio: ['ignore', 'pipe', 'inherit'] },
+    // The service runs outside the session, so the session keeps the machine's loopback.
+    { stdio: ['ignore', 'pipe', 'inherit'], env: { ...process.env, NORVALE_SHARED_NETWORK: '1' } },
   );
   const exited = new Promise((resolve) => child.once('exit', resolve));
   for await (const line of createInterface({ input: child.stdout })) {
@@ -303,21 +245,19 @@ try {
   console.log(` size engine   rnd ${COLUMNS.map((c) => c.slice(0, 6).padStart(6)).join(' ')}`);
   for (const size of SIZES) {
     // The shell's UI dials the fixed port; the same service serves Chromium too.
-    service = await startService(size, ENGINES.includes('webkit') ? SHELL_SERVICE_PORT : 0);
-    const login = await api(service.url, 'POST', '/auth/login', undefined, { account: 'demo@norvale.local', password: 'norvale-demo' });
-    const token = login.access_token;
-    const monitors = await api(service.url, 'GET', '/monitors?recentHours=168', token);
+    service = await startService({
+      dataDir: path.join(scratch, `data-${size}`),
+      uiDir,
+      port: ENGINES.includes('webkit') ? SHELL_SERVICE_PORT : 0,
+      args: ['--bench-developments', String(size)],
+    });
+    const { token, monitors, session } = await signInAsDemo(service.url);
     const bench = monitors.find((m) => m.title === BENCH_TITLE);
     if (!bench) throw new Error(`no monitor "${BENCH_TITLE}" in the demo account; is --bench-developments supported?`);
     const { total } = await api(service.url, 'GET', `/monitors/${bench.id}/developments?recentHours=2160&pageSize=1`, token);
-    const user = login.user;
-    const session = JSON.stringify({
-      token,
-      user: { id: String(user.id ?? user._id), email: user.email, username: user.username, timeZone: user.timeZone, locale: 'en' },
-    });
     for (const engine of ENGINES) {
       if (engine === 'chromium') {
-        browser ??= await chromium.launch(chromiumLaunchOptions);
+        browser ??= await launchChromium();
         for (let round = 1; round <= ROUNDS; round += 1) {
           const row = await chromiumRound(browser, service.url, bench.id, session);
           printRound(size, engine, round, row);

@@ -24,18 +24,13 @@
 import { execFileSync } from 'node:child_process';
 import { appendFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
-import { createRequire } from 'node:module';
 import { cpus, hostname, loadavg, tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { brotliCompressSync, constants } from 'node:zlib';
-import { chromiumLaunchOptions } from '../frontend/e2e/chromium.mjs';
+import { frontend, launchChromium, root } from './browser.mjs';
 
 const BUDGET_JS = 150 * 1024;
 const LANGUAGES = ['en', 'zh-CN', 'ja', 'ko'];
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const frontend = path.join(root, 'frontend');
-const { chromium } = createRequire(path.join(frontend, 'package.json'))('playwright-core');
 
 const args = process.argv.slice(2);
 const keepAt = args.indexOf('--keep-build');
@@ -143,7 +138,7 @@ try {
   // The first screen, per language.
   server = await serve(out);
   const origin = `http://127.0.0.1:${server.address().port}`;
-  browser = await chromium.launch(chromiumLaunchOptions);
+  browser = await launchChromium();
   const summary = [];
   for (const language of LANGUAGES) {
     const context = await browser.newContext({ locale: language, viewport: { width: 1280, height: 800 } });

@@ -14,8 +14,11 @@ export default defineConfig({
   fullyParallel: false,
   workers,
   retries: 0,
-  timeout: 30_000,
-  expect: { timeout: 5_000 },
+  // Generous bounds: the suite must pass beside other work on two cores, where
+  // a page that shows in 1 s at rest may take several. A test still ends at
+  // the first thing that is not as the user would see it.
+  timeout: 60_000,
+  expect: { timeout: 10_000 },
   forbidOnly: !!process.env.CI,
   reporter: [['list'], ['html', { outputFolder: './test-results/report', open: 'never' }]],
   use: {
@@ -33,13 +36,13 @@ export default defineConfig({
       command: `npx vite preview --host 127.0.0.1 --port ${app} --strictPort --bypass-lock`,
       url: `http://127.0.0.1:${app}/`,
       reuseExistingServer: false,
-      timeout: 30_000,
+      timeout: 60_000,
     },
     {
       command: `npx vite preview --config vite.gallery.config.ts --host 127.0.0.1 --port ${gallery} --strictPort --bypass-lock`,
       url: `http://127.0.0.1:${gallery}/`,
       reuseExistingServer: false,
-      timeout: 30_000,
+      timeout: 60_000,
     },
   ],
 });

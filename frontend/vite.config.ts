@@ -43,5 +43,8 @@ export default defineConfig({
     include: ['src/**/*.test.{ts,tsx}', '*.test.ts'],
     passWithNoTests: true,
     setupFiles: ['./src/test-setup.ts'],
+    // Component tests render in jsdom, which is slow beside other work on two
+    // cores; the bound is only for a test that hangs.
+    testTimeout: 30_000,
   },
 });

@@ -6,9 +6,10 @@
 #
 #   scripts/headless-session.sh <command> [args...]
 #
-# Inside: DISPLAY, DBUS_SESSION_BUS_ADDRESS, HOME, XDG_{CONFIG,DATA,CACHE,
-# RUNTIME}_DIR, NORVALE_SESSION_DIR (the temporary root, kept for artefacts
-# when NORVALE_KEEP_SESSION=1), WEBKIT_DISABLE_COMPOSITING_MODE=1 (WebKitGTK
+# Inside: a loopback network of its own where it can have one (see below),
+# DISPLAY, DBUS_SESSION_BUS_ADDRESS, HOME, XDG_{CONFIG,DATA,CACHE,RUNTIME}_DIR,
+# NORVALE_SESSION_DIR (the temporary root, kept for artefacts when
+# NORVALE_KEEP_SESSION=1), WEBKIT_DISABLE_COMPOSITING_MODE=1 (WebKitGTK
 # draws a blank page under Xvfb otherwise) and NO_AT_BRIDGE=1 (avoids a stall
 # waiting for an accessibility bus).
 set -euo pipefail
@@ -20,6 +21,20 @@ fi
 
 if [ "${NORVALE_IN_HEADLESS_SESSION:-}" = 1 ]; then
   exec "$@"
+fi
+
+# A loopback of its own. The shell's embedded UI calls its service at a fixed
+# address (a build setting, 127.0.0.1:8787), so shell tests and benches that
+# start a service there would otherwise meet each other, or `make run`. A new
+# network namespace takes root (as in CI and the dev container); elsewhere, and
+# for a caller whose service runs outside the session (NORVALE_SHARED_NETWORK=1),
+# the session shares the machine's loopback.
+if [ "${NORVALE_SHARED_NETWORK:-0}" != 1 ] && [ "${NORVALE_SESSION_NETWORK:-}" != private ]; then
+  if [ "$(id -u)" -eq 0 ] && unshare --net true 2>/dev/null; then
+    exec env NORVALE_SESSION_NETWORK=private unshare --net -- \
+      bash -c 'ip link set lo up && exec "$@"' headless-session "$0" "$@"
+  fi
+  echo "headless-session: no network namespace of its own here; the session shares the machine's loopback" >&2
 fi
 
 session_dir=$(mktemp -d "${TMPDIR:-/tmp}/norvale-session.XXXXXX")

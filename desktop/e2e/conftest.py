@@ -24,15 +24,19 @@ def forget_secure_session():
     Secret.password_clear_sync(schema, {"key": "norvale_auth"}, None)
 
 
+def use_fresh_profile(root: Path, monkeypatch) -> Path:
+    forget_secure_session()
+    for var in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
+        path = root / var.lower()
+        path.mkdir()
+        monkeypatch.setenv(var, str(path))
+    return root
+
+
 @pytest.fixture
 def fresh_profile(tmp_path, monkeypatch):
     """Each test starts from empty XDG folders and no saved session, so no state leaks between them."""
-    forget_secure_session()
-    for var in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
-        path = tmp_path / var.lower()
-        path.mkdir()
-        monkeypatch.setenv(var, str(path))
-    return tmp_path
+    return use_fresh_profile(tmp_path, monkeypatch)
 
 
 @pytest.fixture
@@ -67,6 +71,17 @@ def page(fresh_profile):
     session = h.PageSession()
     yield session
     session.close()
+
+
+@pytest.fixture(scope="class")
+def shared_page(tmp_path_factory):
+    """One shell, on a fresh profile, for a class of checks that change
+    nothing (refused calls): a launch per case would only cost time. It has
+    ended before any test after the class starts a shell of its own."""
+    with pytest.MonkeyPatch.context() as monkeypatch:
+        use_fresh_profile(tmp_path_factory.mktemp("shared-profile"), monkeypatch)
+        with h.page_session() as session:
+            yield session
 
 
 @pytest.fixture

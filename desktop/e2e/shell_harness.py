@@ -6,11 +6,15 @@ Runs inside scripts/headless-session.sh (Xvfb + private session bus)."""
 
 from __future__ import annotations
 
+import contextlib
 import ctypes
 import ctypes.util
+import json
 import os
 import subprocess
 import time
+import urllib.error
+import urllib.request
 from pathlib import Path
 
 from gi.repository import Gio, GLib
@@ -20,6 +24,10 @@ SHELL_BINARY = Path(os.environ.get("NORVALE_SHELL_BINARY", DESKTOP / "build" / "
 WATCHER_TEMPLATE = Path(__file__).resolve().parent / "sni_watcher_template.py"
 ARTEFACTS = Path(os.environ.get("NORVALE_E2E_ARTEFACTS", DESKTOP / "build" / "e2e-artefacts"))
 SYSTEM_PYTHON = "/usr/bin/python3"
+SERVICE_SCRIPT = DESKTOP.parent / "service" / "scripts" / "start-test-server.mjs"
+# The embedded UI's build settings name this address for its service. It is
+# fixed, so scripts/headless-session.sh gives each session a loopback of its own.
+API_ORIGIN = "http://127.0.0.1:8787"
 
 
 def wait_for(predicate, timeout=15.0, interval=0.1, what="condition"):
@@ -292,3 +300,81 @@ class PageSession:
                     os.kill(pid, 15)
                 except ProcessLookupError:
                     pass
+
+
+
+@contextlib.contextmanager
+def page_session(*args: str, binary: Path = SHELL_BINARY):
+    """A PageSession for a block: closed however the block ends, and its
+    shell gone before the next launch, which would otherwise be taken for a
+    second instance."""
+    session = PageSession(*args, binary=binary)
+    try:
+        yield session
+    finally:
+        session.close()
+        wait_for(lambda: not all_windows(), what="the shell to end")
+
+# --- the reference service on the embedded UI's address --------------------
+
+
+def service_answers(origin: str = API_ORIGIN) -> bool:
+    try:
+        with urllib.request.urlopen(f"{origin}/api/app/init-config", timeout=2) as response:
+            return response.status == 200
+    except (urllib.error.URLError, OSError):
+        return False
+
+
+class ReferenceService:
+    """A fresh reference service with the demo data where the embedded UI
+    calls it. `control` opens its control lines (stdin, answered on stdout);
+    `announces` are the NAME=value lines it prints once it listens."""
+
+    def __init__(self, data_dir: Path, log: str, *, control: bool = False, env: dict | None = None,
+                 announces: tuple[str, ...] = ("NORVALE_SERVICE_URL",)):
+        # An earlier test's service may still be on its way out; a service
+        # that is not this test's own is never used.
+        wait_for(lambda: not service_answers(API_ORIGIN), timeout=180, interval=1,
+                 what=f"{API_ORIGIN} to be free for this test's own service")
+        ARTEFACTS.mkdir(parents=True, exist_ok=True)
+        self.process = subprocess.Popen(
+            ["node", str(SERVICE_SCRIPT), *(["--control"] if control else []), "--port", API_ORIGIN.rsplit(":", 1)[1],
+             "--data", str(data_dir), "--seed", "demo"],
+            stdin=subprocess.PIPE if control else subprocess.DEVNULL, stdout=subprocess.PIPE,
+            stderr=open(ARTEFACTS / log, "ab"), text=True, bufsize=1,
+            env={**os.environ, "NORVALE_QUIET": "1", **(env or {})})
+        lines = [self.process.stdout.readline().strip() for _ in announces]
+        self.announced = dict(line.partition("=")[::2] for line in lines)
+        if sorted(self.announced) != sorted(announces):
+            self.stop()
+            raise AssertionError(f"the reference service did not start on {API_ORIGIN} (see {ARTEFACTS / log}): "
+                                 f"{lines!r}")
+
+    def control(self, line: str) -> str:
+        """Sends one control line and answers the service's answer line."""
+        self.process.stdin.write(f"{line}\n")
+        return self.process.stdout.readline()
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+        self.process.wait(timeout=15)
+
+
+DEMO = {"account": "demo@norvale.local", "password": "norvale-demo"}
+
+
+def demo_session(origin: str = API_ORIGIN) -> str:
+    """The demo user signed in: the session record the UI stores."""
+    request = urllib.request.Request(f"{origin}/api/auth/login", data=json.dumps(DEMO).encode(),
+                                     headers={"content-type": "application/json"}, method="POST")
+    try:
+        with urllib.request.urlopen(request, timeout=10) as response:
+            data = json.load(response)["data"]
+    except urllib.error.HTTPError as error:
+        raise AssertionError(f"the service at {origin} refused the demo sign-in: {error.code} {error.read()[:200]!r}")
+    user = data["user"]
+    return json.dumps({"token": data["access_token"], "user": {
+        "id": str(user.get("id") or user.get("_id")), "email": user["email"], "username": user["username"],
+        "timeZone": user.get("timeZone", "Asia/Shanghai"), "locale": user.get("locale", "en")}})

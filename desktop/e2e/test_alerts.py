@@ -6,7 +6,6 @@ attention is asked for. Clicking the native notification shows the window
 on its detail."""
 
 import json
-import os
 import subprocess
 import time
 import urllib.request
@@ -16,30 +15,20 @@ import pytest
 import shell_harness as h
 from test_commands import NotificationServer
 from test_shell_attention import pixel, shell_tray, urgent
-from test_ui_bridge import API_ORIGIN, SERVICE_SCRIPT, demo_session, service_answers
 
 
-class ControlledService:
+class ControlledService(h.ReferenceService):
     """The reference service on the embedded UI's address, raising
     notifications when the test asks (the test server's control lines)."""
 
     def __init__(self, data_dir):
-        if service_answers(API_ORIGIN):
-            pytest.fail(f"another service already answers on {API_ORIGIN}; this test needs its own to raise alerts")
-        h.ARTEFACTS.mkdir(parents=True, exist_ok=True)
-        self.process = subprocess.Popen(
-            ["node", str(SERVICE_SCRIPT), "--control", "--port", "8787", "--data", str(data_dir), "--seed", "demo"],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=open(h.ARTEFACTS / "alerts-service.log", "ab"),
-            text=True, bufsize=1,
-            env={**os.environ, "NORVALE_QUIET": "1", "NORVALE_SIMULATOR_WAKE_RATIO": "1"})
-        line = self.process.stdout.readline()
-        assert line.startswith("NORVALE_SERVICE_URL="), f"the service did not start: {line!r}"
-        self.session = demo_session(API_ORIGIN)
+        super().__init__(data_dir, "alerts-service.log", control=True, env={"NORVALE_SIMULATOR_WAKE_RATIO": "1"})
+        self.session = h.demo_session()
         self.token = json.loads(self.session)["token"]
         self.monitors = [m["id"] for m in self.api("GET", "/monitors?recentHours=168")]
 
     def api(self, method, path):
-        request = urllib.request.Request(f"{API_ORIGIN}/api{path}", method=method,
+        request = urllib.request.Request(f"{h.API_ORIGIN}/api{path}", method=method,
                                          headers={"authorization": f"Bearer {self.token}"})
         with urllib.request.urlopen(request, timeout=10) as response:
             return json.load(response)["data"]
@@ -48,8 +37,7 @@ class ControlledService:
         """Items arrive until one raises a notification; answers its record."""
         for _ in range(10):
             for monitor in self.monitors:
-                self.process.stdin.write(f"tick {monitor}\n")
-                answer = self.process.stdout.readline()
+                answer = self.control(f"tick {monitor}")
                 assert answer.startswith("TICK "), answer
                 ids = json.loads(answer[5:])["notificationIds"]
                 if ids:
@@ -58,10 +46,6 @@ class ControlledService:
 
     def unread(self) -> int:
         return self.api("GET", "/notifications/unread-count")["count"]
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(timeout=15)
 
 
 @pytest.fixture

@@ -101,22 +101,45 @@ def test_device_info_twice_gives_one_id_kept_in_the_config_folder(page):
 # --- argument checks and the caller check ---------------------------------
 
 
-def test_invalid_arguments_and_unknown_commands_are_refused(page):
-    ready(page)
-    cases = [
-        ("set_desktop_unread_badge", {"count": "3"},
-         "invalid args for command set_desktop_unread_badge: key count must be a 32-bit integer, got string"),
-        ("set_desktop_unread_badge", {"count": 2.5},
-         "invalid args for command set_desktop_unread_badge: key count must be a 32-bit integer, got number 2.5"),
-        ("flash_desktop_tray", {}, "invalid args for command flash_desktop_tray: key unreadCount is missing"),
-        ("show_desktop_toast", {"title": "t", "notificationId": "n"},
-         "invalid args for command show_desktop_toast: key body is missing"),
-        ("no_such_command", {}, 'unknown command "no_such_command"'),
-    ]
-    for cmd, args, error in cases:
-        assert page.invoke(cmd, args) == {"error": error}
-    assert page.invoke("show_desktop_toast", {"title": "t", "body": "b", "notificationId": "n"}) == {
-        "error": "show_desktop_toast is only supported on Windows"}
+def exactly(text: str):
+    return lambda error: error == text
+
+
+def starting(text: str):
+    return lambda error: error.startswith(text)
+
+
+REFUSED = [
+    pytest.param("set_desktop_unread_badge", {"count": "3"}, exactly(
+        "invalid args for command set_desktop_unread_badge: key count must be a 32-bit integer, got string"),
+        id="badge-count-text"),
+    pytest.param("set_desktop_unread_badge", {"count": 2.5}, exactly(
+        "invalid args for command set_desktop_unread_badge: key count must be a 32-bit integer, got number 2.5"),
+        id="badge-count-fraction"),
+    pytest.param("flash_desktop_tray", {}, exactly(
+        "invalid args for command flash_desktop_tray: key unreadCount is missing"), id="flash-no-count"),
+    pytest.param("show_desktop_toast", {"title": "t", "notificationId": "n"}, exactly(
+        "invalid args for command show_desktop_toast: key body is missing"), id="toast-no-body"),
+    pytest.param("show_desktop_toast", {"title": "t", "body": "b", "notificationId": "n"}, exactly(
+        "show_desktop_toast is only supported on Windows"), id="toast-windows-only"),
+    pytest.param("no_such_command", {}, exactly('unknown command "no_such_command"'), id="unknown-command"),
+    pytest.param("plugin:window|close", {}, exactly('unknown command "plugin:window|close"'), id="window-close"),
+    pytest.param("plugin:window|set_theme", {"theme": "purple"}, starting(""), id="window-theme-unknown"),
+    pytest.param("plugin:store|get", {"file": "../../escape.dat", "key": "k"}, exactly(
+        'unknown store file "../../escape.dat"'), id="store-file-outside"),
+    *[pytest.param("plugin:opener|open_url", {"url": url}, starting(f'refused to open "{url}"'), id=f"open-{name}")
+      for name, url in [("file", "file:///etc/passwd"), ("script", "javascript:alert(1)"), ("relative", "/r/topic")]],
+]
+
+
+class TestRefusals:
+    """Calls the shell refuses, each with its reason and nothing else."""
+
+    @pytest.mark.parametrize("cmd,args,reason", REFUSED)
+    def test_is_refused_with_its_reason(self, shared_page, cmd, args, reason):
+        ready(shared_page)
+        answer = shared_page.invoke(cmd, args)
+        assert list(answer) == ["error"] and reason(answer["error"]), answer
 
 
 class _ForeignSite(http.server.BaseHTTPRequestHandler):
@@ -220,8 +243,6 @@ def test_attention_and_window_operations(page):
     assert page.invoke("plugin:window|theme") == {"ok": "light"}
     assert page.invoke("plugin:window|set_theme", {"theme": "dark"}) == {"ok": None}
     assert page.invoke("plugin:window|set_theme", {"theme": None}) == {"ok": None}
-    assert "error" in page.invoke("plugin:window|set_theme", {"theme": "purple"})
-    assert page.invoke("plugin:window|close") == {"error": 'unknown command "plugin:window|close"'}
 
 
 # --- share images ---------------------------------------------------------
@@ -306,7 +327,7 @@ def test_copy_puts_an_image_of_the_cards_size_on_the_clipboard(page):
     assert clipboard_image_size() == "123x45"
 
 
-# --- secure storage, store files, autostart, opener ------------------------
+# --- secure storage, store files, autostart -------------------------------
 
 
 def test_secure_storage_round_trips_and_never_lands_in_a_file(page, fresh_profile):
@@ -326,7 +347,7 @@ def test_secure_storage_round_trips_and_never_lands_in_a_file(page, fresh_profil
     assert page.invoke("plugin:secure_storage|remove", key) == {"ok": None}
 
 
-def test_store_files_autostart_and_opener(page):
+def test_store_files_and_autostart(page):
     ready(page)
     data_dir = Path(os.environ["XDG_DATA_HOME"]) / "com.norvale.desktop"
     # The UI's start-up applies its autostart default (enable, then store
@@ -348,8 +369,6 @@ def test_store_files_autostart_and_opener(page):
     assert page.invoke("plugin:store|save", desktop) == {"ok": None}
     assert key not in json.loads((data_dir / "norvale-desktop.dat").read_text())
     assert [p.name for p in data_dir.iterdir() if p.name.startswith(".")] == [], "no temporary files left"
-    assert page.invoke("plugin:store|get", {"file": "../../escape.dat", "key": "k"}) == {
-        "error": 'unknown store file "../../escape.dat"'}
 
     entry = Path(os.environ["XDG_CONFIG_HOME"]) / "autostart" / "com.norvale.desktop.desktop"
     assert page.invoke("plugin:autostart|is_enabled") == {"ok": False}
@@ -360,10 +379,6 @@ def test_store_files_autostart_and_opener(page):
     assert page.invoke("plugin:autostart|disable") == {"ok": None}
     assert not entry.exists()
     assert page.invoke("plugin:autostart|is_enabled") == {"ok": False}
-
-    for url in ("file:///etc/passwd", "javascript:alert(1)", "/r/topic"):
-        answer = page.invoke("plugin:opener|open_url", {"url": url})
-        assert answer["error"].startswith(f'refused to open "{url}"'), answer
 
 
 def ping(page, slot: str):
@@ -443,8 +458,7 @@ def test_a_burst_of_store_writes_never_holds_the_main_loop_and_save_is_durable(f
 
 
 def test_a_value_too_large_for_the_store_is_refused_and_the_store_survives_a_restart(fresh_profile):
-    first = h.PageSession()
-    try:
+    with h.page_session() as first:
         ready(first)
         refused = first.run_async(
             "window.__NORVALE__.invoke('plugin:store|set', { file: 'norvale-desktop.dat', key: 'e2e.big',"
@@ -453,44 +467,52 @@ def test_a_value_too_large_for_the_store_is_refused_and_the_store_survives_a_res
         desktop = {"file": "norvale-desktop.dat"}
         assert first.invoke("plugin:store|set", dict(desktop, key="e2e.small", value=7)) == {"ok": None}
         assert first.invoke("plugin:store|save", desktop) == {"ok": None}
-    finally:
-        first.close()
-    h.wait_for(lambda: not h.all_windows(), what="the first shell to end")
-    again = h.PageSession()
-    try:
+    with h.page_session() as again:
         ready(again)
         assert again.invoke("plugin:store|get", {"file": "norvale-desktop.dat", "key": "e2e.small"}) == {"ok": 7}
         assert again.invoke("plugin:store|get", {"file": "norvale-desktop.dat", "key": "e2e.big"}) == {"ok": None}
-    finally:
-        again.close()
 
 
 # --- notifications --------------------------------------------------------
 
 
-class NotificationServer:
-    """python-dbusmock's notification daemon on the private bus."""
+NOTIFICATIONS = ("org.freedesktop.Notifications", "/org/freedesktop/Notifications")
+MOCK = (*NOTIFICATIONS, "org.freedesktop.DBus.Mock")
+# A bare mock on the notification server's name, whose methods the test adds.
+BARE_MOCK = (*NOTIFICATIONS, "org.freedesktop.Notifications")
+ANSWERS_AT_ONCE = "ret = ('mock', 'test', '1.0', '1.2')"
 
-    def __init__(self):
-        self.process = subprocess.Popen(
-            [h.SYSTEM_PYTHON, "-m", "dbusmock", "--session", "--template", "notification_daemon"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        h.wait_for(lambda: h.name_has_owner("org.freedesktop.Notifications"), what="the notification server")
+
+class MockNotificationServer:
+    """python-dbusmock as the notification server on the private bus."""
+
+    def __init__(self, what: str, *args: str):
+        self.process = subprocess.Popen([h.SYSTEM_PYTHON, "-m", "dbusmock", "--session", *args],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        h.wait_for(lambda: h.name_has_owner("org.freedesktop.Notifications"), what=what)
+
+    def add_method(self, name: str, in_signature: str, out_signature: str, code: str):
+        h.call(*MOCK, "AddMethod", GLib.Variant("(sssss)", ("", name, in_signature, out_signature, code)))
 
     def calls(self, method: str):
-        found = h.call("org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.DBus.Mock",
-                       "GetMethodCalls", GLib.Variant("(s)", (method,)))[0]
+        found = h.call(*MOCK, "GetMethodCalls", GLib.Variant("(s)", (method,)))[0]
         return [args for _, args in found]
-
-    def click(self, notification_id: int):
-        h.call("org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.DBus.Mock",
-               "EmitSignal", GLib.Variant("(sssav)", (
-                   "org.freedesktop.Notifications", "ActionInvoked", "us",
-                   [GLib.Variant("u", notification_id), GLib.Variant("s", "default")])))
 
     def stop(self):
         self.process.terminate()
         self.process.wait(timeout=10)
+
+
+class NotificationServer(MockNotificationServer):
+    """python-dbusmock's notification daemon."""
+
+    def __init__(self):
+        super().__init__("the notification server", "--template", "notification_daemon")
+
+    def click(self, notification_id: int):
+        h.call(*MOCK, "EmitSignal", GLib.Variant("(sssav)", (
+            "org.freedesktop.Notifications", "ActionInvoked", "us",
+            [GLib.Variant("u", notification_id), GLib.Variant("s", "default")])))
 
 
 @pytest.fixture
@@ -500,7 +522,7 @@ def notification_server(fresh_profile):
     server.stop()
 
 
-class SlowNotificationServer:
+class SlowNotificationServer(MockNotificationServer):
     """A notification server that takes a delay (read from a file at each
     call) to answer GetServerInformation. The mock serves one call at a time,
     so later calls queue behind a slow one, as with a hung daemon."""
@@ -508,42 +530,25 @@ class SlowNotificationServer:
     def __init__(self, delay_file: Path, delay: float):
         self.delay_file = delay_file
         self.set_delay(delay)
-        self.process = subprocess.Popen(
-            [h.SYSTEM_PYTHON, "-m", "dbusmock", "--session", "org.freedesktop.Notifications",
-             "/org/freedesktop/Notifications", "org.freedesktop.Notifications"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        h.wait_for(lambda: h.name_has_owner("org.freedesktop.Notifications"), what="the slow notification server")
-        code = (f"import time; time.sleep(float(open({str(delay_file)!r}).read())); "
-                "ret = ('mock', 'test', '1.0', '1.2')")
-        h.call("org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.DBus.Mock",
-               "AddMethod", GLib.Variant("(sssss)", ("", "GetServerInformation", "", "ssss", code)))
+        super().__init__("the slow notification server", *BARE_MOCK)
+        self.add_method("GetServerInformation", "", "ssss",
+                        f"import time; time.sleep(float(open({str(delay_file)!r}).read())); {ANSWERS_AT_ONCE}")
 
     def set_delay(self, seconds: float):
         self.delay_file.write_text(str(seconds))
 
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(timeout=10)
 
-
-class StallingNotificationServer:
+class StallingNotificationServer(MockNotificationServer):
     """A notification server that answers its start-up question at once but
     holds every Notify for as long as the test holds it (the mock serves one
     call at a time, so later calls queue behind a held one)."""
 
     def __init__(self, gate: Path):
         self.gate = gate
-        self.process = subprocess.Popen(
-            [h.SYSTEM_PYTHON, "-m", "dbusmock", "--session", "org.freedesktop.Notifications",
-             "/org/freedesktop/Notifications", "org.freedesktop.Notifications"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        h.wait_for(lambda: h.name_has_owner("org.freedesktop.Notifications"), what="the stalling notification server")
-        mock = ("org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.DBus.Mock")
-        h.call(*mock, "AddMethod", GLib.Variant("(sssss)", (
-            "", "GetServerInformation", "", "ssss", "ret = ('mock', 'test', '1.0', '1.2')")))
-        h.call(*mock, "AddMethod", GLib.Variant("(sssss)", (
-            "", "Notify", "susssasa{sv}i", "u",
-            f"import os, time\nwhile os.path.exists({str(gate)!r}): time.sleep(0.05)\nret = 1")))
+        super().__init__("the stalling notification server", *BARE_MOCK)
+        self.add_method("GetServerInformation", "", "ssss", ANSWERS_AT_ONCE)
+        self.add_method("Notify", "susssasa{sv}i", "u",
+                        f"import os, time\nwhile os.path.exists({str(gate)!r}): time.sleep(0.05)\nret = 1")
 
     def hold(self):
         self.gate.touch()
@@ -551,12 +556,8 @@ class StallingNotificationServer:
     def release(self):
         self.gate.unlink(missing_ok=True)
 
-    def calls(self, method: str):
-        found = h.call("org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.DBus.Mock",
-                       "GetMethodCalls", GLib.Variant("(s)", (method,)))[0]
-        return [args for _, args in found]
-
     def stop(self):
+        # A held call keeps the mock from ending on its own.
         self.release()
         self.process.kill()
         self.process.wait(timeout=10)
@@ -589,33 +590,17 @@ def test_a_stalled_notification_server_holds_up_no_other_call(stalling_notificat
                what="both notifications at the server")
 
 
-class RefusingNotificationServer:
+class RefusingNotificationServer(MockNotificationServer):
     """A notification server that is there (it answers the start-up
     question) but refuses every notification with a D-Bus error."""
 
     ERROR = "org.freedesktop.Notifications.Error.Refused"
 
     def __init__(self):
-        self.process = subprocess.Popen(
-            [h.SYSTEM_PYTHON, "-m", "dbusmock", "--session", "org.freedesktop.Notifications",
-             "/org/freedesktop/Notifications", "org.freedesktop.Notifications"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        h.wait_for(lambda: h.name_has_owner("org.freedesktop.Notifications"), what="the refusing notification server")
-        mock = ("org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.DBus.Mock")
-        h.call(*mock, "AddMethod", GLib.Variant("(sssss)", (
-            "", "GetServerInformation", "", "ssss", "ret = ('mock', 'test', '1.0', '1.2')")))
-        h.call(*mock, "AddMethod", GLib.Variant("(sssss)", (
-            "", "Notify", "susssasa{sv}i", "u",
-            f"raise dbus.exceptions.DBusException('too many notifications', name={self.ERROR!r})")))
-
-    def calls(self, method: str):
-        found = h.call("org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.DBus.Mock",
-                       "GetMethodCalls", GLib.Variant("(s)", (method,)))[0]
-        return [args for _, args in found]
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(timeout=10)
+        super().__init__("the refusing notification server", *BARE_MOCK)
+        self.add_method("GetServerInformation", "", "ssss", ANSWERS_AT_ONCE)
+        self.add_method("Notify", "susssasa{sv}i", "u",
+                        f"raise dbus.exceptions.DBusException('too many notifications', name={self.ERROR!r})")
 
 
 @pytest.fixture

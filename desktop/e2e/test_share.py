@@ -14,7 +14,7 @@ from selenium.webdriver.common.by import By
 import shell_harness as h
 from test_commands import clipboard_image_size, dialog_window, xdotool
 from test_ui_bridge import (  # noqa: F401 - the fixture is used by name
-    PUBLIC_SITE_ORIGIN, demo_session, page_ready, reference_service)
+    PUBLIC_SITE_ORIGIN, page_ready, reference_service)
 
 MONITOR = "AI chip export controls"
 
@@ -37,7 +37,7 @@ def monitor_id(origin: str, record: str) -> str:
 
 def signed_in_at(page, origin: str, path: str):
     page_ready(page)
-    record = demo_session(origin)
+    record = h.demo_session(origin)
     page.run("localStorage.setItem('norvale_auth', arguments[0]);"
              "localStorage.setItem('norvale_web_locale', 'en');"
              "location.assign(arguments[1]);", record, path.format(id=monitor_id(origin, record)))

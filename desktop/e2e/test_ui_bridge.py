@@ -6,20 +6,14 @@ import base64
 import json
 import os
 import subprocess
-import urllib.error
-import urllib.request
 from pathlib import Path
 
 import pytest
 
 import shell_harness as h
 
-ROOT = h.DESKTOP.parent
-SERVICE_SCRIPT = ROOT / "service" / "scripts" / "start-test-server.mjs"
-# The embedded UI's build settings: the service's API and the public web site.
-API_ORIGIN = "http://127.0.0.1:8787"
+# The embedded UI's build setting for the public web site.
 PUBLIC_SITE_ORIGIN = "http://127.0.0.1:8787"
-DEMO = {"account": "demo@norvale.local", "password": "norvale-demo"}
 
 # Loads the bundle's own lazily loaded shell-side bridge module, exactly the
 # module the application uses, and keeps it on the page for the test.
@@ -96,8 +90,7 @@ def test_the_bridge_answers_inside_the_shell_device_info_and_badge(watcher, page
 def test_launch_at_log_in_is_on_for_a_fresh_profile_and_stays_off_once_turned_off(fresh_profile):
     autostart = Path(os.environ["XDG_CONFIG_HOME"]) / "autostart" / "com.norvale.desktop.desktop"
     store = Path(os.environ["XDG_DATA_HOME"]) / "com.norvale.desktop" / "norvale-desktop.dat"
-    first = h.PageSession()
-    try:
+    with h.page_session() as first:
         load_bridge(first)
         h.wait_for(autostart.exists, what="the autostart entry written at start-up")
         h.wait_for(lambda: store.exists() and json.loads(store.read_text()).get("autostart.enabled") is True,
@@ -105,64 +98,24 @@ def test_launch_at_log_in_is_on_for_a_fresh_profile_and_stays_off_once_turned_of
         assert bridge(first, "setDesktopAutostartPreference", False) == {"ok": True}
         assert not autostart.exists()
         assert json.loads(store.read_text())["autostart.enabled"] is False
-    finally:
-        first.close()
-    h.wait_for(lambda: not h.all_windows(), what="the first shell to end")
 
     # A login item that came back from elsewhere: the next start-up follows the stored wish and removes it.
     autostart.parent.mkdir(parents=True, exist_ok=True)
     autostart.write_text("[Desktop Entry]\nType=Application\nName=Norvale\nExec=/bin/true --autostart\n")
-    again = h.PageSession()
-    try:
+    with h.page_session() as again:
         page_ready(again)
         h.wait_for(lambda: not autostart.exists(), what="the start-up to turn the login item off")
         load_bridge(again)
         assert bridge(again, "getDesktopAutostartPreference") == {"ok": False}
         assert bridge(again, "isDesktopAutostartEnabled") == {"ok": False}
-    finally:
-        again.close()
-
-
-def service_answers(origin: str) -> bool:
-    try:
-        with urllib.request.urlopen(f"{origin}/api/app/init-config", timeout=2) as response:
-            return response.status == 200
-    except (urllib.error.URLError, OSError):
-        return False
 
 
 @pytest.fixture
 def reference_service(tmp_path):
-    """The service the embedded UI calls: a running reference service on its
-    address is used as it is (it has the demo account); otherwise one is started."""
-    if service_answers(API_ORIGIN):
-        yield API_ORIGIN
-        return
-    h.ARTEFACTS.mkdir(parents=True, exist_ok=True)
-    process = subprocess.Popen(
-        ["node", str(SERVICE_SCRIPT), "--port", "8787", "--data", str(tmp_path / "service"), "--seed", "demo"],
-        stdout=subprocess.PIPE, stderr=open(h.ARTEFACTS / "service.log", "ab"), text=True,
-        env={**os.environ, "NORVALE_QUIET": "1"})
-    try:
-        h.wait_for(lambda: service_answers(API_ORIGIN), timeout=60, what="the reference service on 8787")
-        yield API_ORIGIN
-    finally:
-        process.terminate()
-        process.wait(timeout=15)
-
-
-def demo_session(origin: str) -> str:
-    request = urllib.request.Request(f"{origin}/api/auth/login", data=json.dumps(DEMO).encode(),
-                                     headers={"content-type": "application/json"}, method="POST")
-    try:
-        with urllib.request.urlopen(request, timeout=10) as response:
-            data = json.load(response)["data"]
-    except urllib.error.HTTPError as error:
-        pytest.fail(f"the service at {origin} refused the demo sign-in: {error.code} {error.read()[:200]!r}")
-    user = data["user"]
-    return json.dumps({"token": data["access_token"], "user": {
-        "id": str(user.get("id") or user.get("_id")), "email": user["email"], "username": user["username"],
-        "timeZone": user.get("timeZone", "Asia/Shanghai"), "locale": user.get("locale", "en")}})
+    """The service the embedded UI calls, with the demo account."""
+    service = h.ReferenceService(tmp_path / "service", "service.log")
+    yield h.API_ORIGIN
+    service.stop()
 
 
 def secure_copy(page):
@@ -175,7 +128,7 @@ def on_a_frame_screen(page) -> bool:
 
 def test_a_signed_in_session_leaves_the_token_in_no_file_of_the_profile(page, reference_service, fresh_profile):
     page_ready(page)
-    record = demo_session(reference_service)
+    record = h.demo_session(reference_service)
     token = json.loads(record)["token"]
     # Signed in from the keyring alone, as every start inside the shell is.
     assert page.invoke("plugin:secure_storage|set", {"key": "norvale_auth", "value": record}) == {"ok": None}
@@ -203,14 +156,16 @@ def test_a_signed_in_session_leaves_the_token_in_no_file_of_the_profile(page, re
 
 
 def test_a_session_left_in_the_old_store_file_moves_into_the_secure_storage(reference_service, fresh_profile):
-    record = demo_session(reference_service)
+    record = h.demo_session(reference_service)
     data_dir = Path(os.environ["XDG_DATA_HOME"]) / "com.norvale.desktop"
     data_dir.mkdir(parents=True, exist_ok=True)
     legacy = data_dir / "norvale-auth.dat"
     legacy.write_text(json.dumps({"norvale_auth": record, "other": 1}))
 
-    page = h.PageSession()
-    try:
+    # The keyring outlives the test's profile, and every test starts by
+    # clearing it (conftest); closing the session must never be skipped, or
+    # the shell left running takes the next test's launch.
+    with h.page_session() as page:
         page_ready(page)
         # Signed in at the first start: the restore found the value in the old file.
         h.wait_for(lambda: secure_copy(page) == record, timeout=20, what="the session from the old store file")
@@ -218,11 +173,6 @@ def test_a_session_left_in_the_old_store_file_moves_into_the_secure_storage(refe
         h.wait_for(h.across_page_load(lambda: on_a_frame_screen(page)), timeout=20, what="a screen of the frame")
         h.wait_for(lambda: "norvale_auth" not in json.loads(legacy.read_text()), what="the old file to let go of it")
         assert json.loads(legacy.read_text()) == {"other": 1}
-    finally:
-        # The keyring outlives the test's profile, and every test starts by
-        # clearing it (conftest); closing the session must never be skipped,
-        # or the shell left running takes the next test's launch.
-        page.close()
 
 
 def test_web_and_report_links_open_outside_the_window(default_browser, page):

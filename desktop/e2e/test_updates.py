@@ -27,7 +27,6 @@ from pathlib import Path
 import pytest
 
 import shell_harness as h
-from test_ui_bridge import API_ORIGIN, SERVICE_SCRIPT, demo_session, service_answers
 
 TREE = h.DESKTOP / "build-update-e2e"
 VERSION_A = "0.9.0"
@@ -129,28 +128,22 @@ def installed(builds, fresh_profile) -> Path:
     return prefix
 
 
-class UpdateService:
+class UpdateService(h.ReferenceService):
     """The reference service on the embedded UI's address, answering the
     client-update question from its settings, with its update host serving
     a folder the test fills."""
 
     def __init__(self, data_dir: Path, latest: str, minimum: str = ""):
-        # (Another test's service may still be on its way out.)
-        h.wait_for(lambda: not service_answers(API_ORIGIN), timeout=180, interval=1,
-                   what=f"{API_ORIGIN} to be free for this test's own service")
         self.folder = data_dir / "updates"
         self.folder.mkdir(parents=True)
-        self.process = subprocess.Popen(
-            ["node", str(SERVICE_SCRIPT), "--port", "8787", "--data", str(data_dir / "service"), "--seed", "demo"],
-            stdout=subprocess.PIPE, stderr=open(h.ARTEFACTS / "updates-service.log", "ab"), text=True,
-            env={**os.environ, "NORVALE_QUIET": "1", "NORVALE_UPDATE_HOST_DIR": str(self.folder),
-                 "NORVALE_UPDATE_HOST_PORT": "0", "NORVALE_UPDATE_LATEST_VERSION": latest,
-                 "NORVALE_UPDATE_MINIMUM_VERSION": minimum, "NORVALE_UPDATE_STORE_URL": "https://norvale.example/download"})
-        lines = dict(self.process.stdout.readline().strip().split("=", 1) for _ in range(2))
-        assert "NORVALE_SERVICE_URL" in lines and "NORVALE_UPDATE_ENDPOINT" in lines, lines
-        self.endpoint = lines["NORVALE_UPDATE_ENDPOINT"]
+        super().__init__(
+            data_dir / "service", "updates-service.log", announces=("NORVALE_SERVICE_URL", "NORVALE_UPDATE_ENDPOINT"),
+            env={"NORVALE_UPDATE_HOST_DIR": str(self.folder), "NORVALE_UPDATE_HOST_PORT": "0",
+                 "NORVALE_UPDATE_LATEST_VERSION": latest, "NORVALE_UPDATE_MINIMUM_VERSION": minimum,
+                 "NORVALE_UPDATE_STORE_URL": "https://norvale.example/download"})
+        self.endpoint = self.announced["NORVALE_UPDATE_ENDPOINT"]
         self.origin = self.endpoint.rsplit("/app/", 1)[0]
-        self.session = demo_session(API_ORIGIN)
+        self.session = h.demo_session()
         self.offered = 0
 
     def offer(self, archive: bytes, minisig: str, version: str = VERSION_B, manifest: str | None = None,

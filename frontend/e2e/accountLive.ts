@@ -6,7 +6,14 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from '@playwright/test';
 import { expect, test as base } from './fixtures';
-import { SERVICE_DIR, forwardToService, startReferenceService, type ReferenceService } from './referenceService';
+import {
+  SERVICE_DIR,
+  forwardToService,
+  seedSession as seedStoredSession,
+  sessionRecord,
+  startReferenceService,
+  type ReferenceService,
+} from './referenceService';
 
 export type LiveService = ReferenceService;
 
@@ -70,22 +77,8 @@ export async function skipOnboarding(service: LiveService, account: Account): Pr
 
 /** Puts the account's session into local storage before the first page of the test loads, once. */
 export async function seedSession(page: Page, account: Account): Promise<void> {
-  const record = JSON.stringify({
-    token: account.token,
-    user: {
-      id: String(account.user.id ?? account.user._id),
-      email: account.email,
-      username: account.user.username,
-      timeZone: account.user.timeZone,
-      locale: 'en',
-    },
-  });
-  await page.addInitScript((value) => {
-    if (!sessionStorage.getItem('seeded')) {
-      localStorage.setItem('norvale_auth', value);
-      sessionStorage.setItem('seeded', '1');
-    }
-  }, record);
+  const answer = { access_token: account.token, user: { ...account.user, email: account.email } };
+  await seedStoredSession(page, sessionRecord(answer));
 }
 
 /** The address of a one-time impersonation link, made by the service's admin command. */
@@ -112,20 +105,21 @@ export function impersonationPath(service: LiveService, who: string): string {
   return `/impersonate#code=${encodeURIComponent(code)}`;
 }
 
-export const test = base.extend<{ live: LiveService }, { liveService: LiveService }>({
+export const test = base.extend<{ live: LiveService }, { liveService: LiveService; liveSeed: 'none' | 'demo' }>({
+  // No demo data by default: with an empty official catalogue a new account goes
+  // straight into the frame rather than to the official-monitor picker. A spec
+  // about that picker sets 'demo' with test.use.
+  liveSeed: ['none', { scope: 'worker', option: true }],
   liveService: [
-    // eslint-disable-next-line no-empty-pattern -- Playwright reads the fixture list from the pattern
-    async ({}, use) => {
-      // No demo data: with an empty official catalogue a new account goes straight
-      // into the frame rather than to the official-monitor picker.
-      const { service, stop } = await startReferenceService('account', 'none');
+    async ({ liveSeed }, use) => {
+      const { service, stop } = await startReferenceService('account', liveSeed);
       try {
         await use(service);
       } finally {
         stop();
       }
     },
-    { scope: 'worker' },
+    { scope: 'worker', timeout: 90_000 },
   ],
   baseURL: async ({ liveService }, use) => {
     await use(liveService.url);

@@ -1,10 +1,11 @@
 import type { Page } from '@playwright/test';
 import { forwardRealtime, startControlledService, type ControlledService } from './alertsService';
-import { expect, test as base } from './fixtures';
+import { expect, test as base } from './referenceService';
 
 const badge = (count: number) => (count > 99 ? '99+' : String(count));
 
 const test = base.extend<{ alerts: Page & { connected: () => boolean } }, { service: ControlledService }>({
+  // The demo service, driven by the test: it raises notifications on demand and restarts.
   service: [
     // eslint-disable-next-line no-empty-pattern -- Playwright reads the fixture list from the pattern
     async ({}, use) => {
@@ -17,30 +18,12 @@ const test = base.extend<{ alerts: Page & { connected: () => boolean } }, { serv
     },
     { scope: 'worker', timeout: 90_000 },
   ],
-  // Pages open on the worker's service, which serves the UI and its API.
-  baseURL: async ({ service }, use) => {
-    await use(service.url);
-  },
-  alerts: async ({ page, service }, use) => {
+  alerts: async ({ signedIn: page, service }, use) => {
     const realtime = await forwardRealtime(page, service.url);
-    await page.addInitScript(
-      ([record]) => {
-        if (!sessionStorage.getItem('seeded')) {
-          localStorage.setItem('norvale_auth', record!);
-          localStorage.setItem('norvale_web_locale', 'en');
-          sessionStorage.setItem('seeded', '1');
-        }
-      },
-      [service.session],
-    );
-    const problems: string[] = [];
-    page.on('pageerror', (error) => problems.push(error.message));
     if (process.env.ALERTS_DEBUG) page.on('console', (m) => console.log('[page]', m.text()));
     if (process.env.ALERTS_DEBUG)
       page.on('requestfailed', (r) => console.log('[failed]', r.url(), r.failure()?.errorText));
     await use(Object.assign(page, { connected: realtime.connected }));
-    await page.unrouteAll({ behavior: 'ignoreErrors' });
-    expect(problems, 'page errors').toEqual([]);
   },
 });
 

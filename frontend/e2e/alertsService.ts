@@ -6,13 +6,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from '@playwright/test';
 import { WebSocket } from 'ws';
-import { SERVICE_DIR, call, DEMO, sessionRecord } from './referenceService';
+import { SERVICE_DIR, call, signInAsDemo, type DemoService } from './referenceService';
 
-export interface ControlledService {
-  url: string;
-  token: string;
-  session: string;
-  monitors: Array<{ id: string; title: string }>;
+export interface ControlledService extends DemoService {
   /** Makes items arrive until one raises a notification; answers the new notification ids. */
   raise(): Promise<string[]>;
   /** Stops the service and starts it again on the same address with the same data. */
@@ -74,20 +70,13 @@ export async function startControlledService(): Promise<ControlledService> {
   const dataDir = mkdtempSync(join(tmpdir(), 'norvale-alerts-e2e-'));
   let { child, url } = await startProcess(dataDir, 0);
   const port = Number(new URL(url).port);
-  const login = await call<{ access_token: string; user: Record<string, unknown> }>(
-    { url },
-    'POST',
-    '/auth/login',
-    DEMO,
-  );
-  const token = login.access_token;
-  const monitors = await call<ControlledService['monitors']>({ url, token }, 'GET', '/monitors?recentHours=168');
+  const { token, session, monitors } = await signInAsDemo(url);
   const exited = () =>
     new Promise<void>((resolve) => (child.exitCode !== null ? resolve() : child.once('exit', () => resolve())));
   return {
     url,
     token,
-    session: sessionRecord(login),
+    session,
     monitors,
     async raise() {
       for (let round = 0; round < 10; round += 1) {

@@ -156,3 +156,23 @@ test.describe('creating a monitor', () => {
     expect(after.map((m) => m.id)).not.toContain(failed.id);
   });
 });
+
+test.describe('a monitor opened while it is being created', () => {
+  test.setTimeout(120_000);
+
+  test('follows a monitor still being created until it is ready', async ({ signedIn: page, service }) => {
+    const created = await call<{ id: string }>(service, 'POST', '/monitors', {
+      topic: 'Sodium-ion battery recycling rules',
+    });
+    await page.goto(`/app/monitors?monitor=${created.id}`);
+    // A step label of the creation notice shows while the service works.
+    await expect(
+      page.getByRole('status').filter({ hasText: /Understanding|Generating|Matching|Building|Saving|Batch/ }),
+    ).toBeVisible();
+    // …and the full overview follows without a reload.
+    await expect(page.getByText(/^Last updated /)).toBeVisible({ timeout: 60_000 });
+    await expect(page.getByRole('heading', { level: 2, name: 'Weekly brief' })).toBeVisible();
+    const status = await call<{ createStatus: string }>(service, 'GET', `/monitors/${created.id}/create-status`);
+    expect(status.createStatus).toBe('ready');
+  });
+});

@@ -1,4 +1,4 @@
-import { call, expect, test, type DemoService } from './referenceService';
+import { expect, test, type DemoService } from './referenceService';
 
 const idOf = (service: DemoService, title: string) => {
   const found = service.monitors.find((m) => m.title === title);
@@ -140,22 +140,6 @@ test.describe('monitor workspace on a wide window', () => {
       .click();
     await expect(palette).toBeHidden();
     await expect(page.getByRole('heading', { level: 1, name: 'EU AI Act implementation' })).toBeVisible();
-  });
-
-  test('follows a monitor still being created until it is ready', async ({ signedIn: page, service }) => {
-    const created = await call<{ id: string }>(service, 'POST', '/monitors', {
-      topic: 'Solid-state battery supply chain',
-    });
-    await page.goto(`/app/monitors?monitor=${created.id}`);
-    // A step label of the creation notice shows while the service works.
-    await expect(
-      page.getByRole('status').filter({ hasText: /Understanding|Generating|Matching|Building|Saving|Batch/ }),
-    ).toBeVisible();
-    // …and the full overview follows without a reload.
-    await expect(page.getByText(/^Last updated /)).toBeVisible({ timeout: 20_000 });
-    await expect(page.getByRole('heading', { level: 2, name: 'Weekly brief' })).toBeVisible();
-    const status = await call<{ createStatus: string }>(service, 'GET', `/monitors/${created.id}/create-status`);
-    expect(status.createStatus).toBe('ready');
   });
 
   test('an unknown monitor id says so and the workspace stays usable', async ({ signedIn: page }) => {

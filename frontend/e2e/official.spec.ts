@@ -1,31 +1,9 @@
-import { callService, createAccount, type Account, type LiveService } from './accountLive';
+import { callService, createAccount, expect, test, type Account } from './accountLive';
+import { forwardToService } from './referenceService';
 import type { Page } from '@playwright/test';
-import { expect, test as base } from './fixtures';
-import { forwardToService, startReferenceService } from './referenceService';
 
-// A fresh reference service with the demo data, whose official catalogue is
-// what a new account is offered.
-const test = base.extend<{ live: LiveService }, { seededService: LiveService }>({
-  seededService: [
-    // eslint-disable-next-line no-empty-pattern -- Playwright reads the fixture list from the pattern
-    async ({}, use) => {
-      const { service, stop } = await startReferenceService('official', 'demo');
-      try {
-        await use(service);
-      } finally {
-        stop();
-      }
-    },
-    { scope: 'worker', timeout: 90_000 },
-  ],
-  baseURL: async ({ seededService }, use) => {
-    await use(seededService.url);
-  },
-  live: async ({ page, seededService }, use) => {
-    await forwardToService(page, seededService.url);
-    await use(seededService);
-  },
-});
+// The demo data's official catalogue is what a new account is offered.
+test.use({ liveSeed: 'demo' });
 
 async function signIn(page: Page, account: Account): Promise<void> {
   await page.goto('/login');

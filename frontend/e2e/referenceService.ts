@@ -145,6 +145,24 @@ export function sessionRecord(
   });
 }
 
+/**
+ * Puts a stored session record into local storage before the first page of the
+ * test loads, once per tab: a reload then finds what the page itself left there
+ * (a sign-out, a replaced token). `webLocale` stores the web language as well.
+ */
+export async function seedSession(page: Page, record: string, webLocale = ''): Promise<void> {
+  await page.addInitScript(
+    ([value, locale]) => {
+      if (!sessionStorage.getItem('seeded')) {
+        localStorage.setItem('norvale_auth', value!);
+        if (locale) localStorage.setItem('norvale_web_locale', locale);
+        sessionStorage.setItem('seeded', '1');
+      }
+    },
+    [record, webLocale],
+  );
+}
+
 export interface DemoService {
   url: string;
   token: string;
@@ -153,11 +171,26 @@ export interface DemoService {
   monitors: Array<{ id: string; title: string }>;
 }
 
+/** Signs the demo user in on the service at `url`: its token, stored session record and monitors. */
+export async function signInAsDemo(url: string): Promise<Omit<DemoService, 'url'>> {
+  const login = await call<{ access_token: string; user: Record<string, unknown> }>(
+    { url },
+    'POST',
+    '/auth/login',
+    DEMO,
+  );
+  const token = login.access_token;
+  const monitors = await call<DemoService['monitors']>({ url, token }, 'GET', '/monitors?recentHours=168');
+  return { token, session: sessionRecord(login), monitors };
+}
+
 /**
  * `service`: a seeded service per worker, signed in as the demo user, whose
  * address is the base URL of the test's pages;
  * `signedIn`: a page whose first load finds the demo session and English, and
- * which fails the test on any uncaught page error.
+ * which fails the test on any uncaught page error. A spec that needs another
+ * kind of demo service (one it drives, say) overrides `service` and keeps
+ * `signedIn`.
  */
 export const test = base.extend<{ signedIn: Page }, { service: DemoService; createStepMs: number }>({
   // A spec that watches a creation step by step sets longer steps with test.use.
@@ -170,19 +203,7 @@ export const test = base.extend<{ signedIn: Page }, { service: DemoService; crea
     async ({ createStepMs }, use) => {
       const { service, stop } = await startReferenceService('demo', 'demo', createStepMs);
       try {
-        const login = await call<{ access_token: string; user: Record<string, unknown> }>(
-          service,
-          'POST',
-          '/auth/login',
-          DEMO,
-        );
-        const token = login.access_token;
-        const monitors = await call<DemoService['monitors']>(
-          { url: service.url, token },
-          'GET',
-          '/monitors?recentHours=168',
-        );
-        await use({ url: service.url, token, session: sessionRecord(login), monitors });
+        await use({ url: service.url, ...(await signInAsDemo(service.url)) });
       } finally {
         stop();
       }
@@ -191,16 +212,7 @@ export const test = base.extend<{ signedIn: Page }, { service: DemoService; crea
   ],
   signedIn: async ({ page, service }, use) => {
     await forwardToService(page, service.url);
-    await page.addInitScript(
-      ([record]) => {
-        if (!sessionStorage.getItem('seeded')) {
-          localStorage.setItem('norvale_auth', record!);
-          localStorage.setItem('norvale_web_locale', 'en');
-          sessionStorage.setItem('seeded', '1');
-        }
-      },
-      [service.session],
-    );
+    await seedSession(page, service.session, 'en');
     const problems: string[] = [];
     page.on('pageerror', (error) => problems.push(error.message));
     await use(page);

@@ -7,6 +7,7 @@ import {
   SERVICE_DIR,
   call,
   forwardToService,
+  seedSession,
   sessionRecord,
   startReferenceService,
   type ReferenceService,
@@ -22,15 +23,12 @@ async function signInOnService(serviceUrl: string): Promise<string> {
   return sessionRecord(answer, answer.user.locale);
 }
 
-/** Puts a session record into local storage before the first page of the test runs, once. */
-async function seedSession(page: Page, record: string): Promise<void> {
-  await page.addInitScript((value) => {
-    if (!sessionStorage.getItem('seeded')) {
-      localStorage.setItem('norvale_auth', value);
-      sessionStorage.setItem('seeded', '1');
-    }
-    sessionStorage.setItem('loads', String(Number(sessionStorage.getItem('loads') ?? 0) + 1));
-  }, record);
+/** Seeds the session once, and counts the tab's page loads in `loads`. */
+async function seedCountedSession(page: Page, record: string): Promise<void> {
+  await seedSession(page, record);
+  await page.addInitScript(() =>
+    sessionStorage.setItem('loads', String(Number(sessionStorage.getItem('loads') ?? 0) + 1)),
+  );
 }
 
 const test = base.extend<{ api: string[] }, { referenceService: ReferenceService }>({
@@ -133,7 +131,7 @@ test('a stored valid session reaches the frame, loading no shell code', async ({
   page.on('request', (request) => {
     if (request.resourceType() === 'script') scripts.push(new URL(request.url()).pathname);
   });
-  await seedSession(page, await signInOnService(referenceService.url));
+  await seedCountedSession(page, await signInOnService(referenceService.url));
   await page.goto('/app');
   await expect(page).toHaveURL(/\/app\/home$/);
   expect(api).toContain('GET /api/monitors/has-any token');
@@ -151,7 +149,7 @@ test('a 401 from the service reloads the page on /login with the path and query 
   api,
 }) => {
   void api;
-  await seedSession(
+  await seedCountedSession(
     page,
     JSON.stringify({
       token: 'a-token-the-service-never-issued',

@@ -217,15 +217,6 @@ export function openDatabase(dataDir: string): DB {
   return db;
 }
 
-export function getMeta(db: DB, key: string): string | undefined {
-  const row = db.prepare('SELECT value FROM meta WHERE key = ?').get(key) as { value: string } | undefined;
-  return row?.value;
-}
-
-export function setMeta(db: DB, key: string, value: string): void {
-  db.prepare('INSERT INTO meta(key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value').run(key, value);
-}
-
 export function parseJson<T>(text: string | null | undefined, fallback: T): T {
   if (text === null || text === undefined) return fallback;
   try {
@@ -233,15 +224,4 @@ export function parseJson<T>(text: string | null | undefined, fallback: T): T {
   } catch {
     return fallback;
   }
-}
-
-/** Drops what can no longer be used: expired tokens and stale codes. */
-export function pruneExpired(db: DB, now: Date = new Date()): void {
-  const nowIso = now.toISOString();
-  const dayAgo = new Date(now.getTime() - 24 * 3600_000).toISOString();
-  db.prepare('DELETE FROM tokens WHERE expires_at <= ?').run(nowIso);
-  db.prepare('DELETE FROM codes WHERE created_at < ?').run(dayAgo);
-  db.prepare('DELETE FROM impersonation_codes WHERE expires_at < ?').run(dayAgo);
-  db.prepare('DELETE FROM login_failures WHERE at < ?').run(dayAgo);
-  db.prepare('DELETE FROM client_hits WHERE at < ?').run(dayAgo);
 }

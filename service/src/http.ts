@@ -1,8 +1,9 @@
-import type { FastifyInstance, FastifyPluginAsync, FastifyRequest } from 'fastify';
+import type { FastifyInstance, FastifyPluginAsync, FastifyRequest, FastifySchema } from 'fastify';
 import type { ZodTypeProvider } from 'fastify-type-provider-zod';
 import { z } from 'zod';
 import type { AppContext } from './context.ts';
 import { DomainError } from './errors.ts';
+import { tokensRepository } from './repositories/tokens.ts';
 import { tokenHash } from './security.ts';
 
 /** Who is calling: all a handler knows of the signed-in user (never the row with its password hash). */
@@ -45,8 +46,8 @@ interface RouteSpec<B extends z.ZodType, Q extends z.ZodType, P extends z.ZodTyp
   body?: B;
   query?: Q;
   params?: P;
-  /** The shape of `data` in the answer; the answer is checked against it before it leaves. */
-  response?: R;
+  /** The shape of `data` in the answer; the answer is checked against it before it leaves. Every route declares one. */
+  response: R;
 }
 
 export function bearerToken(req: FastifyRequest): string | null {
@@ -66,10 +67,7 @@ export function clientAddress(req: FastifyRequest): string {
 
 export function principalForToken(app: AppContext, token: unknown): Principal | null {
   if (typeof token !== 'string' || token.length === 0 || token.length > 512) return null;
-  const row = app.db
-    .prepare(`SELECT user_id AS userId, kind AS tokenKind, expires_at AS tokenExpiresAt FROM tokens WHERE hash = ? AND expires_at > ?`)
-    .get(tokenHash(token), new Date().toISOString()) as Principal | undefined;
-  return row ?? null;
+  return tokensRepository(app.db).findLive(tokenHash(token), new Date().toISOString()) ?? null;
 }
 
 /**
@@ -108,16 +106,17 @@ export function route<B extends z.ZodType, Q extends z.ZodType, P extends z.ZodT
   spec: RouteSpec<B, Q, P, R>,
   handler: (ctx: Ctx<z.output<B>, z.output<Q>, z.output<P>>) => NoInfer<z.input<R>> | Promise<NoInfer<z.input<R>>>,
 ): void {
+  const schema: FastifySchema = {
+    ...(spec.body ? { body: spec.body } : {}),
+    ...(spec.query ? { querystring: spec.query } : {}),
+    ...(spec.params ? { params: spec.params } : {}),
+    response: { 200: z.strictObject({ code: z.literal(200), data: spec.response }) },
+  };
   fastify.withTypeProvider<ZodTypeProvider>().route({
     method,
     url,
     config: { public: spec.public === true },
-    schema: {
-      ...(spec.body ? { body: spec.body } : {}),
-      ...(spec.query ? { querystring: spec.query } : {}),
-      ...(spec.params ? { params: spec.params } : {}),
-      ...(spec.response ? { response: { 200: z.strictObject({ code: z.literal(200), data: spec.response }) } } : {}),
-    },
+    schema,
     handler: async (req, reply) => {
       const data = await handler({
         req,

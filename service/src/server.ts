@@ -7,7 +7,8 @@ import Fastify, { type FastifyError, type FastifyInstance } from 'fastify';
 import { serializerCompiler, validatorCompiler } from 'fastify-type-provider-zod';
 import sjson from 'secure-json-parse';
 import type { AppContext } from './context.ts';
-import { openDatabase, pruneExpired, type DB } from './db.ts';
+import { openDatabase, type DB } from './db.ts';
+import { pruneExpired } from './repositories/expired.ts';
 import { DomainError, wantsChinese } from './errors.ts';
 import { apiScope, describeValidation, principalForToken } from './http.ts';
 import { Outbox } from './outbox.ts';
@@ -15,7 +16,7 @@ import { Realtime } from './realtime.ts';
 import { appRoutes } from './routes/app.ts';
 import { authRoutes } from './routes/auth.ts';
 import { deviceRoutes } from './routes/devices.ts';
-import { feedRoutes } from './routes/feed.ts';
+import { feedItemRoutes, feedbackRoutes, homeFeedRoutes, monitorFeedRoutes } from './routes/feed.ts';
 import { monitorRoutes } from './routes/monitors.ts';
 import { notificationRoutes } from './routes/notifications.ts';
 import { userRoutes } from './routes/users.ts';
@@ -153,8 +154,11 @@ export async function startService(settings: Settings): Promise<RunningService> 
       await api.register(authRoutes, { prefix: '/auth', app });
       await api.register(userRoutes, { prefix: '/users', app });
       await api.register(deviceRoutes, { prefix: '/devices', app });
-      await api.register(monitorRoutes, { app });
-      await api.register(feedRoutes, { app });
+      await api.register(monitorRoutes, { prefix: '/monitors', app });
+      await api.register(monitorFeedRoutes, { prefix: '/monitors/:id', app });
+      await api.register(feedItemRoutes, { prefix: '/feed-items', app });
+      await api.register(homeFeedRoutes, { prefix: '/users/me/home-feed', app });
+      await api.register(feedbackRoutes, { prefix: '/feedback', app });
       await api.register(notificationRoutes, { prefix: '/notifications', app });
     },
     { prefix: '/api' },

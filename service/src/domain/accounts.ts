@@ -1,22 +1,16 @@
 import { z } from 'zod';
 import type { AppContext } from '../context.ts';
 import { DomainError } from '../errors.ts';
+import { clientHitsRepository, loginFailuresRepository, type Reserved } from '../repositories/attempts.ts';
+import { codesRepository } from '../repositories/codes.ts';
+import { impersonationCodesRepository } from '../repositories/impersonationCodes.ts';
+import { tokensRepository } from '../repositories/tokens.ts';
+import { usersRepository, type UserRow } from '../repositories/users.ts';
 import { newId, newToken, safeEqualHex, tokenHash, randomDigits } from '../security.ts';
 
-export const LOCALES = ['en', 'zh-CN', 'ja', 'ko'] as const;
+export type { UserRow };
 
-export interface UserRow {
-  id: string;
-  email: string | null;
-  phone: string | null;
-  username: string;
-  password_hash: string | null;
-  role: string;
-  time_zone: string;
-  locale: string;
-  official_onboarding_skipped: number;
-  created_at: string;
-}
+export const LOCALES = ['en', 'zh-CN', 'ja', 'ko'] as const;
 
 export const emailField = z
   .string()
@@ -84,15 +78,15 @@ export function profile(user: UserRow) {
 }
 
 export function getUser(app: AppContext, id: string): UserRow | undefined {
-  return app.db.prepare('SELECT * FROM users WHERE id = ?').get(id) as UserRow | undefined;
+  return usersRepository(app.db).find(id);
 }
 
 export function findUserByEmail(app: AppContext, email: string): UserRow | undefined {
-  return app.db.prepare('SELECT * FROM users WHERE email = ?').get(email) as UserRow | undefined;
+  return usersRepository(app.db).findByEmail(email);
 }
 
 export function findUserByPhone(app: AppContext, phone: string): UserRow | undefined {
-  return app.db.prepare('SELECT * FROM users WHERE phone = ?').get(phone) as UserRow | undefined;
+  return usersRepository(app.db).findByPhone(phone);
 }
 
 export function createUser(
@@ -100,22 +94,17 @@ export function createUser(
   fields: { email?: string | null; phone?: string | null; username: string; passwordHash?: string | null; locale: string; timeZone: string; role?: string },
 ): UserRow {
   const id = newId();
-  app.db
-    .prepare(
-      `INSERT INTO users (id, email, phone, username, password_hash, role, time_zone, locale, created_at)
-       VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)`,
-    )
-    .run(
-      id,
-      fields.email ?? null,
-      fields.phone ?? null,
-      fields.username,
-      fields.passwordHash ?? null,
-      fields.role ?? 'user',
-      fields.timeZone,
-      fields.locale,
-      new Date().toISOString(),
-    );
+  usersRepository(app.db).insert({
+    id,
+    email: fields.email ?? null,
+    phone: fields.phone ?? null,
+    username: fields.username,
+    password_hash: fields.passwordHash ?? null,
+    role: fields.role ?? 'user',
+    time_zone: fields.timeZone,
+    locale: fields.locale,
+    created_at: new Date().toISOString(),
+  });
   return getUser(app, id) as UserRow;
 }
 
@@ -124,9 +113,13 @@ export function issueToken(app: AppContext, userId: string, kind: 'session' | 'i
   const now = Date.now();
   const ttlMs =
     kind === 'impersonation' ? 2 * 3600_000 : app.settings.tokenTtlHours * 3600_000;
-  app.db
-    .prepare('INSERT INTO tokens (hash, user_id, kind, created_at, expires_at) VALUES (?, ?, ?, ?, ?)')
-    .run(tokenHash(token), userId, kind, new Date(now).toISOString(), new Date(now + ttlMs).toISOString());
+  tokensRepository(app.db).insert({
+    hash: tokenHash(token),
+    userId,
+    kind,
+    createdAt: new Date(now).toISOString(),
+    expiresAt: new Date(now + ttlMs).toISOString(),
+  });
   return token;
 }
 
@@ -140,7 +133,7 @@ export function signInAnswer(app: AppContext, user: UserRow, kind: 'session' | '
  * opened before it may stay.
  */
 export function revokeSessions(app: AppContext, userId: string, exceptHash?: string): void {
-  app.db.prepare('DELETE FROM tokens WHERE user_id = ? AND hash IS NOT ?').run(userId, exceptHash ?? null);
+  tokensRepository(app.db).removeAllOf(userId, exceptHash);
   app.realtime.dropRevoked(userId);
 }
 
@@ -165,19 +158,15 @@ const TOO_MANY_CODES = 'Too many code requests for this address in the last hour
  */
 export function checkCodeRate(app: AppContext, purpose: CodePurpose, target: string, client: string): void {
   const now = Date.now();
-  const last = app.db
-    .prepare('SELECT created_at FROM codes WHERE purpose = ? AND target = ? ORDER BY id DESC LIMIT 1')
-    .get(purpose, target) as { created_at: string } | undefined;
+  const codes = codesRepository(app.db);
+  const last = codes.lastCreatedAt(purpose, target);
   if (last) {
-    const waitMs = Date.parse(last.created_at) + app.settings.codeResendSeconds * 1000 - now;
+    const waitMs = Date.parse(last) + app.settings.codeResendSeconds * 1000 - now;
     if (waitMs > 0) {
       throw new DomainError('code_resend_wait', `Too many code requests: try again in ${Math.ceil(waitMs / 1000)} s`, { seconds: Math.ceil(waitMs / 1000) });
     }
   }
-  const hourCount = app.db
-    .prepare('SELECT COUNT(*) AS n FROM codes WHERE purpose = ? AND target = ? AND created_at > ?')
-    .get(purpose, target, new Date(now - HOUR_MS).toISOString()) as { n: number };
-  if (hourCount.n >= app.settings.codeMaxPerHour) throw new DomainError('code_hourly_limit', TOO_MANY_CODES);
+  if (codes.countSince(purpose, target, new Date(now - HOUR_MS).toISOString()) >= app.settings.codeMaxPerHour) throw new DomainError('code_hourly_limit', TOO_MANY_CODES);
   checkClientAllowance(app, 'code', client, app.settings.clientCodeMaxPerHour, HOUR_MS, new DomainError('code_hourly_limit', TOO_MANY_CODES));
 }
 
@@ -200,10 +189,14 @@ export function issueCode(
   const now = Date.now();
   const expiresAt = new Date(now + ttlMinutes * 60_000).toISOString();
   const tx = app.db.transaction(() => {
-    app.db.prepare('UPDATE codes SET consumed = 1 WHERE purpose = ? AND target = ? AND consumed = 0').run(purpose, target);
-    app.db
-      .prepare('INSERT INTO codes (purpose, target, code_hash, created_at, expires_at, consumed) VALUES (?, ?, ?, ?, ?, ?)')
-      .run(purpose, target, app.hasher.hash(purpose, target, code), new Date(now).toISOString(), expiresAt, deliverTo ? 0 : 1);
+    codesRepository(app.db).replace({
+      purpose,
+      target,
+      codeHash: app.hasher.hash(purpose, target, code),
+      createdAt: new Date(now).toISOString(),
+      expiresAt,
+      consumed: !deliverTo,
+    });
     recordClientHit(app, 'code', client, HOUR_MS);
   });
   tx();
@@ -223,22 +216,16 @@ export function issueCode(
 
 /** Consumes a matching code or fails; wrong guesses count against the code. */
 export function consumeCode(app: AppContext, purpose: CodePurpose, target: string, code: string): void {
-  const row = app.db
-    .prepare(
-      `SELECT id, code_hash, attempts FROM codes WHERE purpose = ? AND target = ? AND consumed = 0 AND expires_at > ?
-       ORDER BY id DESC LIMIT 1`,
-    )
-    .get(purpose, target, new Date().toISOString()) as { id: number; code_hash: string; attempts: number } | undefined;
+  const codes = codesRepository(app.db);
+  const row = codes.findLive(purpose, target, new Date().toISOString());
   const failure = new DomainError('invalid_code', 'Invalid or expired verification code');
   if (!row) throw failure;
   if (!safeEqualHex(row.code_hash, app.hasher.hash(purpose, target, code))) {
     const attempts = row.attempts + 1;
-    app.db
-      .prepare('UPDATE codes SET attempts = ?, consumed = ? WHERE id = ?')
-      .run(attempts, attempts >= app.settings.codeMaxAttempts ? 1 : 0, row.id);
+    codes.recordWrongGuess(row.id, attempts, attempts >= app.settings.codeMaxAttempts);
     throw failure;
   }
-  app.db.prepare('UPDATE codes SET consumed = 1 WHERE id = ?').run(row.id);
+  codes.consume(row.id);
 }
 
 // Password sign-in throttling ----------------------------------------------------
@@ -247,10 +234,8 @@ const FAILURE_WINDOW_MS = 15 * 60_000;
 
 const TOO_MANY_SIGN_INS = 'Too many failed sign-in attempts: try again in 15 minutes';
 
-export interface LoginReservation {
+export interface LoginReservation extends Reserved {
   account: string;
-  rowid: number | bigint;
-  at: string;
   clientHit: ClientHit;
 }
 
@@ -263,27 +248,22 @@ export interface LoginReservation {
 export function reserveLoginAttempt(app: AppContext, account: string, client: string): LoginReservation {
   const now = Date.now();
   const since = new Date(now - FAILURE_WINDOW_MS).toISOString();
-  const row = app.db
-    .prepare('SELECT COUNT(*) AS n FROM login_failures WHERE account = ? AND at > ?')
-    .get(account, since) as { n: number };
-  if (row.n >= app.settings.loginMaxFailures) throw new DomainError('sign_in_locked', TOO_MANY_SIGN_INS);
+  const failures = loginFailuresRepository(app.db);
+  if (failures.countSince(account, since) >= app.settings.loginMaxFailures) throw new DomainError('sign_in_locked', TOO_MANY_SIGN_INS);
   checkClientAllowance(app, 'login', client, app.settings.clientLoginMaxFailures, FAILURE_WINDOW_MS, new DomainError('sign_in_locked', TOO_MANY_SIGN_INS));
-  app.db.prepare('DELETE FROM login_failures WHERE at < ?').run(since);
-  const at = new Date(now).toISOString();
-  const { lastInsertRowid } = app.db.prepare('INSERT INTO login_failures (account, at) VALUES (?, ?)').run(account, at);
-  return { account, rowid: lastInsertRowid, at, clientHit: recordClientHit(app, 'login', client, FAILURE_WINDOW_MS) };
+  failures.pruneBefore(since);
+  const reserved = failures.add(account, new Date(now).toISOString());
+  return { account, ...reserved, clientHit: recordClientHit(app, 'login', client, FAILURE_WINDOW_MS) };
 }
 
 /** A right password gives its own reservations back; the other attempts keep counting. */
 export function releaseLoginAttempt(app: AppContext, reservation: LoginReservation): void {
-  app.db
-    .prepare('DELETE FROM login_failures WHERE rowid = ? AND account = ? AND at = ?')
-    .run(reservation.rowid, reservation.account, reservation.at);
+  loginFailuresRepository(app.db).remove(reservation.account, reservation);
   releaseClientHit(app, reservation.clientHit);
 }
 
 export function clearLoginFailures(app: AppContext, account: string): void {
-  app.db.prepare('DELETE FROM login_failures WHERE account = ?').run(account);
+  loginFailuresRepository(app.db).clear(account);
 }
 
 // Per-client limits ---------------------------------------------------------------
@@ -297,31 +277,25 @@ const HOUR_MS = 3600_000;
 
 export type ClientBucket = 'login' | 'code' | 'register';
 
-export interface ClientHit {
+export interface ClientHit extends Reserved {
   bucket: ClientBucket;
   client: string;
-  rowid: number | bigint;
-  at: string;
 }
 
 export function checkClientAllowance(app: AppContext, bucket: ClientBucket, client: string, limit: number, windowMs: number, refusal: DomainError): void {
   const since = new Date(Date.now() - windowMs).toISOString();
-  const row = app.db
-    .prepare('SELECT COUNT(*) AS n FROM client_hits WHERE bucket = ? AND client = ? AND at > ?')
-    .get(bucket, client, since) as { n: number };
-  if (row.n >= limit) throw refusal;
+  if (clientHitsRepository(app.db).countSince(bucket, client, since) >= limit) throw refusal;
 }
 
 export function recordClientHit(app: AppContext, bucket: ClientBucket, client: string, windowMs: number): ClientHit {
   const now = Date.now();
-  app.db.prepare('DELETE FROM client_hits WHERE bucket = ? AND at < ?').run(bucket, new Date(now - windowMs).toISOString());
-  const at = new Date(now).toISOString();
-  const { lastInsertRowid } = app.db.prepare('INSERT INTO client_hits (bucket, client, at) VALUES (?, ?, ?)').run(bucket, client, at);
-  return { bucket, client, rowid: lastInsertRowid, at };
+  const hits = clientHitsRepository(app.db);
+  hits.pruneBefore(bucket, new Date(now - windowMs).toISOString());
+  return { bucket, client, ...hits.add(bucket, client, new Date(now).toISOString()) };
 }
 
 export function releaseClientHit(app: AppContext, hit: ClientHit): void {
-  app.db.prepare('DELETE FROM client_hits WHERE rowid = ? AND bucket = ? AND client = ? AND at = ?').run(hit.rowid, hit.bucket, hit.client, hit.at);
+  clientHitsRepository(app.db).remove(hit.bucket, hit.client, hit);
 }
 
 /** Reserves one account creation for the client; a registration that fails gives it back. */
@@ -343,21 +317,14 @@ export function createImpersonationCode(app: AppContext, userId: string): { code
   const code = newToken();
   const now = Date.now();
   const expiresAt = new Date(now + app.settings.impersonationTtlMinutes * 60_000).toISOString();
-  app.db
-    .prepare('INSERT INTO impersonation_codes (hash, user_id, created_at, expires_at) VALUES (?, ?, ?, ?)')
-    .run(tokenHash(code), userId, new Date(now).toISOString(), expiresAt);
+  impersonationCodesRepository(app.db).insert({ hash: tokenHash(code), userId, createdAt: new Date(now).toISOString(), expiresAt });
   return { code, expiresAt };
 }
 
 export function exchangeImpersonationCode(app: AppContext, code: string): UserRow {
-  const hash = tokenHash(code);
-  const now = new Date().toISOString();
-  const result = app.db
-    .prepare('UPDATE impersonation_codes SET used_at = ? WHERE hash = ? AND used_at IS NULL AND expires_at > ?')
-    .run(now, hash, now);
-  if (result.changes !== 1) throw new DomainError('link_invalid', 'This link is invalid or expired');
-  const row = app.db.prepare('SELECT user_id FROM impersonation_codes WHERE hash = ?').get(hash) as { user_id: string };
-  const user = getUser(app, row.user_id);
+  const userId = impersonationCodesRepository(app.db).use(tokenHash(code), new Date().toISOString());
+  if (userId === undefined) throw new DomainError('link_invalid', 'This link is invalid or expired');
+  const user = getUser(app, userId);
   if (!user) throw new DomainError('link_invalid', 'This link is invalid or expired');
   return user;
 }

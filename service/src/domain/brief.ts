@@ -1,17 +1,13 @@
 // The rolling weekly brief of a monitor and the monitor update it raises when the
 // situation turns.
 import type { AppContext } from '../context.ts';
+import { briefsRepository } from '../repositories/briefs.ts';
+import { developmentsRepository, type MovedDevelopment } from '../repositories/developments.ts';
 import { newId } from '../security.ts';
 import { storyOf, type MonitorRow } from './monitors.ts';
 import { readAtFor, recipients, writeNotification } from './notifications.ts';
 
-interface BriefDevelopment {
-  id: string;
-  title: string;
-  summary: string | null;
-  last_meaningful_at: string;
-  created_at: string;
-}
+type BriefDevelopment = MovedDevelopment;
 
 const HOUR_MS = 3600_000;
 /** The brief's rolling window. */
@@ -44,18 +40,11 @@ export function refreshBrief(
   const twoWeeksAgo = new Date(now.getTime() - 2 * WINDOW_HOURS * HOUR_MS).toISOString();
   const dayAgo = new Date(now.getTime() - 24 * HOUR_MS).toISOString();
   const nowIso = now.toISOString();
-  const developments = app.db
-    .prepare(
-      `SELECT id, title, summary, last_meaningful_at, created_at FROM developments
-       WHERE monitor_id = ? AND last_meaningful_at > ? AND last_meaningful_at <= ? ORDER BY last_meaningful_at DESC`,
-    )
-    .all(monitor.id, weekAgo, nowIso) as BriefDevelopment[];
+  const developmentsTable = developmentsRepository(app.db);
+  const briefs = briefsRepository(app.db);
+  const developments: BriefDevelopment[] = developmentsTable.movedBetween(monitor.id, weekAgo, nowIso);
   const thisWeek = developments.filter((d) => d.created_at > weekAgo).length;
-  const lastWeek = (
-    app.db
-      .prepare('SELECT COUNT(*) AS n FROM developments WHERE monitor_id = ? AND created_at > ? AND created_at <= ?')
-      .get(monitor.id, twoWeeksAgo, weekAgo) as { n: number }
-  ).n;
+  const lastWeek = developmentsTable.countCreatedBetween(monitor.id, twoWeeksAgo, weekAgo);
   const today = developments.filter((d) => d.created_at > dayAgo).length;
   let changeType: string;
   if (thisWeek === 0) changeType = 'no_change';
@@ -76,28 +65,20 @@ export function refreshBrief(
       paragraphs.push(`**${development.title}** — ${development.summary ?? ''} [[${development.id}]]`);
     }
   }
-  const previous = app.db.prepare('SELECT change_type FROM briefs WHERE monitor_id = ?').get(monitor.id) as { change_type: string } | undefined;
+  const previous = briefs.find(monitor.id);
   const runId = newId();
   const day = nowIso.slice(0, 10);
-  app.db
-    .prepare(
-      `INSERT INTO briefs (monitor_id, run_id, completed_at, change_type, key_changes, period_key, window_label, paragraphs, last_activity_at)
-       VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)
-       ON CONFLICT(monitor_id) DO UPDATE SET run_id = excluded.run_id, completed_at = excluded.completed_at,
-         change_type = excluded.change_type, key_changes = excluded.key_changes, period_key = excluded.period_key,
-         window_label = excluded.window_label, paragraphs = excluded.paragraphs, last_activity_at = excluded.last_activity_at`,
-    )
-    .run(
-      monitor.id,
-      runId,
-      nowIso,
-      changeType,
-      JSON.stringify(developments.slice(0, KEY_CHANGES).map((d) => d.title)),
-      `weekly_rolling:${day}:${WINDOW_HOURS}h`,
-      `rolling_hours:${WINDOW_HOURS}`,
-      JSON.stringify(paragraphs),
-      developments[0]?.last_meaningful_at ?? null,
-    );
+  briefs.save({
+    monitor_id: monitor.id,
+    run_id: runId,
+    completed_at: nowIso,
+    change_type: changeType,
+    key_changes: JSON.stringify(developments.slice(0, KEY_CHANGES).map((d) => d.title)),
+    period_key: `weekly_rolling:${day}:${WINDOW_HOURS}h`,
+    window_label: `rolling_hours:${WINDOW_HOURS}`,
+    paragraphs: JSON.stringify(paragraphs),
+    last_activity_at: developments[0]?.last_meaningful_at ?? null,
+  });
   const change = CHANGE_TEXT[changeType];
   if (!options.notify || !previous || previous.change_type === changeType || !change) return [];
   const headline = lang === 'zh' ? `${monitor.title}：${change.zh}` : `${monitor.title}: ${change.en.toLowerCase()}`;

@@ -2,6 +2,8 @@
 // then moves through its steps as time passes (one step per `createStepMs`), so that a
 // client polling the status sees every step, and a restart resumes where time says.
 import type { AppContext } from '../context.ts';
+import { developmentsRepository } from '../repositories/developments.ts';
+import { monitorsRepository } from '../repositories/monitors.ts';
 import { newId } from '../security.ts';
 import {
   defaultCriteria,
@@ -25,13 +27,7 @@ export const CREATE_STEPS = ['understand', 'describe', 'sources', 'embedding', '
 export function createMonitor(app: AppContext, ownerId: string, topic: string): MonitorRow {
   const id = newId();
   const now = new Date().toISOString();
-  app.db
-    .prepare(
-      `INSERT INTO monitors (id, owner_id, is_official, topic, lang, title, create_status, create_step, create_started_at,
-        baseline_status, created_at, updated_at)
-       VALUES (?, ?, 0, ?, ?, ?, 'processing', 'understand', ?, 'pending', ?, ?)`,
-    )
-    .run(id, ownerId, topic, topicLang(topic), titleFromTopic(topic), now, now, now);
+  monitorsRepository(app.db).insertProcessing({ id, ownerId, topic, lang: topicLang(topic), title: titleFromTopic(topic), now });
   return getMonitorRow(app, id)!;
 }
 
@@ -61,14 +57,10 @@ function finish(app: AppContext, row: MonitorRow, now: Date): void {
   const rng = makeRng(parseInt(row.id.slice(0, 8), 16));
   backfill(app, fresh, rng, { from: new Date(now.getTime() - 14 * 86400_000), to: now }, 4, false);
   refreshBrief(app, fresh, now);
-  const developments = (app.db.prepare('SELECT COUNT(*) AS n FROM developments WHERE monitor_id = ?').get(row.id) as { n: number }).n;
+  const developments = developmentsRepository(app.db).count(row.id);
   const catchUp = app.settings.baselineCatchUpMs;
   const baseline = developments === 0 ? 'empty' : catchUp > 0 ? 'limited' : 'complete';
-  app.db
-    .prepare(
-      `UPDATE monitors SET create_status = 'ready', create_step = 'done', baseline_status = ?, baseline_done_at = ?, updated_at = ? WHERE id = ?`,
-    )
-    .run(baseline, new Date(now.getTime() + catchUp).toISOString(), now.toISOString(), row.id);
+  monitorsRepository(app.db).markReady(row.id, baseline, new Date(now.getTime() + catchUp).toISOString(), now.toISOString());
 }
 
 // Lets tests and demonstrations reach the failure path end to end: the topics
@@ -87,32 +79,26 @@ export function advanceCreation(app: AppContext, id: string, now: Date = new Dat
   let index = CREATE_STEPS.indexOf(row.create_step as (typeof CREATE_STEPS)[number]);
   if (index < 0) index = 0;
   const nowIso = now.toISOString();
+  const monitors = monitorsRepository(app.db);
   const tx = app.db.transaction(() => {
     while (index < target) {
       index += 1;
       const step = CREATE_STEPS[index];
       if (step === 'describe') {
         if (!isMeaningfulTopic(row.topic)) {
-          app.db
-            .prepare(`UPDATE monitors SET create_status = 'failed', create_error = ?, updated_at = ? WHERE id = ?`)
-            .run(TOPIC_NOT_MEANINGFUL, nowIso, row.id);
+          monitors.markFailed(row.id, TOPIC_NOT_MEANINGFUL, nowIso);
           return;
         }
       }
       if (step === 'sources') {
         const story = storyFromTopic(row.topic);
-        app.db
-          .prepare(
-            `UPDATE monitors SET story = ?, description = ?, entities = ?, keywords = ?, criteria_prompt_default = ? WHERE id = ?`,
-          )
-          .run(
-            JSON.stringify(story),
-            describeTopic(row.topic, story),
-            JSON.stringify(story.entities.map((e) => e[story.lang])),
-            JSON.stringify(story.keywords.map((k) => k[story.lang])),
-            defaultCriteria(story, row.title),
-            row.id,
-          );
+        monitors.setUnderstanding(row.id, {
+          story: JSON.stringify(story),
+          description: describeTopic(row.topic, story),
+          entities: JSON.stringify(story.entities.map((e) => e[story.lang])),
+          keywords: JSON.stringify(story.keywords.map((k) => k[story.lang])),
+          criteriaPromptDefault: defaultCriteria(story, row.title),
+        });
       }
       if (step === 'embedding') {
         const story = storyOf(getMonitorRow(app, row.id)!);
@@ -123,21 +109,17 @@ export function advanceCreation(app: AppContext, id: string, now: Date = new Dat
         const hints: string[] = [];
         if (story.keywords.length <= 1) hints.push('topic_may_be_narrow');
         if (chosen.length === 0) hints.push('sources_from_search_only');
-        app.db
-          .prepare('UPDATE monitors SET source_ids = ?, create_hints = ? WHERE id = ?')
-          .run(JSON.stringify(sources.map((s) => s.id)), JSON.stringify(hints), row.id);
+        monitors.setSources(row.id, JSON.stringify(sources.map((s) => s.id)), JSON.stringify(hints));
       }
       if (step === 'backfill' && failsOnPurpose(app, row.topic)) {
-        app.db
-          .prepare(`UPDATE monitors SET create_status = 'failed', create_step = ?, create_error = 'backfill_failed', updated_at = ? WHERE id = ?`)
-          .run(step, nowIso, row.id);
+        monitors.markFailed(row.id, 'backfill_failed', nowIso, step);
         return;
       }
       if (step === 'done') {
         finish(app, row, now);
         return;
       }
-      app.db.prepare('UPDATE monitors SET create_step = ?, updated_at = ? WHERE id = ?').run(step, nowIso, row.id);
+      monitors.setStep(row.id, step, nowIso);
     }
   });
   tx();
@@ -145,11 +127,9 @@ export function advanceCreation(app: AppContext, id: string, now: Date = new Dat
 
 /** Moves every creation forward and lets caught-up baselines become complete. */
 export function advanceAll(app: AppContext, now: Date = new Date()): void {
-  const processing = app.db.prepare("SELECT id FROM monitors WHERE create_status = 'processing'").all() as Array<{ id: string }>;
-  for (const { id } of processing) advanceCreation(app, id, now);
-  app.db
-    .prepare("UPDATE monitors SET baseline_status = 'complete' WHERE baseline_status = 'limited' AND baseline_done_at <= ?")
-    .run(now.toISOString());
+  const monitors = monitorsRepository(app.db);
+  for (const id of monitors.processingIds()) advanceCreation(app, id, now);
+  monitors.completeBaselines(now.toISOString());
 }
 
 export class CreationTicker {

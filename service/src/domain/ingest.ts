@@ -2,6 +2,10 @@
 // alert on a development and notifications for everyone who receives the monitor.
 import type { AppContext } from '../context.ts';
 import { parseJson } from '../db.ts';
+import { alertsRepository } from '../repositories/alerts.ts';
+import { developmentsRepository } from '../repositories/developments.ts';
+import { feedItemsRepository } from '../repositories/feedItems.ts';
+import { gateDecisionsRepository } from '../repositories/gateDecisions.ts';
 import { newId } from '../security.ts';
 import { SOURCES, generateText, pick, sourcesFor, type GeneratedText, type Lang, type Rng } from './content.ts';
 import { runGate } from './gate.ts';
@@ -66,14 +70,6 @@ function slug(text: string): string {
   );
 }
 
-interface RecentItem {
-  id: string;
-  title_en: string;
-  summary_en: string;
-  title_zh: string;
-  summary_zh: string;
-  cluster_id: string | null;
-}
 
 export function ingestItem(app: AppContext, monitor: MonitorRow, options: IngestOptions): IngestResult {
   const { rng, at, quality } = options;
@@ -84,18 +80,15 @@ export function ingestItem(app: AppContext, monitor: MonitorRow, options: Ingest
   const useBound = boundSources.length > 0 && rng.next() < BOUND_SOURCE_SHARE;
   const source = useBound ? pick(rng, boundSources) : pick(rng, sourcesFor(lang));
   const atIso = at.toISOString();
+  const feedItems = feedItemsRepository(app.db);
+  const developments = developmentsRepository(app.db);
 
   // A strong item sometimes re-reports a recent event: same text, another source, same cluster.
   let text: GeneratedText;
   let clusterId: string;
   const recent =
     quality === 'strong' && rng.next() < REREPORT_SHARE
-      ? (app.db
-          .prepare(
-            `SELECT id, title_en, summary_en, title_zh, summary_zh, cluster_id FROM feed_items
-             WHERE monitor_id = ? AND matched = 1 AND created_at > ? AND created_at <= ? ORDER BY created_at DESC LIMIT 5`,
-          )
-          .all(monitor.id, new Date(at.getTime() - REREPORT_WINDOW_MS).toISOString(), atIso) as RecentItem[])
+      ? feedItems.recentMatched(monitor.id, new Date(at.getTime() - REREPORT_WINDOW_MS).toISOString(), atIso)
       : [];
   if (recent.length > 0) {
     const base = pick(rng, recent);
@@ -106,7 +99,7 @@ export function ingestItem(app: AppContext, monitor: MonitorRow, options: Ingest
       zh: { title: base.title_zh, summary: base.summary_zh },
     };
     clusterId = base.cluster_id ?? newId();
-    if (!base.cluster_id) app.db.prepare('UPDATE feed_items SET cluster_id = ? WHERE id = ?').run(clusterId, base.id);
+    if (!base.cluster_id) feedItems.setCluster(base.id, clusterId);
   } else {
     text = generateText(rng, story, quality === 'noise');
     clusterId = newId();
@@ -134,63 +127,46 @@ export function ingestItem(app: AppContext, monitor: MonitorRow, options: Ingest
 
   const feedItemId = newId();
   const publishedAt = new Date(at.getTime() - Math.floor(rng.next() * MAX_PUBLISH_DELAY_MS)).toISOString();
-  app.db
-    .prepare(
-      `INSERT INTO feed_items (id, monitor_id, source_id, title, summary, title_en, summary_en, title_zh, summary_zh,
-        published_at, link, relevance_score, cluster_id, content_role, matched, created_at)
-       VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
-    )
-    .run(
-      feedItemId,
-      monitor.id,
-      source.id,
-      title,
-      summary,
-      text.en.title,
-      text.en.summary,
-      text.zh.title,
-      text.zh.summary,
-      publishedAt,
-      `https://${source.site}/${slug(text.en.title)}-${feedItemId.slice(0, 6)}`,
-      Math.round(relevance * 1000) / 1000,
-      clusterId,
-      contentRole,
-      outcome.matched ? 1 : 0,
-      atIso,
-    );
+  feedItems.insert({
+    id: feedItemId,
+    monitor_id: monitor.id,
+    source_id: source.id,
+    title,
+    summary,
+    title_en: text.en.title,
+    summary_en: text.en.summary,
+    title_zh: text.zh.title,
+    summary_zh: text.zh.summary,
+    published_at: publishedAt,
+    link: `https://${source.site}/${slug(text.en.title)}-${feedItemId.slice(0, 6)}`,
+    relevance_score: Math.round(relevance * 1000) / 1000,
+    cluster_id: clusterId,
+    content_role: contentRole,
+    matched: outcome.matched ? 1 : 0,
+    created_at: atIso,
+  });
 
   const decisionId = newId();
   const alertId = outcome.finalAction === 'wake' ? newId() : null;
-  app.db
-    .prepare(
-      `INSERT INTO gate_decisions (id, monitor_id, feed_item_id, alert_id, created_at, item_title, summary_reason, final_action, source_id, stages, llm)
-       VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
-    )
-    .run(
-      decisionId,
-      monitor.id,
-      feedItemId,
-      alertId,
-      atIso,
-      title,
-      outcome.summaryReason,
-      outcome.finalAction,
-      source.id,
-      JSON.stringify(outcome.stages),
-      outcome.llm ? JSON.stringify(outcome.llm) : null,
-    );
+  gateDecisionsRepository(app.db).insert({
+    id: decisionId,
+    monitor_id: monitor.id,
+    feed_item_id: feedItemId,
+    alert_id: alertId,
+    created_at: atIso,
+    item_title: title,
+    summary_reason: outcome.summaryReason,
+    final_action: outcome.finalAction,
+    source_id: source.id,
+    stages: JSON.stringify(outcome.stages),
+    llm: outcome.llm ? JSON.stringify(outcome.llm) : null,
+  });
 
   const result: IngestResult = { feedItemId, decisionId, finalAction: outcome.finalAction, notificationIds: [] };
   if (outcome.finalAction !== 'wake' || !alertId) return result;
 
   // The development this alert belongs to: the one that already carries its cluster, else a new one.
-  const existing = app.db
-    .prepare(
-      `SELECT d.* FROM developments d WHERE d.monitor_id = ? AND EXISTS (
-         SELECT 1 FROM json_each(d.evidence_item_ids) e JOIN feed_items f ON f.id = e.value WHERE f.cluster_id = ?)
-       LIMIT 1`,
-    )
-    .get(monitor.id, clusterId) as DevelopmentRow | undefined;
+  const existing = developments.findByCluster(monitor.id, clusterId);
   let developmentId: string;
   let event: 'created' | 'updated';
   if (existing) {
@@ -201,26 +177,27 @@ export function ingestItem(app: AppContext, monitor: MonitorRow, options: Ingest
     const updateTitle = lang === 'zh' ? `${source.displayName} 跟进报道：${title}` : `${source.displayName} follows up: ${title}`;
     updates.push({ at: atIso, title: updateTitle, feedItemId });
     evidence.push(feedItemId);
-    app.db
-      .prepare(
-        `UPDATE developments SET updates = ?, evidence_item_ids = ?, last_meaningful_at = ?,
-           lifecycle_stage = CASE WHEN json_array_length(?) >= ? THEN 'outcome' ELSE 'steady' END WHERE id = ?`,
-      )
-      .run(JSON.stringify(updates), JSON.stringify(evidence), atIso, JSON.stringify(updates), OUTCOME_AFTER_UPDATES, developmentId);
+    developments.addUpdate(developmentId, { updates, evidenceItemIds: evidence, at: atIso }, OUTCOME_AFTER_UPDATES);
   } else {
     developmentId = newId();
     event = 'created';
-    app.db
-      .prepare(
-        `INSERT INTO developments (id, monitor_id, title, summary, timeline_at, occurred_at, last_meaningful_at, created_at,
-          lifecycle_stage, updates, evidence_item_ids, primary_evidence_item_id, primary_source_id)
-         VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
-      )
-      .run(developmentId, monitor.id, title, summary, atIso, publishedAt, atIso, atIso, 'new', '[]', JSON.stringify([feedItemId]), feedItemId, source.id);
+    developments.insert({
+      id: developmentId,
+      monitor_id: monitor.id,
+      title,
+      summary,
+      timeline_at: atIso,
+      occurred_at: publishedAt,
+      last_meaningful_at: atIso,
+      created_at: atIso,
+      lifecycle_stage: 'new',
+      updates: '[]',
+      evidence_item_ids: JSON.stringify([feedItemId]),
+      primary_evidence_item_id: feedItemId,
+      primary_source_id: source.id,
+    });
   }
-  app.db
-    .prepare('INSERT INTO alerts (id, monitor_id, decision_id, development_id, created_at) VALUES (?, ?, ?, ?, ?)')
-    .run(alertId, monitor.id, decisionId, developmentId, atIso);
+  alertsRepository(app.db).insert({ id: alertId, monitor_id: monitor.id, decision_id: decisionId, development_id: developmentId, created_at: atIso });
   result.developmentId = developmentId;
   if (options.notify === false) return result;
 
@@ -250,9 +227,3 @@ export function ingestItem(app: AppContext, monitor: MonitorRow, options: Ingest
   return result;
 }
 
-interface DevelopmentRow {
-  id: string;
-  title: string;
-  updates: string;
-  evidence_item_ids: string;
-}

@@ -1,44 +1,12 @@
 import type { AppContext } from '../context.ts';
 import { parseJson } from '../db.ts';
 import { DomainError, notFound } from '../errors.ts';
+import { feedItemsRepository } from '../repositories/feedItems.ts';
+import { monitorsRepository, type MonitorRow } from '../repositories/monitors.ts';
+import { subscriptionsRepository, type SubscriptionRow } from '../repositories/subscriptions.ts';
 import type { Story } from './content.ts';
 
-export interface MonitorRow {
-  id: string;
-  owner_id: string | null;
-  is_official: number;
-  topic: string;
-  lang: string;
-  title: string;
-  description: string;
-  create_status: 'processing' | 'ready' | 'failed';
-  create_step: string;
-  create_error: string | null;
-  create_hints: string;
-  create_started_at: string;
-  baseline_status: string;
-  baseline_done_at: string | null;
-  source_ids: string;
-  entities: string;
-  keywords: string;
-  topic_scope: string;
-  judge: string;
-  criteria_prompt_default: string;
-  push_on_update: number;
-  public_report_slug: string | null;
-  public_report_generated_at: string | null;
-  story: string;
-  created_at: string;
-  updated_at: string;
-}
-
-export interface SubscriptionRow {
-  user_id: string;
-  monitor_id: string;
-  subscribed_at: string;
-  muted: number;
-  push_on_update: number;
-}
+export type { MonitorRow, SubscriptionRow };
 
 export interface TopicScope {
   focus: string[];
@@ -62,13 +30,11 @@ export function storyOf(row: MonitorRow): Story {
 }
 
 export function getMonitorRow(app: AppContext, id: string): MonitorRow | undefined {
-  return app.db.prepare('SELECT * FROM monitors WHERE id = ?').get(id) as MonitorRow | undefined;
+  return monitorsRepository(app.db).find(id);
 }
 
 export function getSubscription(app: AppContext, userId: string, monitorId: string): SubscriptionRow | undefined {
-  return app.db.prepare('SELECT * FROM subscriptions WHERE user_id = ? AND monitor_id = ?').get(userId, monitorId) as
-    | SubscriptionRow
-    | undefined;
+  return subscriptionsRepository(app.db).find(userId, monitorId);
 }
 
 /** A monitor the user may read: their own, or any official one. Anything else is "not found". */
@@ -87,13 +53,7 @@ export function writableMonitor(app: AppContext, userId: string, id: string): Mo
 
 /** Ids of every monitor whose output the user receives: own ones and subscriptions. */
 export function userMonitorIds(app: AppContext, userId: string): string[] {
-  const rows = app.db
-    .prepare(
-      `SELECT id FROM monitors WHERE owner_id = ?
-       UNION SELECT monitor_id AS id FROM subscriptions WHERE user_id = ?`,
-    )
-    .all(userId, userId) as Array<{ id: string }>;
-  return rows.map((row) => row.id);
+  return monitorsRepository(app.db).idsForUser(userId);
 }
 
 export interface Metrics {
@@ -105,15 +65,7 @@ export interface Metrics {
 export function monitorMetrics(app: AppContext, monitorId: string, now = Date.now()): Metrics {
   const since24 = new Date(now - 24 * 3600_000).toISOString();
   const since72 = new Date(now - 72 * 3600_000).toISOString();
-  const counts = app.db
-    .prepare(
-      `SELECT
-         (SELECT COUNT(*) FROM feed_items WHERE monitor_id = @id AND matched = 1 AND created_at > @since24) AS matched24,
-         (SELECT COUNT(*) FROM gate_decisions WHERE monitor_id = @id AND final_action = 'wake' AND created_at > @since24) AS wakes24,
-         (SELECT COUNT(*) FROM developments WHERE monitor_id = @id AND last_meaningful_at > @since72) AS devs72,
-         (SELECT MAX(created_at) FROM feed_items WHERE monitor_id = @id) AS lastActivity`,
-    )
-    .get({ id: monitorId, since24, since72 }) as { matched24: number; wakes24: number; devs72: number; lastActivity: string | null };
+  const counts = feedItemsRepository(app.db).activity(monitorId, since24, since72);
   const heat = counts.wakes24 * 1.2 + counts.matched24 * 0.3 + counts.devs72 * 0.25;
   return {
     newLast24h: counts.matched24,
@@ -141,7 +93,7 @@ export function judgeOf(row: MonitorRow): JudgeSettings {
 
 export function monitorRecord(app: AppContext, row: MonitorRow, userId: string, detail = false) {
   const subscription = row.is_official === 1 ? getSubscription(app, userId, row.id) : undefined;
-  const record: Record<string, unknown> = {
+  return {
     id: row.id,
     title: row.title,
     description: row.description,
@@ -159,20 +111,15 @@ export function monitorRecord(app: AppContext, row: MonitorRow, userId: string, 
     isOfficial: row.is_official === 1,
     publicReportSlug: row.public_report_slug ?? '',
     ...(row.public_report_generated_at ? { publicReportGeneratedAt: row.public_report_generated_at } : {}),
+    ...(row.is_official === 1
+      ? {
+          subscriptionMuted: subscription ? subscription.muted === 1 : false,
+          subscriptionPushOnDevelopmentUpdate: subscription ? subscription.push_on_update === 1 : false,
+        }
+      : { pushOnDevelopmentUpdate: row.push_on_update === 1 }),
+    ...(row.create_status === 'failed' && row.create_error ? { createError: row.create_error } : {}),
+    ...(detail ? { topicScope: topicScopeOf(row), judge: judgeOf(row), criteriaPromptDefault: row.criteria_prompt_default } : {}),
   };
-  if (row.is_official === 1) {
-    record.subscriptionMuted = subscription ? subscription.muted === 1 : false;
-    record.subscriptionPushOnDevelopmentUpdate = subscription ? subscription.push_on_update === 1 : false;
-  } else {
-    record.pushOnDevelopmentUpdate = row.push_on_update === 1;
-  }
-  if (row.create_status === 'failed' && row.create_error) record.createError = row.create_error;
-  if (detail) {
-    record.topicScope = topicScopeOf(row);
-    record.judge = judgeOf(row);
-    record.criteriaPromptDefault = row.criteria_prompt_default;
-  }
-  return record;
 }
 
 export function officialEntry(app: AppContext, row: MonitorRow, userId: string) {

@@ -1,5 +1,7 @@
 // Notifications: who receives an alert, the stored row, and its announcement on the sockets.
 import type { AppContext } from '../context.ts';
+import { notificationsRepository } from '../repositories/notifications.ts';
+import { subscriptionsRepository } from '../repositories/subscriptions.ts';
 import { newId } from '../security.ts';
 import type { MonitorRow } from './monitors.ts';
 
@@ -10,12 +12,7 @@ export function recipients(app: AppContext, monitor: MonitorRow, event: 'created
     if (event === 'updated' && monitor.push_on_update !== 1) return [];
     return [monitor.owner_id];
   }
-  const rows = app.db
-    .prepare(
-      `SELECT user_id FROM subscriptions WHERE monitor_id = ? AND muted = 0 ${event === 'updated' ? 'AND push_on_update = 1' : ''}`,
-    )
-    .all(monitor.id) as Array<{ user_id: string }>;
-  return rows.map((row) => row.user_id);
+  return subscriptionsRepository(app.db).recipients(monitor.id, event === 'updated');
 }
 
 /** Seed notifications older than the seed's "read before" moment were read an hour after they came. */
@@ -48,40 +45,32 @@ export function writeNotification(
   readAt: string | null,
 ): string {
   const id = newId();
-  app.db
-    .prepare(
-      `INSERT INTO notifications (id, user_id, monitor_id, monitor_title, title, body, alert_id, development_id, development_event,
-        notification_kind, read_at, created_at, source_id, feed_item_id, link, urgency_score, reason_code, severity)
-       VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
-    )
-    .run(
-      id,
-      userId,
-      input.monitorId,
-      input.monitorTitle,
-      input.title,
-      input.body,
-      input.alertId,
-      input.developmentId,
-      input.developmentEvent,
-      input.notificationKind,
-      readAt,
-      createdAt,
-      input.sourceId,
-      input.feedItemId,
-      input.link,
-      input.urgencyScore,
-      input.reasonCode,
-      input.severity,
-    );
+  notificationsRepository(app.db).insert({
+    id,
+    user_id: userId,
+    monitor_id: input.monitorId,
+    monitor_title: input.monitorTitle,
+    title: input.title,
+    body: input.body,
+    alert_id: input.alertId,
+    development_id: input.developmentId,
+    development_event: input.developmentEvent,
+    notification_kind: input.notificationKind,
+    read_at: readAt,
+    created_at: createdAt,
+    source_id: input.sourceId,
+    feed_item_id: input.feedItemId,
+    link: input.link,
+    urgency_score: input.urgencyScore,
+    reason_code: input.reasonCode,
+    severity: input.severity,
+  });
   return id;
 }
 
 /** Announces a stored notification on its owner's sockets (call after the write committed). */
 export function emitNotification(app: AppContext, notificationId: string): void {
-  const row = app.db.prepare('SELECT * FROM notifications WHERE id = ?').get(notificationId) as
-    | { user_id: string; title: string; body: string; monitor_title: string; severity: string; created_at: string }
-    | undefined;
+  const row = notificationsRepository(app.db).find(notificationId);
   if (!row) return;
   app.realtime.emitToUser(row.user_id, 'notification.created', {
     notificationId,

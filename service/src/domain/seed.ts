@@ -3,6 +3,10 @@
 // subscriptions, and three weeks of items, decisions, developments, briefs and
 // notifications (older ones read, the last two days unread).
 import type { AppContext } from '../context.ts';
+import { developmentsRepository } from '../repositories/developments.ts';
+import { monitorsRepository } from '../repositories/monitors.ts';
+import { subscriptionsRepository } from '../repositories/subscriptions.ts';
+import { usersRepository } from '../repositories/users.ts';
 import { hashPassword, newId } from '../security.ts';
 import { createUser } from './accounts.ts';
 import { defaultCriteria, makeRng, sourcesFor, type Lang, type Story, type Term } from './content.ts';
@@ -145,37 +149,33 @@ function insertMonitor(app: AppContext, def: SeedMonitor, ownerId: string | null
   const pool = sourcesFor(def.lang);
   const sources = pool.filter((_, i) => (i + index) % 3 !== 0).slice(0, 4);
   const created = createdAt.toISOString();
-  app.db
-    .prepare(
-      `INSERT INTO monitors (id, owner_id, is_official, topic, lang, title, description, create_status, create_step, create_hints,
-        create_started_at, baseline_status, baseline_done_at, source_ids, entities, keywords, topic_scope, judge,
-        criteria_prompt_default, push_on_update, public_report_slug, public_report_generated_at, story, created_at, updated_at)
-       VALUES (?, ?, ?, ?, ?, ?, ?, 'ready', 'done', '[]', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
-    )
-    .run(
-      id,
-      ownerId,
-      ownerId ? 0 : 1,
-      def.title,
-      def.lang,
-      def.title,
-      def.description,
-      created,
-      def.limitedBaseline ? 'limited' : 'complete',
-      def.limitedBaseline ? new Date(Date.now() + Math.max(app.settings.baselineCatchUpMs, 3600_000)).toISOString() : created,
-      JSON.stringify(sources.map((s) => s.id)),
-      JSON.stringify(story.entities.map((e) => e[def.lang])),
-      JSON.stringify(story.keywords.map((k) => k[def.lang])),
-      JSON.stringify({ focus: def.focus ?? [], exclude: def.exclude ?? [], notes: '' }),
-      JSON.stringify({ quoteMaxLength: 4000, criteriaPrompt: '' }),
-      defaultCriteria(story, def.title),
-      def.pushOnUpdate ? 1 : 0,
-      def.reportSlug ?? null,
-      def.reportSlug ? new Date(Date.now() - 6 * 3600_000).toISOString() : null,
-      JSON.stringify(story),
-      created,
-      created,
-    );
+  monitorsRepository(app.db).insert({
+    id,
+    owner_id: ownerId,
+    is_official: ownerId ? 0 : 1,
+    topic: def.title,
+    lang: def.lang,
+    title: def.title,
+    description: def.description,
+    create_status: 'ready',
+    create_step: 'done',
+    create_hints: '[]',
+    create_started_at: created,
+    baseline_status: def.limitedBaseline ? 'limited' : 'complete',
+    baseline_done_at: def.limitedBaseline ? new Date(Date.now() + Math.max(app.settings.baselineCatchUpMs, 3600_000)).toISOString() : created,
+    source_ids: JSON.stringify(sources.map((s) => s.id)),
+    entities: JSON.stringify(story.entities.map((e) => e[def.lang])),
+    keywords: JSON.stringify(story.keywords.map((k) => k[def.lang])),
+    topic_scope: JSON.stringify({ focus: def.focus ?? [], exclude: def.exclude ?? [], notes: '' }),
+    judge: JSON.stringify({ quoteMaxLength: 4000, criteriaPrompt: '' }),
+    criteria_prompt_default: defaultCriteria(story, def.title),
+    push_on_update: def.pushOnUpdate ? 1 : 0,
+    public_report_slug: def.reportSlug ?? null,
+    public_report_generated_at: def.reportSlug ? new Date(Date.now() - 6 * 3600_000).toISOString() : null,
+    story: JSON.stringify(story),
+    created_at: created,
+    updated_at: created,
+  });
   return id;
 }
 
@@ -198,12 +198,9 @@ export async function seedDemo(app: AppContext): Promise<void> {
     const own = OWN.map((def, i) => insertMonitor(app, def, user.id, new Date(started.getTime() + i * 3600_000), i));
     const official = OFFICIAL.map((def, i) => insertMonitor(app, def, null, new Date(started.getTime() - (i + 1) * 86400_000), i));
     // Two subscriptions: one pushing updates, one muted.
-    app.db
-      .prepare('INSERT INTO subscriptions (user_id, monitor_id, subscribed_at, muted, push_on_update) VALUES (?, ?, ?, ?, ?)')
-      .run(user.id, official[0], started.toISOString(), 0, 1);
-    app.db
-      .prepare('INSERT INTO subscriptions (user_id, monitor_id, subscribed_at, muted, push_on_update) VALUES (?, ?, ?, ?, ?)')
-      .run(user.id, official[6], started.toISOString(), 1, 0);
+    const subscriptions = subscriptionsRepository(app.db);
+    subscriptions.add(user.id, official[0], started.toISOString(), { pushOnUpdate: true });
+    subscriptions.add(user.id, official[6], started.toISOString(), { muted: true });
     // History week by week, with the brief recomputed at the end of each week as the
     // service would, so that changes of the situation raise their own notifications.
     for (const id of [...own, ...official]) {
@@ -237,9 +234,9 @@ function seedBenchMonitor(app: AppContext, userId: string, count: number, rng: R
   const row = getMonitorRow(app, id)!;
   const span = 89 * 86400_000;
   const expectedItems = Math.ceil(count / 0.6);
-  const developments = app.db.prepare('SELECT COUNT(*) AS n FROM developments WHERE monitor_id = ?');
+  const developments = developmentsRepository(app.db);
   for (let i = 0; i < expectedItems * 4; i += 1) {
-    if ((developments.get(id) as { n: number }).n >= count) break;
+    if (developments.count(id) >= count) break;
     const at = new Date(Math.min(now.getTime() - 60_000, now.getTime() - span + ((i + rng.next()) / expectedItems) * span));
     ingestItem(app, row, { rng, at, quality: 'strong', notify: false });
   }
@@ -248,8 +245,7 @@ function seedBenchMonitor(app: AppContext, userId: string, count: number, rng: R
 
 export async function seedIfEmpty(app: AppContext): Promise<void> {
   if (app.settings.seed !== 'demo') return;
-  const users = app.db.prepare('SELECT COUNT(*) AS n FROM users').get() as { n: number };
-  if (users.n > 0) return;
+  if (usersRepository(app.db).count() > 0) return;
   const started = Date.now();
   await seedDemo(app);
   app.log(`[seed] demo data written in ${Date.now() - started} ms; demo account ${app.settings.demoEmail}`);

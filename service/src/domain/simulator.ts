@@ -2,6 +2,7 @@
 // someone receives, goes through the gate, and — when it wakes — becomes a development
 // update and live notifications.
 import type { AppContext } from '../context.ts';
+import { monitorsRepository } from '../repositories/monitors.ts';
 import { mathRng, pick, type Rng } from './content.ts';
 import { getMonitorRow, type MonitorRow } from './monitors.ts';
 import { refreshBrief } from './brief.ts';
@@ -36,13 +37,7 @@ export class Simulator {
 
   /** Ready monitors whose output reaches at least one person. */
   candidates(): MonitorRow[] {
-    return this.app.db
-      .prepare(
-        `SELECT * FROM monitors m WHERE m.create_status = 'ready' AND (
-           (m.is_official = 0 AND m.owner_id IS NOT NULL)
-           OR (m.is_official = 1 AND EXISTS (SELECT 1 FROM subscriptions s WHERE s.monitor_id = m.id)))`,
-      )
-      .all() as MonitorRow[];
+    return monitorsRepository(this.app.db).listReceived();
   }
 
   /** One arrival; for a given monitor when asked, else a random receiving monitor. */

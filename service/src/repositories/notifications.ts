@@ -24,6 +24,19 @@ export interface NotificationRow {
 
 export function notificationsRepository(db: DB) {
   return {
+    find(id: string): NotificationRow | undefined {
+      return db.prepare('SELECT * FROM notifications WHERE id = ?').get(id) as NotificationRow | undefined;
+    },
+
+    insert(row: NotificationRow): void {
+      db.prepare(
+        `INSERT INTO notifications (id, user_id, monitor_id, monitor_title, title, body, alert_id, development_id, development_event,
+          notification_kind, read_at, created_at, source_id, feed_item_id, link, urgency_score, reason_code, severity)
+         VALUES (@id, @user_id, @monitor_id, @monitor_title, @title, @body, @alert_id, @development_id, @development_event,
+          @notification_kind, @read_at, @created_at, @source_id, @feed_item_id, @link, @urgency_score, @reason_code, @severity)`,
+      ).run(row);
+    },
+
     /** The user's own notification, or nothing: another user's id reads as unknown. */
     findOwn(userId: string, id: string): NotificationRow | undefined {
       return db.prepare('SELECT * FROM notifications WHERE id = ? AND user_id = ?').get(id, userId) as NotificationRow | undefined;

@@ -1,11 +1,18 @@
 import crypto from 'node:crypto';
 import { z } from 'zod';
 import { LOCALES, normalizeLocale } from '../domain/accounts.ts';
-import { getMonitorRow, readableMonitor } from '../domain/monitors.ts';
-import { feedItemRecord, type FeedItemRow } from '../domain/records.ts';
+import { getMonitorRow, readableMonitor, userMonitorIds } from '../domain/monitors.ts';
+import { feedItemRecord, sourcePreviews, type FeedItemRow } from '../domain/records.ts';
+import type { AppContext } from '../context.ts';
 import { idParam, intQuery, route, type RoutesPlugin } from '../http.ts';
 import { DomainError, badRequest, notFound } from '../errors.ts';
+import { alertsRepository } from '../repositories/alerts.ts';
+import { developmentsRepository } from '../repositories/developments.ts';
+import { feedbackRepository } from '../repositories/feedback.ts';
+import { feedItemsRepository } from '../repositories/feedItems.ts';
+import { notificationsRepository } from '../repositories/notifications.ts';
 import { newId } from '../security.ts';
+import { feedItemSchema, sourcePreviewSchema } from './schemas.ts';
 
 const CATEGORIES = [
   'false_positive',
@@ -19,46 +26,41 @@ const CATEGORIES = [
 ] as const;
 const NEEDS_BODY = new Set(['false_negative', 'intent_mismatch', 'source_request']);
 
-export const feedRoutes: RoutesPlugin = async (fastify, { app }) => {
-  const title = (monitorId: string) => getMonitorRow(app, monitorId)?.title ?? '';
+const hours = intQuery(1, 24 * 366);
+const since = (recentHours: number) => new Date(Date.now() - recentHours * 3600_000).toISOString();
+const itemsSchema = z.strictObject({ items: z.array(feedItemSchema) });
 
-  /** An item is visible only through a monitor the user may read. */
-  const readableItem = (userId: string, id: string, monitorId?: string): FeedItemRow => {
-    const item = app.db.prepare('SELECT * FROM feed_items WHERE id = ?').get(id) as FeedItemRow | undefined;
-    if (!item) throw notFound('Feed item', id);
-    if (monitorId !== undefined && monitorId !== item.monitor_id) throw notFound('Feed item', id);
-    try {
-      readableMonitor(app, userId, item.monitor_id);
-    } catch {
-      throw notFound('Feed item', id);
-    }
-    return item;
-  };
+/** An item is visible only through a monitor the user may read. */
+function readableItem(app: AppContext, userId: string, id: string, monitorId?: string): FeedItemRow {
+  const item = feedItemsRepository(app.db).find(id);
+  if (!item) throw notFound('Feed item', id);
+  if (monitorId !== undefined && monitorId !== item.monitor_id) throw notFound('Feed item', id);
+  try {
+    readableMonitor(app, userId, item.monitor_id);
+  } catch {
+    throw notFound('Feed item', id);
+  }
+  return item;
+}
+
+/** `/monitors/:id/…`: the items one monitor kept, and the items of one of its clusters. */
+export const monitorFeedRoutes: RoutesPlugin = async (fastify, { app }) => {
+  const feedItems = feedItemsRepository(app.db);
 
   route(
     fastify,
     'GET',
-    '/monitors/:id/feed-items',
+    '/feed-items',
     {
       params: z.object({ id: idParam }),
-      query: z.object({ page: intQuery(1, 100_000).optional(), pageSize: intQuery(1, 100).optional(), recentHours: intQuery(1, 24 * 366).optional() }),
+      query: z.object({ page: intQuery(1, 100_000).optional(), pageSize: intQuery(1, 100).optional(), recentHours: hours.optional() }),
+      response: z.strictObject({ items: z.array(feedItemSchema), total: z.number(), page: z.number(), pageSize: z.number() }),
     },
     ({ principal, params, query }) => {
       const monitor = readableMonitor(app, principal.userId, params.id);
       const page = query.page ?? 1;
       const pageSize = query.pageSize ?? 30;
-      const from = new Date(Date.now() - (query.recentHours ?? 2160) * 3600_000).toISOString();
-      const total = (
-        app.db.prepare('SELECT COUNT(*) AS n FROM feed_items WHERE monitor_id = ? AND matched = 1 AND created_at > ?').get(monitor.id, from) as {
-          n: number;
-        }
-      ).n;
-      const rows = app.db
-        .prepare(
-          `SELECT * FROM feed_items WHERE monitor_id = ? AND matched = 1 AND created_at > ?
-           ORDER BY created_at DESC, id LIMIT ? OFFSET ?`,
-        )
-        .all(monitor.id, from, pageSize, (page - 1) * pageSize) as FeedItemRow[];
+      const { rows, total } = feedItems.pageMatched(monitor.id, since(query.recentHours ?? 2160), pageSize, (page - 1) * pageSize);
       return { items: rows.map((row) => feedItemRecord(app, row, monitor.title)), total, page, pageSize };
     },
   );
@@ -66,36 +68,41 @@ export const feedRoutes: RoutesPlugin = async (fastify, { app }) => {
   route(
     fastify,
     'GET',
-    '/monitors/:id/clusters/:clusterId/items',
-    { params: z.object({ id: idParam, clusterId: idParam }) },
+    '/clusters/:clusterId/items',
+    { params: z.object({ id: idParam, clusterId: idParam }), response: itemsSchema },
     ({ principal, params }) => {
       const monitor = readableMonitor(app, principal.userId, params.id);
-      const rows = app.db
-        .prepare('SELECT * FROM feed_items WHERE monitor_id = ? AND cluster_id = ? ORDER BY published_at DESC, id LIMIT 100')
-        .all(monitor.id, params.clusterId) as FeedItemRow[];
+      const rows = feedItems.inCluster(monitor.id, params.clusterId, 100);
       if (rows.length === 0) throw notFound('Cluster', params.clusterId);
       return { items: rows.map((row) => feedItemRecord(app, row, monitor.title)) };
     },
   );
+};
 
+/** `/feed-items/…`: one item, and its text in the reader's language. */
+export const feedItemRoutes: RoutesPlugin = async (fastify, { app }) => {
   route(
     fastify,
     'GET',
-    '/feed-items/:id',
-    { params: z.object({ id: idParam }), query: z.object({ monitorId: idParam.optional() }) },
+    '/:id',
+    { params: z.object({ id: idParam }), query: z.object({ monitorId: idParam.optional() }), response: feedItemSchema },
     ({ principal, params, query }) => {
-      const item = readableItem(principal.userId, params.id, query.monitorId);
-      return feedItemRecord(app, item, title(item.monitor_id));
+      const item = readableItem(app, principal.userId, params.id, query.monitorId);
+      return feedItemRecord(app, item, getMonitorRow(app, item.monitor_id)?.title ?? '');
     },
   );
 
   route(
     fastify,
     'GET',
-    '/feed-items/:id/translation',
-    { params: z.object({ id: idParam }), query: z.object({ locale: z.string().trim().min(1).max(35) }) },
+    '/:id/translation',
+    {
+      params: z.object({ id: idParam }),
+      query: z.object({ locale: z.string().trim().min(1).max(35) }),
+      response: z.strictObject({ id: z.string(), locale: z.string(), requestedLocale: z.string(), title: z.string(), summary: z.string() }),
+    },
     ({ principal, params, query }) => {
-      const item = readableItem(principal.userId, params.id);
+      const item = readableItem(app, principal.userId, params.id);
       const locale = normalizeLocale(query.locale);
       // Items are written in English and Chinese; Japanese and Korean readers get English.
       const zh = locale === 'zh-CN';
@@ -108,11 +115,57 @@ export const feedRoutes: RoutesPlugin = async (fastify, { app }) => {
       };
     },
   );
+};
+
+/** `/users/me/home-feed`: what moved on any of the user's monitors. */
+export const homeFeedRoutes: RoutesPlugin = async (fastify, { app }) => {
+  route(
+    fastify,
+    'GET',
+    '/',
+    {
+      query: z.object({ recentHours: hours.optional() }),
+      response: z.strictObject({
+        items: z.array(
+          z.strictObject({
+            id: z.string(),
+            monitorId: z.string(),
+            monitorTitle: z.string(),
+            title: z.string(),
+            timelineAt: z.string().nullable(),
+            occurredAt: z.string().nullable(),
+            sourcePreviews: z.array(sourcePreviewSchema),
+          }),
+        ),
+        todayCount: z.number(),
+      }),
+    },
+    ({ principal, query }) => {
+      const { rows, total } = developmentsRepository(app.db).recentAcross(userMonitorIds(app, principal.userId), since(query.recentHours ?? 24), 50);
+      return {
+        items: rows.map((d) => ({
+          id: d.id,
+          monitorId: d.monitor_id,
+          monitorTitle: d.monitor_title,
+          title: d.title,
+          timelineAt: d.last_meaningful_at,
+          occurredAt: d.occurred_at,
+          sourcePreviews: sourcePreviews(app, d),
+        })),
+        todayCount: total,
+      };
+    },
+  );
+};
+
+/** `/feedback/…`: what a user says of a monitor's quality. */
+export const feedbackRoutes: RoutesPlugin = async (fastify, { app }) => {
+  const feedback = feedbackRepository(app.db);
 
   route(
     fastify,
     'POST',
-    '/feedback/monitor-quality',
+    '/monitor-quality',
     {
       body: z.object({
         monitorId: idParam,
@@ -132,6 +185,7 @@ export const feedRoutes: RoutesPlugin = async (fastify, { app }) => {
         locale: z.enum(LOCALES).optional(),
         timeZone: z.string().max(64).optional(),
       }),
+      response: z.strictObject({ id: z.string(), duplicate: z.boolean() }),
     },
     ({ principal, body }) => {
       readableMonitor(app, principal.userId, body.monitorId);
@@ -139,18 +193,13 @@ export const feedRoutes: RoutesPlugin = async (fastify, { app }) => {
       if (NEEDS_BODY.has(body.category) && text.length < 10) {
         throw badRequest(`Invalid body: category ${body.category} needs a description of at least 10 characters`);
       }
-      if (body.notificationId) {
-        const owned = app.db.prepare('SELECT 1 FROM notifications WHERE id = ? AND user_id = ?').get(body.notificationId, principal.userId);
-        if (!owned) throw notFound('Notification', body.notificationId);
+      if (body.notificationId && !notificationsRepository(app.db).findOwn(principal.userId, body.notificationId)) {
+        throw notFound('Notification', body.notificationId);
       }
-      if (body.feedItemId) readableItem(principal.userId, body.feedItemId, body.monitorId);
+      if (body.feedItemId) readableItem(app, principal.userId, body.feedItemId, body.monitorId);
       // Alerts and clusters belong to the monitor named; any other would file feedback on what the user cannot see.
-      if (body.alertId && !app.db.prepare('SELECT 1 FROM alerts WHERE id = ? AND monitor_id = ?').get(body.alertId, body.monitorId)) {
-        throw notFound('Alert', body.alertId);
-      }
-      if (body.clusterId && !app.db.prepare('SELECT 1 FROM feed_items WHERE monitor_id = ? AND cluster_id = ? LIMIT 1').get(body.monitorId, body.clusterId)) {
-        throw notFound('Cluster', body.clusterId);
-      }
+      if (body.alertId && !alertsRepository(app.db).find(body.alertId, body.monitorId)) throw notFound('Alert', body.alertId);
+      if (body.clusterId && !feedItemsRepository(app.db).clusterExists(body.monitorId, body.clusterId)) throw notFound('Cluster', body.clusterId);
       const fingerprint = crypto
         .createHash('sha256')
         .update(
@@ -166,17 +215,20 @@ export const feedRoutes: RoutesPlugin = async (fastify, { app }) => {
           ]),
         )
         .digest('hex');
-      const existing = app.db.prepare('SELECT id FROM feedback WHERE user_id = ? AND fingerprint = ?').get(principal.userId, fingerprint) as
-        | { id: string }
-        | undefined;
-      if (existing) return { id: existing.id, duplicate: true };
-      const hourAgo = new Date(Date.now() - 3600_000).toISOString();
-      const { n } = app.db.prepare('SELECT COUNT(*) AS n FROM feedback WHERE user_id = ? AND created_at > ?').get(principal.userId, hourAgo) as { n: number };
-      if (n >= app.settings.feedbackMaxPerHour) throw new DomainError('feedback_limit', 'Too many feedback submissions in the last hour: try again later');
+      const existing = feedback.findByFingerprint(principal.userId, fingerprint);
+      if (existing) return { id: existing, duplicate: true };
+      if (feedback.countSince(principal.userId, since(1)) >= app.settings.feedbackMaxPerHour) {
+        throw new DomainError('feedback_limit', 'Too many feedback submissions in the last hour: try again later');
+      }
       const id = newId();
-      app.db
-        .prepare('INSERT INTO feedback (id, user_id, monitor_id, fingerprint, payload, created_at) VALUES (?, ?, ?, ?, ?, ?)')
-        .run(id, principal.userId, body.monitorId, fingerprint, JSON.stringify({ ...body, body: text || undefined }), new Date().toISOString());
+      feedback.insert({
+        id,
+        userId: principal.userId,
+        monitorId: body.monitorId,
+        fingerprint,
+        payload: JSON.stringify({ ...body, body: text || undefined }),
+        createdAt: new Date().toISOString(),
+      });
       app.log(`[feedback] ${body.category} on monitor ${body.monitorId} from user ${principal.userId}`);
       return { id, duplicate: false };
     },

@@ -14,7 +14,14 @@ import {
   writableMonitor,
   type MonitorRow,
 } from '../domain/monitors.ts';
-import { decisionRecord, developmentRecord, sourcePreviews, type DecisionRow, type DevelopmentRow } from '../domain/records.ts';
+import { decisionRecord, developmentRecord } from '../domain/records.ts';
+import { alertsRepository } from '../repositories/alerts.ts';
+import { briefsRepository } from '../repositories/briefs.ts';
+import { developmentsRepository } from '../repositories/developments.ts';
+import { gateDecisionsRepository } from '../repositories/gateDecisions.ts';
+import { monitorsRepository } from '../repositories/monitors.ts';
+import { subscriptionsRepository } from '../repositories/subscriptions.ts';
+import { decisionSchema, developmentSchema, monitorSchema, officialEntrySchema, pageOf } from './schemas.ts';
 
 const MAX_OWN_MONITORS = 50;
 
@@ -34,11 +41,17 @@ const tagList = z
 
 const since = (recentHours: number) => new Date(Date.now() - recentHours * 3600_000).toISOString();
 
-function placeholders(ids: string[]): string {
-  return ids.length > 0 ? ids.map(() => '?').join(',') : 'NULL';
-}
+const subscriptionSchema = z.strictObject({ monitorId: z.string(), muted: z.boolean(), pushOnDevelopmentUpdate: z.boolean() });
 
+/** Everything under `/monitors`: own monitors, the official catalogue, and what each monitor found. */
 export const monitorRoutes: RoutesPlugin = async (fastify, { app }) => {
+  const monitors = monitorsRepository(app.db);
+  const subscriptions = subscriptionsRepository(app.db);
+  const developments = developmentsRepository(app.db);
+  const decisions = gateDecisionsRepository(app.db);
+  const alerts = alertsRepository(app.db);
+  const briefs = briefsRepository(app.db);
+
   const fresh = (row: MonitorRow): MonitorRow => {
     if (row.create_status === 'processing') {
       advanceCreation(app, row.id);
@@ -46,39 +59,51 @@ export const monitorRoutes: RoutesPlugin = async (fastify, { app }) => {
     }
     return row;
   };
+  const detail = (id: string, userId: string) => monitorRecord(app, getMonitorRow(app, id)!, userId, true);
 
-  route(fastify, 'GET', '/monitors', { query: windowQuery }, ({ principal }) => {
-    const rows = app.db
-      .prepare(
-        `SELECT m.*, COALESCE(s.subscribed_at, m.created_at) AS sort_at FROM monitors m
-         LEFT JOIN subscriptions s ON s.monitor_id = m.id AND s.user_id = @user
-         WHERE m.owner_id = @user OR s.user_id IS NOT NULL
-         ORDER BY sort_at DESC, m.id`,
-      )
-      .all({ user: principal.userId }) as MonitorRow[];
-    return rows.map((row) => monitorRecord(app, fresh(row), principal.userId));
-  });
+  route(fastify, 'GET', '/', { query: windowQuery, response: z.array(monitorSchema) }, ({ principal }) =>
+    monitors.listForUser(principal.userId).map((row) => monitorRecord(app, fresh(row), principal.userId)),
+  );
 
-  route(fastify, 'GET', '/monitors/has-any', {}, ({ principal }) => ({ hasMonitors: userMonitorIds(app, principal.userId).length > 0 }));
+  route(fastify, 'GET', '/has-any', { response: z.strictObject({ hasMonitors: z.boolean() }) }, ({ principal }) => ({
+    hasMonitors: userMonitorIds(app, principal.userId).length > 0,
+  }));
 
-  route(fastify, 'GET', '/monitors/metrics-summary', { query: windowQuery }, ({ principal, query }) => {
-    const ids = userMonitorIds(app, principal.userId);
-    const row = app.db
-      .prepare(
-        `SELECT COUNT(*) AS total, COALESCE(SUM(final_action = 'drop'), 0) AS dropped, COALESCE(SUM(final_action = 'wake'), 0) AS woken
-         FROM gate_decisions WHERE monitor_id IN (${placeholders(ids)}) AND created_at > ?`,
-      )
-      .get(...ids, since(query.recentHours ?? 24)) as { total: number; dropped: number; woken: number };
-    return { recentHours: query.recentHours ?? 24, gateStats: { total: row.total, drop: row.dropped, wake: row.woken } };
-  });
+  route(
+    fastify,
+    'GET',
+    '/metrics-summary',
+    {
+      query: windowQuery,
+      response: z.strictObject({ recentHours: z.number(), gateStats: z.strictObject({ total: z.number(), drop: z.number(), wake: z.number() }) }),
+    },
+    ({ principal, query }) => {
+      const counts = decisions.countsAcross(userMonitorIds(app, principal.userId), since(query.recentHours ?? 24));
+      return { recentHours: query.recentHours ?? 24, gateStats: { total: counts.total, drop: counts.dropped, wake: counts.woken } };
+    },
+  );
 
-  route(fastify, 'GET', '/monitors/gate-tape', {}, ({ principal }) => {
-    const ids = userMonitorIds(app, principal.userId);
-    const rows = app.db
-      .prepare(`SELECT * FROM gate_decisions WHERE monitor_id IN (${placeholders(ids)}) ORDER BY created_at DESC LIMIT 20`)
-      .all(...ids) as DecisionRow[];
-    return {
-      items: rows.map((row) => ({
+  route(
+    fastify,
+    'GET',
+    '/gate-tape',
+    {
+      response: z.strictObject({
+        items: z.array(
+          z.strictObject({
+            id: z.string(),
+            itemTitle: z.string(),
+            title: z.string(),
+            action: z.string(),
+            feedItemId: z.string().nullable(),
+            monitorId: z.string(),
+            createdAt: z.string(),
+          }),
+        ),
+      }),
+    },
+    ({ principal }) => ({
+      items: decisions.latestAcross(userMonitorIds(app, principal.userId), 20).map((row) => ({
         id: row.id,
         itemTitle: row.item_title ?? '',
         title: row.item_title ?? '',
@@ -87,22 +112,23 @@ export const monitorRoutes: RoutesPlugin = async (fastify, { app }) => {
         monitorId: row.monitor_id,
         createdAt: row.created_at,
       })),
-    };
-  });
+    }),
+  );
 
-  route(fastify, 'GET', '/monitors/official', {}, ({ principal }) => {
-    const rows = app.db.prepare('SELECT * FROM monitors WHERE is_official = 1 ORDER BY created_at DESC, id').all() as MonitorRow[];
-    return rows.map((row) => officialEntry(app, row, principal.userId));
-  });
+  route(fastify, 'GET', '/official', { response: z.array(officialEntrySchema) }, ({ principal }) =>
+    monitors.listOfficial().map((row) => officialEntry(app, row, principal.userId)),
+  );
 
   route(
     fastify,
     'POST',
-    '/monitors',
-    { body: z.object({ topic: z.string().trim().min(1, 'is required').max(500, 'must have at most 500 characters') }) },
+    '/',
+    {
+      body: z.object({ topic: z.string().trim().min(1, 'is required').max(500, 'must have at most 500 characters') }),
+      response: z.strictObject({ id: z.string(), createStep: z.string(), createStatus: z.string(), title: z.string() }),
+    },
     ({ principal, body }) => {
-      const own = app.db.prepare('SELECT COUNT(*) AS n FROM monitors WHERE owner_id = ?').get(principal.userId) as { n: number };
-      if (own.n >= MAX_OWN_MONITORS) throw badRequest(`Monitor limit reached: at most ${MAX_OWN_MONITORS} monitors per account`);
+      if (monitors.countOwned(principal.userId) >= MAX_OWN_MONITORS) throw badRequest(`Monitor limit reached: at most ${MAX_OWN_MONITORS} monitors per account`);
       // The client maps this exact code to its own advice, so it goes out bare.
       if (!isMeaningfulTopic(body.topic)) throw badRequest(TOPIC_NOT_MEANINGFUL);
       const row = createMonitor(app, principal.userId, body.topic);
@@ -110,34 +136,51 @@ export const monitorRoutes: RoutesPlugin = async (fastify, { app }) => {
     },
   );
 
-  route(fastify, 'GET', '/monitors/:id/create-status', { params: idParams }, ({ principal, params }) => {
-    const row = fresh(readableMonitor(app, principal.userId, params.id));
-    return {
-      createStatus: row.create_status,
-      createStep: row.create_step,
-      ...(row.create_status === 'failed' ? { createError: row.create_error ?? 'create_failed' } : {}),
-    };
-  });
+  route(
+    fastify,
+    'GET',
+    '/:id/create-status',
+    {
+      params: idParams,
+      response: z.strictObject({ createStatus: z.enum(['processing', 'ready', 'failed']), createStep: z.string(), createError: z.string().optional() }),
+    },
+    ({ principal, params }) => {
+      const row = fresh(readableMonitor(app, principal.userId, params.id));
+      return {
+        createStatus: row.create_status,
+        createStep: row.create_step,
+        ...(row.create_status === 'failed' ? { createError: row.create_error ?? 'create_failed' } : {}),
+      };
+    },
+  );
 
   route(
     fastify,
     'GET',
-    '/monitors/:id/intelligence',
-    { params: idParams, query: z.object({ recentHours: hours.optional(), briefProfile: z.string().max(40).optional() }) },
+    '/:id/intelligence',
+    {
+      params: idParams,
+      query: z.object({ recentHours: hours.optional(), briefProfile: z.string().max(40).optional() }),
+      response: z.strictObject({
+        monitorId: z.string(),
+        intelligenceReady: z.boolean(),
+        weeklyBrief: z.array(z.string()),
+        briefMeta: z
+          .strictObject({
+            runId: z.string(),
+            completedAt: z.string(),
+            changeType: z.string(),
+            keyChanges: z.array(z.string()),
+            periodKey: z.string(),
+            windowLabel: z.string(),
+          })
+          .optional(),
+        lastActivityAt: z.string().optional(),
+      }),
+    },
     ({ principal, params }) => {
       const row = fresh(readableMonitor(app, principal.userId, params.id));
-      const brief = app.db.prepare('SELECT * FROM briefs WHERE monitor_id = ?').get(row.id) as
-        | {
-            run_id: string;
-            completed_at: string;
-            change_type: string;
-            key_changes: string;
-            period_key: string;
-            window_label: string;
-            paragraphs: string;
-            last_activity_at: string | null;
-          }
-        | undefined;
+      const brief = briefs.find(row.id);
       const ready = row.create_status === 'ready';
       return {
         monitorId: row.id,
@@ -160,75 +203,73 @@ export const monitorRoutes: RoutesPlugin = async (fastify, { app }) => {
     },
   );
 
-  route(fastify, 'GET', '/monitors/:id', { params: idParams }, ({ principal, params }) =>
+  route(fastify, 'GET', '/:id', { params: idParams, response: monitorSchema }, ({ principal, params }) =>
     monitorRecord(app, fresh(readableMonitor(app, principal.userId, params.id)), principal.userId, true),
   );
 
   route(
     fastify,
     'PATCH',
-    '/monitors/:id/topic-scope',
-    { params: idParams, body: z.object({ focus: tagList, exclude: tagList, notes: z.string().max(1000, 'must have at most 1000 characters') }) },
+    '/:id/topic-scope',
+    {
+      params: idParams,
+      body: z.object({ focus: tagList, exclude: tagList, notes: z.string().max(1000, 'must have at most 1000 characters') }),
+      response: monitorSchema,
+    },
     ({ principal, params, body }) => {
       const row = writableMonitor(app, principal.userId, params.id);
-      app.db
-        .prepare('UPDATE monitors SET topic_scope = ?, updated_at = ? WHERE id = ?')
-        .run(JSON.stringify({ focus: body.focus, exclude: body.exclude, notes: body.notes }), new Date().toISOString(), row.id);
-      return monitorRecord(app, getMonitorRow(app, row.id)!, principal.userId, true);
+      monitors.updateSetting(row.id, 'topic_scope', JSON.stringify({ focus: body.focus, exclude: body.exclude, notes: body.notes }), new Date().toISOString());
+      return detail(row.id, principal.userId);
     },
   );
 
   route(
     fastify,
     'PATCH',
-    '/monitors/:id/judge',
+    '/:id/judge',
     {
       params: idParams,
       body: z.object({
         quoteMaxLength: z.number().int('must be a whole number').min(200).max(8000),
         criteriaPrompt: z.string().max(2000, 'must have at most 2000 characters'),
       }),
+      response: monitorSchema,
     },
     ({ principal, params, body }) => {
       const row = writableMonitor(app, principal.userId, params.id);
-      app.db
-        .prepare('UPDATE monitors SET judge = ?, updated_at = ? WHERE id = ?')
-        .run(JSON.stringify({ quoteMaxLength: body.quoteMaxLength, criteriaPrompt: body.criteriaPrompt }), new Date().toISOString(), row.id);
-      return monitorRecord(app, getMonitorRow(app, row.id)!, principal.userId, true);
+      monitors.updateSetting(row.id, 'judge', JSON.stringify({ quoteMaxLength: body.quoteMaxLength, criteriaPrompt: body.criteriaPrompt }), new Date().toISOString());
+      return detail(row.id, principal.userId);
     },
   );
 
-  route(fastify, 'POST', '/monitors/:id/judge/reset-criteria-prompt', { params: idParams }, ({ principal, params }) => {
+  route(fastify, 'POST', '/:id/judge/reset-criteria-prompt', { params: idParams, response: monitorSchema }, ({ principal, params }) => {
     const row = writableMonitor(app, principal.userId, params.id);
     const judge = parseJson<{ quoteMaxLength?: number }>(row.judge, {});
-    app.db
-      .prepare('UPDATE monitors SET judge = ?, updated_at = ? WHERE id = ?')
-      .run(
-        JSON.stringify({ quoteMaxLength: judge.quoteMaxLength ?? 4000, criteriaPrompt: row.criteria_prompt_default }),
-        new Date().toISOString(),
-        row.id,
-      );
-    return monitorRecord(app, getMonitorRow(app, row.id)!, principal.userId, true);
+    monitors.updateSetting(
+      row.id,
+      'judge',
+      JSON.stringify({ quoteMaxLength: judge.quoteMaxLength ?? 4000, criteriaPrompt: row.criteria_prompt_default }),
+      new Date().toISOString(),
+    );
+    return detail(row.id, principal.userId);
   });
 
   route(
     fastify,
     'PATCH',
-    '/monitors/:id/push-preference',
-    { params: idParams, body: z.object({ pushOnDevelopmentUpdate: z.boolean() }) },
+    '/:id/push-preference',
+    { params: idParams, body: z.object({ pushOnDevelopmentUpdate: z.boolean() }), response: monitorSchema },
     ({ principal, params, body }) => {
       const row = writableMonitor(app, principal.userId, params.id);
-      app.db
-        .prepare('UPDATE monitors SET push_on_update = ?, updated_at = ? WHERE id = ?')
-        .run(body.pushOnDevelopmentUpdate ? 1 : 0, new Date().toISOString(), row.id);
-      return monitorRecord(app, getMonitorRow(app, row.id)!, principal.userId, true);
+      monitors.updateSetting(row.id, 'push_on_update', body.pushOnDevelopmentUpdate ? 1 : 0, new Date().toISOString());
+      return detail(row.id, principal.userId);
     },
   );
 
-  route(fastify, 'DELETE', '/monitors/:id', { params: idParams }, ({ principal, params }) => {
+  route(fastify, 'DELETE', '/:id', { params: idParams, response: z.strictObject({ id: z.string(), deleted: z.literal(true) }) }, ({ principal, params }) => {
     const row = writableMonitor(app, principal.userId, params.id);
-    app.db.prepare('DELETE FROM monitors WHERE id = ?').run(row.id);
-    return { id: row.id, deleted: true };
+    monitors.remove(row.id);
+    return { id: row.id, deleted: true as const };
   });
 
   // Official subscriptions -----------------------------------------------------------
@@ -239,120 +280,126 @@ export const monitorRoutes: RoutesPlugin = async (fastify, { app }) => {
     return row;
   };
 
-  route(fastify, 'POST', '/monitors/:id/subscribe', { params: idParams }, ({ principal, params }) => {
-    const row = official(params.id);
-    app.db
-      .prepare('INSERT OR IGNORE INTO subscriptions (user_id, monitor_id, subscribed_at) VALUES (?, ?, ?)')
-      .run(principal.userId, row.id, new Date().toISOString());
-    const subscription = getSubscription(app, principal.userId, row.id)!;
-    return {
-      monitorId: row.id,
-      subscribedAt: subscription.subscribed_at,
-      muted: subscription.muted === 1,
-      pushOnDevelopmentUpdate: subscription.push_on_update === 1,
-    };
-  });
+  route(
+    fastify,
+    'POST',
+    '/:id/subscribe',
+    { params: idParams, response: subscriptionSchema.extend({ subscribedAt: z.string() }) },
+    ({ principal, params }) => {
+      const row = official(params.id);
+      subscriptions.add(principal.userId, row.id, new Date().toISOString());
+      const subscription = getSubscription(app, principal.userId, row.id)!;
+      return {
+        monitorId: row.id,
+        subscribedAt: subscription.subscribed_at,
+        muted: subscription.muted === 1,
+        pushOnDevelopmentUpdate: subscription.push_on_update === 1,
+      };
+    },
+  );
 
   route(
     fastify,
     'PATCH',
-    '/monitors/:id/subscription',
+    '/:id/subscription',
     {
       params: idParams,
       body: z
         .object({ muted: z.boolean().optional(), pushOnDevelopmentUpdate: z.boolean().optional() })
         .refine((b) => (b.muted === undefined) !== (b.pushOnDevelopmentUpdate === undefined), 'give exactly one of muted or pushOnDevelopmentUpdate'),
+      response: subscriptionSchema,
     },
     ({ principal, params, body }) => {
       const row = official(params.id);
       if (!getSubscription(app, principal.userId, row.id)) throw notFound('Subscription', row.id);
-      if (body.muted !== undefined) {
-        app.db.prepare('UPDATE subscriptions SET muted = ? WHERE user_id = ? AND monitor_id = ?').run(body.muted ? 1 : 0, principal.userId, row.id);
-      } else {
-        app.db
-          .prepare('UPDATE subscriptions SET push_on_update = ? WHERE user_id = ? AND monitor_id = ?')
-          .run(body.pushOnDevelopmentUpdate ? 1 : 0, principal.userId, row.id);
-      }
+      if (body.muted !== undefined) subscriptions.setMuted(principal.userId, row.id, body.muted);
+      else subscriptions.setPushOnUpdate(principal.userId, row.id, body.pushOnDevelopmentUpdate === true);
       const subscription = getSubscription(app, principal.userId, row.id)!;
       return { monitorId: row.id, muted: subscription.muted === 1, pushOnDevelopmentUpdate: subscription.push_on_update === 1 };
     },
   );
 
-  route(fastify, 'DELETE', '/monitors/:id/subscription', { params: idParams }, ({ principal, params }) => {
-    const row = official(params.id);
-    const result = app.db.prepare('DELETE FROM subscriptions WHERE user_id = ? AND monitor_id = ?').run(principal.userId, row.id);
-    if (result.changes === 0) throw notFound('Subscription', row.id);
-    return { monitorId: row.id, unsubscribed: true };
-  });
+  route(
+    fastify,
+    'DELETE',
+    '/:id/subscription',
+    { params: idParams, response: z.strictObject({ monitorId: z.string(), unsubscribed: z.literal(true) }) },
+    ({ principal, params }) => {
+      const row = official(params.id);
+      if (!subscriptions.remove(principal.userId, row.id)) throw notFound('Subscription', row.id);
+      return { monitorId: row.id, unsubscribed: true as const };
+    },
+  );
 
   // Developments, alerts, gate decisions --------------------------------------------
 
   route(
     fastify,
     'GET',
-    '/monitors/:id/developments',
-    { params: idParams, query: z.object({ ...pageQuery, sort: z.enum(['updated', 'timeline']).optional() }) },
+    '/:id/developments',
+    { params: idParams, query: z.object({ ...pageQuery, sort: z.enum(['updated', 'timeline']).optional() }), response: pageOf(developmentSchema) },
     ({ principal, params, query }) => {
       const row = readableMonitor(app, principal.userId, params.id);
       const page = query.page ?? 1;
       const pageSize = query.pageSize ?? 20;
-      const from = since(query.recentHours ?? 2160);
-      const order = query.sort === 'updated' ? 'last_meaningful_at DESC' : 'timeline_at DESC';
-      const total = (
-        app.db.prepare('SELECT COUNT(*) AS n FROM developments WHERE monitor_id = ? AND last_meaningful_at > ?').get(row.id, from) as { n: number }
-      ).n;
-      const rows = app.db
-        .prepare(`SELECT * FROM developments WHERE monitor_id = ? AND last_meaningful_at > ? ORDER BY ${order}, id LIMIT ? OFFSET ?`)
-        .all(row.id, from, pageSize, (page - 1) * pageSize) as DevelopmentRow[];
+      const { rows, total } = developments.page(row.id, since(query.recentHours ?? 2160), query.sort ?? 'timeline', pageSize, (page - 1) * pageSize);
       return { items: rows.map((d) => developmentRecord(app, d)), total, page, pageSize };
     },
   );
 
   const alertParams = z.object({ id: idParam, alertId: idParam });
   const alertOf = (monitorId: string, alertId: string) => {
-    const alert = app.db.prepare('SELECT * FROM alerts WHERE id = ? AND monitor_id = ?').get(alertId, monitorId) as
-      | { id: string; monitor_id: string; decision_id: string | null; development_id: string | null; created_at: string }
-      | undefined;
+    const alert = alerts.find(alertId, monitorId);
     if (!alert) throw notFound('Alert', alertId);
     return alert;
   };
 
-  route(fastify, 'GET', '/monitors/:id/developments/by-alert/:alertId', { params: alertParams }, ({ principal, params }) => {
+  route(fastify, 'GET', '/:id/developments/by-alert/:alertId', { params: alertParams, response: developmentSchema }, ({ principal, params }) => {
     const row = readableMonitor(app, principal.userId, params.id);
     const alert = alertOf(row.id, params.alertId);
-    const development = app.db.prepare('SELECT * FROM developments WHERE id = ?').get(alert.development_id) as DevelopmentRow | undefined;
+    const development = alert.development_id ? developments.find(alert.development_id) : undefined;
     if (!development) throw notFound('Development for alert', params.alertId);
     return developmentRecord(app, development);
-  });
-
-  route(fastify, 'GET', '/monitors/:id/alerts/:alertId', { params: alertParams }, ({ principal, params }) => {
-    const row = readableMonitor(app, principal.userId, params.id);
-    const alert = alertOf(row.id, params.alertId);
-    return {
-      id: alert.id,
-      monitorId: alert.monitor_id,
-      decisionId: alert.decision_id,
-      developmentId: alert.development_id,
-      createdAt: alert.created_at,
-    };
   });
 
   route(
     fastify,
     'GET',
-    '/monitors/:id/gate-decisions',
-    { params: idParams, query: z.object({ ...pageQuery, action: z.enum(['wake', 'drop']).optional() }) },
+    '/:id/alerts/:alertId',
+    {
+      params: alertParams,
+      response: z.strictObject({
+        id: z.string(),
+        monitorId: z.string(),
+        decisionId: z.string().nullable(),
+        developmentId: z.string().nullable(),
+        createdAt: z.string(),
+      }),
+    },
+    ({ principal, params }) => {
+      const row = readableMonitor(app, principal.userId, params.id);
+      const alert = alertOf(row.id, params.alertId);
+      return {
+        id: alert.id,
+        monitorId: alert.monitor_id,
+        decisionId: alert.decision_id,
+        developmentId: alert.development_id,
+        createdAt: alert.created_at,
+      };
+    },
+  );
+
+  route(
+    fastify,
+    'GET',
+    '/:id/gate-decisions',
+    { params: idParams, query: z.object({ ...pageQuery, action: z.enum(['wake', 'drop']).optional() }), response: pageOf(decisionSchema) },
     ({ principal, params, query }) => {
       const row = readableMonitor(app, principal.userId, params.id);
       const page = query.page ?? 1;
       const pageSize = query.pageSize ?? 30;
-      const from = since(query.recentHours ?? 2160);
-      const actions = query.action ? [query.action] : ['wake', 'drop'];
-      const where = `monitor_id = ? AND created_at > ? AND final_action IN (${placeholders(actions)})`;
-      const total = (app.db.prepare(`SELECT COUNT(*) AS n FROM gate_decisions WHERE ${where}`).get(row.id, from, ...actions) as { n: number }).n;
-      const rows = app.db
-        .prepare(`SELECT * FROM gate_decisions WHERE ${where} ORDER BY created_at DESC, id LIMIT ? OFFSET ?`)
-        .all(row.id, from, ...actions, pageSize, (page - 1) * pageSize) as DecisionRow[];
+      const actions = query.action ? [query.action] : (['wake', 'drop'] as const);
+      const { rows, total } = decisions.page(row.id, since(query.recentHours ?? 2160), actions, pageSize, (page - 1) * pageSize);
       return { items: rows.map(decisionRecord), total, page, pageSize };
     },
   );
@@ -360,42 +407,13 @@ export const monitorRoutes: RoutesPlugin = async (fastify, { app }) => {
   route(
     fastify,
     'GET',
-    '/monitors/:id/gate-decisions/:decisionId',
-    { params: z.object({ id: idParam, decisionId: idParam }) },
+    '/:id/gate-decisions/:decisionId',
+    { params: z.object({ id: idParam, decisionId: idParam }), response: decisionSchema },
     ({ principal, params }) => {
       const row = readableMonitor(app, principal.userId, params.id);
-      const decision = app.db.prepare('SELECT * FROM gate_decisions WHERE id = ? AND monitor_id = ?').get(params.decisionId, row.id) as
-        | DecisionRow
-        | undefined;
+      const decision = decisions.find(params.decisionId, row.id);
       if (!decision) throw notFound('Gate decision', params.decisionId);
       return decisionRecord(decision);
     },
   );
-
-  // Home feed ---------------------------------------------------------------------------
-
-  route(fastify, 'GET', '/users/me/home-feed', { query: windowQuery }, ({ principal, query }) => {
-    const ids = userMonitorIds(app, principal.userId);
-    const from = since(query.recentHours ?? 24);
-    const where = `d.monitor_id IN (${placeholders(ids)}) AND d.last_meaningful_at > ?`;
-    const total = (app.db.prepare(`SELECT COUNT(*) AS n FROM developments d WHERE ${where}`).get(...ids, from) as { n: number }).n;
-    const rows = app.db
-      .prepare(
-        `SELECT d.*, m.title AS monitor_title FROM developments d JOIN monitors m ON m.id = d.monitor_id
-         WHERE ${where} ORDER BY d.last_meaningful_at DESC, d.id LIMIT 50`,
-      )
-      .all(...ids, from) as Array<DevelopmentRow & { monitor_title: string }>;
-    return {
-      items: rows.map((d) => ({
-        id: d.id,
-        monitorId: d.monitor_id,
-        monitorTitle: d.monitor_title,
-        title: d.title,
-        timelineAt: d.last_meaningful_at,
-        occurredAt: d.occurred_at,
-        sourcePreviews: sourcePreviews(app, d),
-      })),
-      todayCount: total,
-    };
-  });
 };
