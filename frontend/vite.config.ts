@@ -1,6 +1,7 @@
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
+import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 
 // The development server hands the API and the realtime channel to a running
@@ -8,8 +9,14 @@ import { fileURLToPath } from 'node:url';
 // service serves the build.
 const devService = process.env.NORVALE_SERVICE_URL ?? 'http://127.0.0.1:8787';
 
+// How many texts a complete translation table holds: a table with fewer has
+// gaps, and only then does the page fetch English to fill them.
+const englishTable = new URL('./src/i18n/locales/en.json', import.meta.url);
+const translationKeyCount = Object.keys(JSON.parse(readFileSync(englishTable, 'utf8')) as object).length;
+
 export default defineConfig({
   plugins: [react(), tailwindcss()],
+  define: { __TRANSLATION_KEY_COUNT__: JSON.stringify(translationKeyCount) },
   resolve: { alias: { '@': fileURLToPath(new URL('./src', import.meta.url)) } },
   server: {
     host: '127.0.0.1',

@@ -78,19 +78,18 @@ test.describe('late answers on a wide window', () => {
           original(data, unused, url);
         };
       }
-      const open = XMLHttpRequest.prototype.open;
-      XMLHttpRequest.prototype.open = function (this: XMLHttpRequest, ...args: unknown[]) {
-        const url = String(args[1]);
-        if (url.includes('/api/monitors?') && url.includes('recentHours=168')) {
-          this.addEventListener('readystatechange', () => {
-            if (this.readyState !== 4 || !w.leaveOnList) return;
-            w.leaveOnList = false;
-            document.querySelector<HTMLAnchorElement>('[data-testid="nav-rail"] a[href="/app/home"]')!.click();
-            w.left = true;
-          });
+      // The answer has arrived and the page has not handled it yet.
+      const send = window.fetch.bind(window);
+      window.fetch = async (input: RequestInfo | URL, init?: RequestInit) => {
+        const response = await send(input, init);
+        const url = input instanceof Request ? input.url : String(input);
+        if (url.includes('/api/monitors?') && url.includes('recentHours=168') && w.leaveOnList) {
+          w.leaveOnList = false;
+          document.querySelector<HTMLAnchorElement>('[data-testid="nav-rail"] a[href="/app/home"]')!.click();
+          w.left = true;
         }
-        return (open as (...a: unknown[]) => void).apply(this, args);
-      } as typeof XMLHttpRequest.prototype.open;
+        return response;
+      };
     });
     await page.goto('/app/home');
     await expect(rail(page)).toBeVisible();

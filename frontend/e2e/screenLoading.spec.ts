@@ -111,4 +111,29 @@ test.describe('screens loaded on demand', () => {
     release();
     await expect(page.getByRole('button', { name: 'サインイン', exact: true })).toBeVisible();
   });
+
+  test('start with the table of the chosen language alone, and never show a key before it', async ({
+    page,
+    service,
+  }) => {
+    await page.addInitScript(() => {
+      localStorage.setItem('norvale_web_locale', 'ko');
+      // Every key-like text the page shows, from its first paint on.
+      const shown: string[] = [];
+      Object.assign(window, { keysShown: shown });
+      new MutationObserver(() => {
+        const key = /\b(?:auth|common)\.[a-zA-Z]+\b/.exec(document.body?.innerText ?? '');
+        if (key) shown.push(key[0]);
+      }).observe(document, { subtree: true, childList: true, characterData: true });
+    });
+    const tables: string[] = [];
+    page.on('request', (request) => {
+      const language = /\/assets\/(en|zh-CN|ja|ko)-[^/]+\.js$/.exec(request.url())?.[1];
+      if (language) tables.push(language);
+    });
+    await page.goto(`${service.url}/login`);
+    await expect(page.getByRole('button', { name: '로그인', exact: true })).toBeVisible();
+    expect(tables).toEqual(['ko']);
+    expect(await page.evaluate(() => (window as unknown as { keysShown: string[] }).keysShown)).toEqual([]);
+  });
 });

@@ -1,6 +1,6 @@
 import type { ReactNode } from 'react';
 import { publicSiteLabel } from '@/api';
-import { BrandLockup } from '@/frame';
+import { BrandLockup } from '@/kit';
 import { useTranslation } from '@/i18n';
 
 export interface AuthLayoutProps {

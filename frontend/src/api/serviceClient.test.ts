@@ -1,12 +1,11 @@
-import { AxiosError, AxiosHeaders, type AxiosAdapter, type InternalAxiosRequestConfig } from 'axios';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { translate } from '@/i18n';
 import { sessionStore } from '@/session';
 import { ApiError } from './ApiError';
-import { chooseApiBaseUrl } from './baseUrl';
+import { API_BASE_URL, chooseApiBaseUrl } from './baseUrl';
 import { configStore } from './configStore';
 import { normalizeJudgeSettings } from './judge';
-import { http, serviceClient } from './serviceClient';
+import { serviceClient } from './serviceClient';
 
 const device = vi.hoisted(() => ({ language: 'en', zone: 'Asia/Shanghai' }));
 vi.mock('@/i18n', async (importOriginal) => ({
@@ -19,33 +18,23 @@ const { replacePage } = await import('./pageLoad');
 
 type Answer = { status: number; body: string } | { networkError: string };
 let answer: Answer;
-let sent: InternalAxiosRequestConfig[];
+interface Sent {
+  url: string;
+  method: string;
+  headers: Headers;
+  data: unknown;
+}
+let sent: Sent[];
 
-// Stands in for the browser's transport; axios' own status check decides success.
-const adapter: AxiosAdapter = async (config) => {
-  sent.push(config);
-  if ('networkError' in answer) {
-    throw new AxiosError(answer.networkError, AxiosError.ERR_NETWORK, config);
-  }
-  const response = {
-    data: answer.body,
-    status: answer.status,
-    statusText: '',
-    headers: new AxiosHeaders(),
-    config,
-  };
-  if (answer.status >= 200 && answer.status < 300) return response;
-  throw new AxiosError(
-    `Request failed with status code ${answer.status}`,
-    AxiosError.ERR_BAD_RESPONSE,
-    config,
-    null,
-    response,
-  );
+// Stands in for the browser's transport: a failed transport rejects, any status answers.
+const transport = async (url: string, init: RequestInit = {}): Promise<Response> => {
+  sent.push({ url, method: init.method ?? 'GET', headers: new Headers(init.headers), data: init.body });
+  if ('networkError' in answer) throw new TypeError(answer.networkError);
+  return new Response(answer.body === '' ? null : answer.body, { status: answer.status });
 };
 
 beforeEach(() => {
-  http.defaults.adapter = adapter;
+  vi.stubGlobal('fetch', vi.fn(transport));
   sent = [];
   localStorage.clear();
   sessionStore.getState().clear();
@@ -121,8 +110,8 @@ describe('requests', () => {
       locale: 'ko',
     });
     await serviceClient.get('/b');
-    const [first, second] = sent.map((c) => AxiosHeaders.from(c.headers));
-    expect(first?.get('Authorization')).toBeUndefined();
+    const [first, second] = sent.map((c) => c.headers);
+    expect(first?.get('Authorization')).toBeNull();
     expect(second?.get('Authorization')).toBe('Bearer tok-1');
     for (const headers of [first, second]) {
       expect(headers?.get('Accept')).toBe('application/json');
@@ -140,10 +129,10 @@ describe('requests', () => {
     await serviceClient.put('/f', form);
     const [json, multipart] = sent;
     expect(json?.data).toBe('{"a":1}');
-    expect(AxiosHeaders.from(json?.headers).getContentType()).toBe('application/json');
-    expect(http.getUri(json)).toBe(`${http.defaults.baseURL}/p?q=a+b%26c&tag=x&tag=y`);
+    expect(json?.headers.get('Content-Type')).toBe('application/json');
+    expect(json?.url).toBe(`${API_BASE_URL}/p?q=a+b%26c&tag=x&tag=y`);
     expect(multipart?.data).toBe(form);
-    expect(AxiosHeaders.from(multipart?.headers).getContentType()).not.toBe('application/json');
+    expect(multipart?.headers.get('Content-Type')).not.toBe('application/json');
   });
 });
 
@@ -219,8 +208,6 @@ describe('configStore', () => {
   it('loads once, normalizing the judge and keeping unknown fields; a failure leaves the defaults', async () => {
     vi.resetModules();
     const first = (await import('./configStore')).configStore;
-    const { http: firstHttp } = await import('./serviceClient');
-    firstHttp.defaults.adapter = adapter;
     answer = {
       status: 200,
       body: JSON.stringify({
@@ -234,7 +221,7 @@ describe('configStore', () => {
     };
     await Promise.all([first.getState().load(), first.getState().load()]);
     await first.getState().load();
-    expect(sent.filter((c) => c.url === '/app/init-config')).toHaveLength(1);
+    expect(sent.filter((c) => c.url === `${API_BASE_URL}/app/init-config`)).toHaveLength(1);
     expect(first.getState()).toMatchObject({
       loaded: true,
       config: {

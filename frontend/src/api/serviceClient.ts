@@ -1,4 +1,3 @@
-import axios, { AxiosError, AxiosHeaders, type AxiosRequestConfig, type AxiosResponse } from 'axios';
 import { currentLanguage, deviceTimeZone, translate } from '@/i18n';
 import { sessionStore } from '@/session';
 import { ApiError } from './ApiError';
@@ -29,11 +28,11 @@ function serializeQuery(params: QueryParams): string {
   return query.toString();
 }
 
-function prepareBody(data: unknown, headers: AxiosHeaders): unknown {
-  if (data === undefined || data === null) return data;
+function prepareBody(data: unknown, headers: Headers): BodyInit | undefined {
+  if (data === undefined || data === null) return undefined;
   if (typeof FormData !== 'undefined' && data instanceof FormData) return data;
-  if (typeof data === 'string' && headers.getContentType()) return data;
-  if (!headers.getContentType()) headers.setContentType('application/json');
+  if (typeof data === 'string' && headers.has('Content-Type')) return data;
+  if (!headers.has('Content-Type')) headers.set('Content-Type', 'application/json');
   return JSON.stringify(data);
 }
 
@@ -46,70 +45,65 @@ function onRejectedToken(): void {
   replacePage(`/login?from=${encodeURIComponent(pathname + search)}`);
 }
 
-export const http = axios.create({
-  baseURL: API_BASE_URL,
-  headers: { Accept: 'application/json' },
-  // The body is read here, as text, so that HTML pages and bad JSON are told apart.
-  responseType: 'text',
-  transformResponse: [(data: unknown) => data],
-  transformRequest: [(data: unknown, headers: AxiosHeaders) => prepareBody(data, headers)],
-  paramsSerializer: { serialize: (params) => serializeQuery(params as QueryParams) },
-});
-
-http.interceptors.request.use((config) => {
-  const { token } = sessionStore.getState();
-  if (token) config.headers.set('Authorization', `Bearer ${token}`);
-  else config.headers.delete('Authorization');
-  const language = currentLanguage();
-  config.headers.set('Accept-Language', language);
-  config.headers.set('x-lang', language);
-  config.headers.set('x-time-zone', deviceTimeZone());
-  return config;
-});
-
-function bodyText(response: AxiosResponse): string {
-  const { data } = response;
-  if (data === undefined || data === null) return '';
-  return typeof data === 'string' ? data : JSON.stringify(data);
+/** Where a request goes: the base joined to the path, with the query after it. */
+export function requestUrl(path: string, params?: QueryParams): string {
+  const url = `${API_BASE_URL.replace(/\/+$/, '')}/${path.replace(/^\/+/, '')}`;
+  const query = params ? serializeQuery(params) : '';
+  if (query === '') return url;
+  return `${url}${url.includes('?') ? '&' : '?'}${query}`;
 }
 
-http.interceptors.response.use(
-  (response) => {
-    response.data = readSuccessBody(bodyText(response), response.status);
-    return response;
-  },
-  (error: unknown) => {
-    if (error instanceof ApiError) throw error;
-    const response = error instanceof AxiosError ? error.response : undefined;
-    const status = response?.status ?? 0;
-    if (status === 401) onRejectedToken();
-    const text = response ? bodyText(response) : '';
-    if (text !== '') throw failureFromBody(text, status);
-    const transportText = error instanceof Error ? error.message : '';
-    throw new ApiError(transportText || translate('http.networkError'), status);
-  },
-);
+/** The headers every call carries, as they are at send time; the caller's own come first. */
+function requestHeaders(own: Record<string, string> | undefined): Headers {
+  const headers = new Headers({ Accept: 'application/json', ...own });
+  const { token } = sessionStore.getState();
+  if (token) headers.set('Authorization', `Bearer ${token}`);
+  else headers.delete('Authorization');
+  const language = currentLanguage();
+  headers.set('Accept-Language', language);
+  headers.set('x-lang', language);
+  headers.set('x-time-zone', deviceTimeZone());
+  return headers;
+}
 
-async function send<T>(config: AxiosRequestConfig): Promise<T> {
-  const response = await http.request(config);
-  return response.data as T;
+// The platform's fetch rather than an HTTP library: a call here needs headers,
+// a text body and the status, and a library for that was a sixth of the first
+// screen's script. The body is read as text, so that HTML pages and bad JSON
+// are told apart.
+async function send<T>(method: string, path: string, options: RequestOptions, data?: unknown): Promise<T> {
+  const headers = requestHeaders(options.headers);
+  const body = prepareBody(data, headers);
+  let response: Response;
+  let text: string;
+  try {
+    response = await fetch(requestUrl(path, options.params), { method, headers, body, signal: options.signal });
+    text = await response.text();
+  } catch (error) {
+    const transportText = error instanceof Error ? error.message : '';
+    throw new ApiError(transportText || translate('http.networkError'), 0);
+  }
+  const { status } = response;
+  if (response.ok) return readSuccessBody(text, status) as T;
+  if (status === 401) onRejectedToken();
+  if (text !== '') throw failureFromBody(text, status);
+  throw new ApiError(`Request failed with status code ${status}`, status);
 }
 
 /** The one client for every service call; answers the payload or rejects with ApiError. */
 export const serviceClient = Object.freeze({
   get<T>(path: string, options: RequestOptions = {}): Promise<T> {
-    return send<T>({ method: 'GET', url: path, ...options });
+    return send<T>('GET', path, options);
   },
   delete<T>(path: string, options: RequestOptions = {}): Promise<T> {
-    return send<T>({ method: 'DELETE', url: path, ...options });
+    return send<T>('DELETE', path, options);
   },
   post<T>(path: string, body?: unknown, options: RequestOptions = {}): Promise<T> {
-    return send<T>({ method: 'POST', url: path, data: body, ...options });
+    return send<T>('POST', path, options, body);
   },
   put<T>(path: string, body?: unknown, options: RequestOptions = {}): Promise<T> {
-    return send<T>({ method: 'PUT', url: path, data: body, ...options });
+    return send<T>('PUT', path, options, body);
   },
   patch<T>(path: string, body?: unknown, options: RequestOptions = {}): Promise<T> {
-    return send<T>({ method: 'PATCH', url: path, data: body, ...options });
+    return send<T>('PATCH', path, options, body);
   },
 });

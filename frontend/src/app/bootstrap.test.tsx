@@ -144,6 +144,10 @@ function Where() {
 
 async function renderExchange(hash: string) {
   const { ImpersonationScreen } = await import('./ImpersonationScreen');
+  // A fresh module set loads its language table again, as a fresh page does before it renders.
+  await (
+    await import('@/i18n')
+  ).i18nReady;
   return render(
     <MemoryRouter initialEntries={[`/impersonate${hash}`]}>
       <Routes>

@@ -32,8 +32,8 @@ export const PasswordResetScreen = lazyScreen(
 );
 export const TermsPage = lazyScreen(() => account().then((m) => m.TermsPage), 'TermsPage', { placement: 'page' });
 export const PrivacyPage = lazyScreen(() => account().then((m) => m.PrivacyPage), 'PrivacyPage', { placement: 'page' });
-export const CommunityPage = lazyScreen(() => account().then((m) => m.CommunityPage), 'CommunityPage');
-export const ProfilePage = lazyScreen(() => account().then((m) => m.ProfilePage), 'ProfilePage');
+export const CommunityPage = lazyScreen(() => account().then((m) => m.loadCommunityPage()), 'CommunityPage');
+export const ProfilePage = lazyScreen(() => account().then((m) => m.loadProfilePage()), 'ProfilePage');
 
 /** The signed-in frame; the onboarding gate starts its load while it decides where to go. */
 export const AppFrame = lazyScreen(() => frame().then((m) => m.AppFrame), 'AppFrame', { placement: 'page' });

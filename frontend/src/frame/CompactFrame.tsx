@@ -1,9 +1,8 @@
 import type { ReactNode } from 'react';
 import { Link, useLocation } from 'react-router-dom';
 import { LogOut } from 'lucide-react';
-import { cn, focusRing } from '@/kit';
+import { BrandLockup, cn, focusRing } from '@/kit';
 import { useTranslation } from '@/i18n';
-import { BrandLockup } from './BrandLockup';
 import { NAV_ICONS } from './navIcons';
 import { NAV_ITEMS, badgeText, isTabActive } from './navItems';
 import { useUnreadCount } from '@/notifications';

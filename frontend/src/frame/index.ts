@@ -1,7 +1,6 @@
 export { AppFrame } from './AppFrame';
 export { DesktopFrame } from './DesktopFrame';
 export { CompactFrame } from './CompactFrame';
-export { BrandLockup, type BrandLockupVariant, type BrandLockupProps } from './BrandLockup';
 export { ImpersonationBanner } from './ImpersonationBanner';
 export { CommandPalette } from './CommandPalette';
 export { NAV_ITEMS, type NavItem, type NavItemId } from './navItems';

@@ -1,5 +1,3 @@
-import i18next from 'i18next';
-import en from './locales/en.json';
 import {
   detectLanguage,
   FALLBACK_LANGUAGE,
@@ -9,41 +7,39 @@ import {
   writeStoredLanguage,
 } from './languages';
 
-export type TranslationKey = keyof typeof en;
+export type TranslationKey = keyof typeof import('./locales/en.json');
 export type TranslationParams = Record<string, string | number>;
 type Table = Record<string, string>;
 
-// Only English ships in the initial bundle; the other tables are fetched on
-// demand so that a user pays for one extra language at most.
-const tableLoaders = import.meta.glob<Table>(['./locales/*.json', '!./locales/en.json'], {
-  import: 'default',
-});
-
-const engine = i18next.createInstance();
-void engine.init({
-  resources: { en: { translation: en } },
-  lng: FALLBACK_LANGUAGE,
-  fallbackLng: FALLBACK_LANGUAGE,
-  // Keys are flat dotted strings, not nested paths.
-  keySeparator: false,
-  nsSeparator: false,
-  // Placeholders are substituted by `interpolate` below; the engine only looks texts up.
-  interpolation: { escapeValue: false },
-  returnNull: false,
-  returnEmptyString: true,
-  initAsync: false,
-  showSupportNotice: false,
-});
+// Every table, English too, is fetched on demand, so that a user downloads the
+// language the screens show and no other. Texts are looked up here rather than
+// by a translation library: keys are flat, plurals are not chosen by count and
+// placeholders are substituted below, so such a library did nothing but the
+// lookup, for about 12 KB (Brotli) of the first screen's script.
+const tableLoaders = import.meta.glob<Table>('./locales/*.json', { import: 'default' });
+const tables = new Map<Language, Table>();
 
 let requested: Language = detectLanguage();
 let active: Language = FALLBACK_LANGUAGE;
 const listeners = new Set<() => void>();
 
-async function ensureTable(language: Language): Promise<void> {
-  if (engine.hasResourceBundle(language, 'translation')) return;
+async function loadTable(language: Language): Promise<Table> {
+  const loaded = tables.get(language);
+  if (loaded) return loaded;
   const load = tableLoaders[`./locales/${language}.json`];
   if (!load) throw new Error(`no translation table for language ${language}`);
-  engine.addResourceBundle(language, 'translation', await load());
+  const table = await load();
+  tables.set(language, table);
+  return table;
+}
+
+// Tables are checked to hold every English key; one with fewer keys (a table
+// from an older build) has gaps, and only then is English fetched to fill them.
+async function ensureTable(language: Language): Promise<void> {
+  const table = await loadTable(language);
+  if (language !== FALLBACK_LANGUAGE && Object.keys(table).length < __TRANSLATION_KEY_COUNT__) {
+    await loadTable(FALLBACK_LANGUAGE);
+  }
 }
 
 async function activate(language: Language): Promise<void> {
@@ -52,11 +48,12 @@ async function activate(language: Language): Promise<void> {
   } catch (error) {
     // Texts then stay in the previous language (or English) rather than breaking the screen.
     console.warn('[i18n] loading the table failed', language, error);
+    // At start-up nothing is on screen yet: English texts are better than keys.
+    if (!tables.has(active)) await loadTable(active).catch(() => {});
     return;
   }
   // A later choice may have been made while this table was loading.
   if (requested !== language || active === language) return;
-  await engine.changeLanguage(language);
   active = language;
   for (const listener of listeners) listener();
 }
@@ -92,27 +89,31 @@ export function translate(key: TranslationKey, params?: TranslationParams): stri
 
 const PLACEHOLDER = /\{\{\s*(\w+)\s*\}\}/g;
 
-// Substitution is done here in one pass rather than by the engine, whose
-// interpolation re-scans substituted values: a monitor titled "{{count}} deals"
-// would otherwise have its own braces replaced.
+// Substitution is one pass over the text: a substituted value is never scanned
+// again, so a monitor titled "{{count}} deals" keeps its own braces.
 function interpolate(text: string, params: TranslationParams): string {
   return text.replace(PLACEHOLDER, (placeholder, name: string) =>
     Object.hasOwn(params, name) ? String(params[name]) : placeholder,
   );
 }
 
+function lookUp(language: Language, key: string): string | undefined {
+  const table = tables.get(language);
+  return table && Object.hasOwn(table, key) ? table[key] : undefined;
+}
+
 /** Looks a key up in a given language, falling back to English and then to the key. */
 export function translateIn(language: Language, key: TranslationKey, params?: TranslationParams): string {
-  const text = engine.t(key, { lng: language }) as string;
+  const text = lookUp(language, key) ?? lookUp(FALLBACK_LANGUAGE, key) ?? key;
   return params ? interpolate(text, params) : text;
 }
 
 /**
  * Whether a key built at run time (a gate stage, a reason code from the service)
- * has a text; every table holds the English keys, so English decides.
+ * has a text; every table holds the English keys, so the table on screen decides.
  */
 export function isTranslationKey(key: string): key is TranslationKey {
-  return Object.hasOwn(en, key);
+  return lookUp(active, key) !== undefined || lookUp(FALLBACK_LANGUAGE, key) !== undefined;
 }
 
 export function subscribeLanguage(listener: () => void): () => void {

@@ -1,6 +1,11 @@
 import dayjs, { type Dayjs } from 'dayjs';
+import timezone from 'dayjs/plugin/timezone';
+import utc from 'dayjs/plugin/utc';
 import { translate } from './engine';
 import { resolveTimeZone } from './timeZone';
+
+dayjs.extend(utc);
+dayjs.extend(timezone);
 
 /** A time as the service and the screens hand it over. */
 export type TimeInput = string | number | Date | null | undefined;

@@ -1,10 +1,6 @@
-import dayjs from 'dayjs';
-import timezone from 'dayjs/plugin/timezone';
-import utc from 'dayjs/plugin/utc';
-
-dayjs.extend(utc);
-dayjs.extend(timezone);
-
+// Zones are checked by the platform's own table, the one the date library
+// formats with too; the library itself is left to the screens that show dates,
+// so that every request's zone header does not bring it into the first screen.
 export const DEFAULT_TIME_ZONE = 'Asia/Shanghai';
 
 /** The zones offered in the profile, in the order shown. */
@@ -25,8 +21,6 @@ export const OFFERED_TIME_ZONES = [
   'Australia/Sydney',
 ] as const;
 
-const PROBE_INSTANT = '2020-01-01T12:00:00Z';
-
 // Every formatter call resolves its zone; building a DateTimeFormat per call is slow.
 const validity = new Map<string, boolean>();
 
@@ -35,8 +29,9 @@ function isValidZone(name: string): boolean {
   if (known !== undefined) return known;
   let valid: boolean;
   try {
-    new Intl.DateTimeFormat('en-US', { timeZone: name }).format(0);
-    valid = dayjs.utc(PROBE_INSTANT).tz(name).isValid();
+    // An unknown zone is a RangeError here.
+    new Intl.DateTimeFormat('en-US', { timeZone: name });
+    valid = true;
   } catch {
     valid = false;
   }

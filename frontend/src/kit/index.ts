@@ -30,3 +30,5 @@ export { useScrollLock, useEscape, useModalFocus } from './overlay';
 export { useMediaQuery } from './useMediaQuery';
 export { lazyScreen, ScreenLoadFailure, SCREEN_LOADING_DELAY_MS, SCREEN_LOADING_MIN_MS } from './lazyScreen';
 export type { LazyScreen, LazyScreenOptions, ScreenPlacement } from './lazyScreen';
+export { BrandLockup } from './BrandLockup';
+export type { BrandLockupVariant, BrandLockupProps } from './BrandLockup';

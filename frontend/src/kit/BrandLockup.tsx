@@ -1,5 +1,6 @@
 import { Link } from 'react-router-dom';
-import { cn, focusRing } from '@/kit';
+import { cn } from './cn';
+import { focusRing } from './Button';
 import { useTranslation } from '@/i18n';
 
 export type BrandLockupVariant = 'sidebar' | 'auth' | 'compact' | 'icon';
