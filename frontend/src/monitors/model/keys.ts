@@ -17,4 +17,7 @@ export const monitorKeys = {
   decisionsPage: (id: string, page: number, filter: string, alertId: string) =>
     ['monitors', id, 'decisions', { page, filter, alertId }] as const,
   decisionsCount: (id: string) => ['monitors', id, 'decisions', 'count'] as const,
+  homeBoard: (recentHours: number) => ['home', 'board', recentHours] as const,
+  homeSummary: (recentHours: number) => ['home', 'summary', recentHours] as const,
+  homeTape: ['home', 'tape'] as const,
 };
