@@ -11,6 +11,10 @@ port=${NORVALE_SERVICE_PORT:-8787}
 export NORVALE_UPDATE_HOST_DIR=${NORVALE_UPDATE_HOST_DIR:-$root/service/.data/updates}
 export NORVALE_UPDATE_HOST_PORT=${NORVALE_UPDATE_HOST_PORT:-8788}
 mkdir -p "$NORVALE_UPDATE_HOST_DIR"
+# At the service's own pace (one item every 45 s, a third of them raising
+# an alert) a first alert can take several minutes; the demo shows one
+# within about a minute.
+export NORVALE_SIMULATOR_INTERVAL_MS=${NORVALE_SIMULATOR_INTERVAL_MS:-15000}
 shell_bin="$root/desktop/build/norvale_desktop"
 has_service=0
 [ -f "$root/service/Makefile" ] && has_service=1

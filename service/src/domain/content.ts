@@ -146,6 +146,11 @@ function fill(text: string, lang: Lang, picks: { e1: Term; e2: Term; k1: Term; k
     .replaceAll('{K2}', picks.k2[lang]);
 }
 
+// Names such as "the ECB" open some templates; a headline still starts with a capital.
+function sentence(text: string): string {
+  return text.charAt(0).toUpperCase() + text.slice(1);
+}
+
 export function generateText(rng: Rng, story: Story, noise: boolean, templateIndex?: number): GeneratedText {
   const templates = noise ? NOISE_TEMPLATES : EVENT_TEMPLATES;
   const index = templateIndex ?? Math.floor(rng.next() * templates.length) % templates.length;
@@ -161,7 +166,7 @@ export function generateText(rng: Rng, story: Story, noise: boolean, templateInd
   return {
     templateIndex: index,
     noise,
-    en: { title: fill(template.en[0], 'en', picks), summary: fill(template.en[1], 'en', picks) },
+    en: { title: sentence(fill(template.en[0], 'en', picks)), summary: sentence(fill(template.en[1], 'en', picks)) },
     zh: { title: fill(template.zh[0], 'zh', picks), summary: fill(template.zh[1], 'zh', picks) },
   };
 }

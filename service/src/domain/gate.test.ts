@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { isMeaningfulTopic, storyFromTopic, titleFromTopic } from './content.ts';
+import { generateText, makeRng, isMeaningfulTopic, storyFromTopic, titleFromTopic } from './content.ts';
 import { runGate, type GateInput } from './gate.ts';
 
 const base: GateInput = {
@@ -69,5 +69,17 @@ describe('understanding a topic', () => {
     assert.ok(story.keywords.some((k) => k.en === 'lithium'));
     assert.ok(story.entities.some((e) => e.en === 'Albemarle'));
     assert.equal(storyFromTopic('长三角低空经济与无人机物流').lang, 'zh');
+  });
+
+  it('writes English headlines that start with a capital when a name like "the ECB" opens them', () => {
+    const story = { lang: 'en' as const, entities: [{ en: 'the ECB', zh: '欧洲央行' }], keywords: [{ en: 'rates', zh: '利率' }] };
+    const rng = makeRng(7);
+    for (const noise of [false, true]) {
+      for (let round = 0; round < 100; round += 1) {
+        const text = generateText(rng, story, noise);
+        assert.match(text.en.title, /^[^a-z]/, text.en.title);
+        assert.match(text.en.summary, /^[^a-z]/, text.en.summary);
+      }
+    }
   });
 });
