@@ -8,16 +8,17 @@ notifyManager.setScheduler(queueMicrotask);
 
 /**
  * The loading rules every signed-in screen shares. A failure shows at once
- * (the screens say what failed and offer their own way to try again), and a
- * screen opened again loads afresh instead of showing an earlier answer: what
- * a screen shows always belongs to what it asks for now.
+ * (the screens say what failed and offer their own way to try again), and an
+ * answer is stale as soon as it arrives, so a screen opened again asks afresh.
+ * Answers stay cached for the library's default time: a query dropped at once
+ * could be collected between a screen's render and its mount on a busy
+ * machine, leaving that screen waiting for an answer nobody asks for.
  */
 export function createQueryClient(): QueryClient {
   return new QueryClient({
     defaultOptions: {
       queries: {
         retry: false,
-        gcTime: 0,
         refetchOnWindowFocus: false,
         refetchOnReconnect: false,
       },
