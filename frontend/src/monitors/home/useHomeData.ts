@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useRef } from 'react';
 import { ApiError } from '@/api';
 import { onNotificationEvents } from '@/notifications';
 import { useQuery, useQueryClient } from '@/query';
@@ -42,13 +42,15 @@ function messageOf(error: unknown): string {
  */
 export function useHomeData(): HomeData {
   const queryClient = useQueryClient();
-  // The first answers may already be on their way (the frame's gate starts them); each is taken once.
-  const [first] = useState(() => takeHomeRequests());
+  // The first answers may already be on their way (the frame's gate starts them); each is taken
+  // once, and only when a query runs: a render React discards must not start requests of its own.
+  const first = useRef<HomeRequests | null>(null);
   const taken = useRef<Partial<Record<keyof HomeRequests, boolean>>>({});
   function once<K extends keyof HomeRequests>(name: K, fresh: () => HomeRequests[K]): HomeRequests[K] {
     if (taken.current[name]) return fresh();
     taken.current[name] = true;
-    return first[name];
+    first.current ??= takeHomeRequests();
+    return first.current[name];
   }
 
   const board = useQuery({
