@@ -14,7 +14,19 @@ const srcDir = path.join(path.dirname(fileURLToPath(import.meta.url)), 'src');
  * up. `import-x/no-cycle` keeps the areas of one layer from leaning on each
  * other in a ring.
  */
-const SHARED_AREAS = ['kit', 'api', 'session', 'i18n', 'desktop', 'theme', 'realtime', 'paths', 'onboarding', 'layout'];
+const SHARED_AREAS = [
+  'kit',
+  'api',
+  'query',
+  'session',
+  'i18n',
+  'desktop',
+  'theme',
+  'realtime',
+  'paths',
+  'onboarding',
+  'layout',
+];
 const SCREEN_AREAS = [
   'account',
   'feed',

@@ -1,9 +1,10 @@
-import { useEffect, useState } from 'react';
 import { ApiError } from '@/api';
 import { Avatar, Drawer } from '@/kit';
 import { formatRelativeWithStamp, translate, useTranslation } from '@/i18n';
-import { listClusterItems, useUserTimeZone, type FeedItemRecord } from './model';
+import { useQuery } from '@/query';
+import { listClusterItems, useUserTimeZone } from './model';
 import { FeedItemLink } from './pieces';
+import { feedKeys } from './queries';
 
 export interface ClusterItemsDrawerProps {
   monitorId: string | null | undefined;
@@ -12,35 +13,25 @@ export interface ClusterItemsDrawerProps {
   onClose: () => void;
 }
 
-interface ClusterLoad {
-  key: string;
-  items?: FeedItemRecord[];
-  error?: string;
-}
-
 export function ClusterItemsDrawer({ monitorId, clusterId, open, onClose }: ClusterItemsDrawerProps) {
   const { t } = useTranslation();
   const timeZone = useUserTimeZone();
-  const key = open && monitorId && clusterId ? `${monitorId}\n${clusterId}` : '';
-  const [load, setLoad] = useState<ClusterLoad>({ key: '' });
-  const shown = load.key === key ? load : { key };
-
-  useEffect(() => {
-    if (!key || !monitorId || !clusterId) return;
-    let alive = true;
-    listClusterItems(monitorId, clusterId).then(
-      (items) => alive && setLoad({ key, items }),
-      (failure: unknown) =>
-        alive &&
-        setLoad({
-          key,
-          error: failure instanceof ApiError && failure.message ? failure.message : translate('common.loadFailed'),
-        }),
-    );
-    return () => {
-      alive = false;
-    };
-  }, [key, monitorId, clusterId]);
+  const asking = open && !!monitorId && !!clusterId;
+  const load = useQuery({
+    queryKey: feedKeys.cluster(monitorId ?? '', clusterId ?? ''),
+    queryFn: () => listClusterItems(monitorId!, clusterId!),
+    enabled: asking,
+  });
+  const failure = load.error;
+  const shown = {
+    items: asking ? load.data : undefined,
+    error:
+      asking && failure
+        ? failure instanceof ApiError && failure.message
+          ? failure.message
+          : translate('common.loadFailed')
+        : '',
+  };
 
   let body;
   if (shown.error) body = <p className="text-sm text-vale-danger">{shown.error}</p>;

@@ -1,8 +1,9 @@
-import { useEffect, useState } from 'react';
 import { Avatar, cn } from '@/kit';
 import { useTranslation } from '@/i18n';
-import { getFeedItem } from './model';
+import { useQuery } from '@/query';
+import { getFeedItem, type FeedItemRecord } from './model';
 import { FeedItemLink } from './pieces';
+import { feedKeys } from './queries';
 
 export interface EvidenceRowProps {
   feedItemId: string;
@@ -11,42 +12,30 @@ export interface EvidenceRowProps {
 }
 
 type RowState =
-  | { key: string; state: 'loading' }
-  | { key: string; state: 'ready'; title: string; summary: string; source: string; avatar: string | null }
-  | { key: string; state: 'unavailable' };
+  | { state: 'loading' }
+  | { state: 'ready'; title: string; summary: string; source: string; avatar: string | null }
+  | { state: 'unavailable' };
+
+function rowState(item: FeedItemRecord | null | undefined): RowState {
+  const title = typeof item?.title === 'string' ? item.title.trim() : '';
+  if (!item || !title) return { state: 'unavailable' };
+  return {
+    state: 'ready',
+    title,
+    summary: item.summary?.trim() ?? '',
+    source: item.sourceDisplayName?.trim() ?? '',
+    avatar: item.sourceAvatarUrl ?? null,
+  };
+}
 
 /** One feed item by id, compact; an item that is gone still opens the reader, which says so. */
 export function EvidenceRow({ feedItemId, monitorId, showSummary = false }: EvidenceRowProps) {
   const { t } = useTranslation();
-  const key = `${feedItemId}\n${monitorId ?? ''}`;
-  const [row, setRow] = useState<RowState>({ key, state: 'loading' });
-  const shown: RowState = row.key === key ? row : { key, state: 'loading' };
-
-  useEffect(() => {
-    let alive = true;
-    getFeedItem(feedItemId, monitorId).then(
-      (item) => {
-        if (!alive) return;
-        const title = typeof item?.title === 'string' ? item.title.trim() : '';
-        setRow(
-          title
-            ? {
-                key,
-                state: 'ready',
-                title,
-                summary: item.summary?.trim() ?? '',
-                source: item.sourceDisplayName?.trim() ?? '',
-                avatar: item.sourceAvatarUrl ?? null,
-              }
-            : { key, state: 'unavailable' },
-        );
-      },
-      () => alive && setRow({ key, state: 'unavailable' }),
-    );
-    return () => {
-      alive = false;
-    };
-  }, [key, feedItemId, monitorId]);
+  const load = useQuery({
+    queryKey: feedKeys.item(feedItemId, monitorId),
+    queryFn: async () => (await getFeedItem(feedItemId, monitorId)) ?? null,
+  });
+  const shown: RowState = load.isPending ? { state: 'loading' } : rowState(load.data);
 
   if (shown.state === 'loading') {
     return (

@@ -4,8 +4,10 @@ import { ApiError } from '@/api';
 import { MonitorQualityFeedbackDialog, type FeedbackInit } from '@/feedback';
 import { Timeline, TimelineItem } from '@/kit';
 import { splitDateTime, translate, useTranslation } from '@/i18n';
+import { keepPreviousData, pause, useQuery } from '@/query';
 import { EVIDENCE_PAGE_SIZE, listMonitorFeedItems, type FeedItemRecord } from './model';
 import { EvidenceTimelineRow } from './EvidenceTimelineRow';
+import { feedKeys } from './queries';
 
 export const EVIDENCE_LOAD_PAUSE_MS = 150;
 
@@ -27,13 +29,6 @@ export interface EvidenceTabProps {
   /** Told the list total after every load (0 while not ready or after a failure). */
   onTotal?: (total: number) => void;
   renderPager: (pager: EvidencePager) => ReactNode;
-}
-
-interface EvidenceLoad {
-  key: string;
-  items?: FeedItemRecord[];
-  total: number;
-  error: string;
 }
 
 export function feedbackForItem(monitorId: string, item: FeedItemRecord, recentHours: string): FeedbackInit {
@@ -69,46 +64,36 @@ function EvidenceTabBody({
 }: EvidenceTabProps) {
   const { t } = useTranslation();
   const [page, setPage] = useState(1);
-  const [load, setLoad] = useState<EvidenceLoad>({ key: '', total: 0, error: '' });
   const [feedback, setFeedback] = useState<FeedbackInit | null>(null);
-  const key = `${monitorId}\n${page}\n${recentHours}`;
-
+  const query = useQuery({
+    queryKey: feedKeys.monitorItems(monitorId, page, recentHours),
+    queryFn: async ({ signal }) => {
+      await pause(EVIDENCE_LOAD_PAUSE_MS, signal);
+      return listMonitorFeedItems(monitorId, page, EVIDENCE_PAGE_SIZE, recentHours);
+    },
+    enabled: intelligenceReady,
+    // The list shown stays until the next page arrives, so paging does not flash an empty list.
+    placeholderData: keepPreviousData,
+  });
+  const failure = query.error;
+  const load = {
+    items: failure ? [] : query.data?.items,
+    total: failure ? 0 : (query.data?.total ?? 0),
+    error: failure
+      ? failure instanceof ApiError && failure.message
+        ? failure.message
+        : translate('common.loadFailed')
+      : '',
+  };
+  const settledTotal = query.isSuccess && !query.isPlaceholderData ? query.data.total : 0;
+  const settled = !intelligenceReady || query.isError || (query.isSuccess && !query.isPlaceholderData);
   useEffect(() => {
-    if (!intelligenceReady) {
-      onTotal?.(0);
-      return;
-    }
-    let alive = true;
-    // Quick successive changes (paging twice) merge into one request for the last of them.
-    const timer = window.setTimeout(() => {
-      listMonitorFeedItems(monitorId, page, EVIDENCE_PAGE_SIZE, recentHours).then(
-        (answer) => {
-          if (!alive) return;
-          setLoad({ key, items: answer.items, total: answer.total, error: '' });
-          onTotal?.(answer.total);
-        },
-        (failure: unknown) => {
-          if (!alive) return;
-          setLoad({
-            key,
-            items: [],
-            total: 0,
-            error: failure instanceof ApiError && failure.message ? failure.message : translate('common.loadFailed'),
-          });
-          onTotal?.(0);
-        },
-      );
-    }, EVIDENCE_LOAD_PAUSE_MS);
-    return () => {
-      alive = false;
-      window.clearTimeout(timer);
-    };
-  }, [key, monitorId, page, recentHours, intelligenceReady, onTotal]);
+    if (settled) onTotal?.(settledTotal);
+  }, [settled, settledTotal, onTotal]);
 
-  // The list shown stays until the next page arrives, so paging does not flash an empty list.
   const items = intelligenceReady ? load.items : [];
   const total = intelligenceReady ? load.total : 0;
-  const loading = intelligenceReady && load.key !== key;
+  const loading = intelligenceReady && (query.isPending || query.isPlaceholderData);
   const totalPages = Math.max(1, Math.ceil(total / EVIDENCE_PAGE_SIZE));
 
   let body;

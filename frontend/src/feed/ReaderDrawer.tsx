@@ -1,20 +1,15 @@
-import { useEffect, useState } from 'react';
 import { Link } from 'react-router-dom';
 import { openExternalUrl } from '@/desktop';
 import { Avatar, Button, Drawer, buttonClasses } from '@/kit';
 import { formatRelativeWithStamp, useTranslation } from '@/i18n';
 import { paths } from '@/paths';
+import { useQuery } from '@/query';
 import { ClusterHint } from './ClusterHint';
-import { getFeedItem, useUserTimeZone, type FeedItemRecord } from './model';
+import { getFeedItem, useUserTimeZone } from './model';
 import { ContentRoleBadge, TranslateIconToggle, TranslateTextToggle } from './pieces';
+import { feedKeys } from './queries';
 import { readerStore } from './readerStore';
 import { useFeedItemTranslation } from './useFeedItemTranslation';
-
-interface ReaderLoad {
-  key: string;
-  item?: FeedItemRecord;
-  failed?: boolean;
-}
 
 function isWebLink(link: string | null | undefined): link is string {
   if (!link) return false;
@@ -34,24 +29,16 @@ export function ReaderDrawer() {
   const feedItemId = readerStore((s) => s.feedItemId);
   const storeMonitorId = readerStore((s) => s.monitorId);
   const closeReader = readerStore((s) => s.closeReader);
-  const key = open && feedItemId ? `${feedItemId}\n${storeMonitorId ?? ''}` : '';
-  const [load, setLoad] = useState<ReaderLoad>({ key: '' });
+  const asking = open && !!feedItemId;
   // An answer for another item or an earlier opening is never shown.
-  const shown = load.key === key ? load : { key };
+  const load = useQuery({
+    queryKey: feedKeys.item(feedItemId ?? '', storeMonitorId),
+    queryFn: async () => (await getFeedItem(feedItemId!, storeMonitorId)) ?? null,
+    enabled: asking,
+  });
+  const shown = { item: asking ? (load.data ?? undefined) : undefined, failed: asking && load.isError };
   const item = shown.item;
-  const translation = useFeedItemTranslation(key ? feedItemId : null);
-
-  useEffect(() => {
-    if (!key || !feedItemId) return;
-    let alive = true;
-    getFeedItem(feedItemId, storeMonitorId).then(
-      (answer) => alive && setLoad({ key, item: answer }),
-      () => alive && setLoad({ key, failed: true }),
-    );
-    return () => {
-      alive = false;
-    };
-  }, [key, feedItemId, storeMonitorId]);
+  const translation = useFeedItemTranslation(asking ? feedItemId : null);
 
   const monitorId = storeMonitorId || item?.monitorId || null;
   const source = item?.sourceDisplayName?.trim() ?? '';

@@ -1,6 +1,7 @@
 import { act, fireEvent, render, renderHook, screen } from '@testing-library/react';
 import { MemoryRouter } from 'react-router-dom';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { QueryProvider } from '@/query';
 import type { FeedItemRecord } from './model';
 
 const api = vi.hoisted(() => ({
@@ -82,23 +83,25 @@ describe('EvidenceTab', () => {
 
   function renderTab() {
     return render(
-      <MemoryRouter>
-        <EvidenceTab
-          monitorId="m1"
-          intelligenceReady
-          notReadyText=""
-          recentHours="2160"
-          timeZone="UTC"
-          renderPager={(pager) => (
-            <nav>
-              <button type="button" onClick={pager.onNext} disabled={pager.page >= pager.totalPages}>
-                next
-              </button>
-              <span>{`page ${pager.page}/${pager.totalPages}`}</span>
-            </nav>
-          )}
-        />
-      </MemoryRouter>,
+      <QueryProvider>
+        <MemoryRouter>
+          <EvidenceTab
+            monitorId="m1"
+            intelligenceReady
+            notReadyText=""
+            recentHours="2160"
+            timeZone="UTC"
+            renderPager={(pager) => (
+              <nav>
+                <button type="button" onClick={pager.onNext} disabled={pager.page >= pager.totalPages}>
+                  next
+                </button>
+                <span>{`page ${pager.page}/${pager.totalPages}`}</span>
+              </nav>
+            )}
+          />
+        </MemoryRouter>
+      </QueryProvider>,
     );
   }
 
@@ -168,7 +171,11 @@ describe('EvidenceRow', () => {
     ['a failure', () => Promise.reject(new Error('404'))],
   ])('reads "Source unavailable" for %s and still opens the reader', async (_name, answer) => {
     api.getFeedItem.mockImplementation(answer);
-    render(<EvidenceRow feedItemId="gone" monitorId="m1" />);
+    render(
+      <QueryProvider>
+        <EvidenceRow feedItemId="gone" monitorId="m1" />
+      </QueryProvider>,
+    );
     const link = await screen.findByRole('button', { name: 'Source unavailable' });
     fireEvent.click(link);
     expect(readerStore.getState()).toMatchObject({ open: true, feedItemId: 'gone', monitorId: 'm1' });

@@ -3,6 +3,7 @@ import { Outlet, useNavigate } from 'react-router-dom';
 import { FeedItemReader } from '@/feed';
 import { ConfirmProvider, TransientNotice } from '@/kit';
 import { commandRegistry, paletteStore, useWideViewport, workspaceLayoutStore } from '@/layout';
+import { QueryProvider } from '@/query';
 import { CommandPalette } from './CommandPalette';
 import { CompactFrame } from './CompactFrame';
 import { DesktopFrame } from './DesktopFrame';
@@ -61,25 +62,28 @@ export function AppFrame() {
   }, [wide]);
 
   // Its own confirmation provider, so the frame's sign-out works wherever the
-  // frame is mounted, also under a root that provides none.
+  // frame is mounted, also under a root that provides none. The query client
+  // lives with the frame, so the sign-in screens never load it.
   return (
-    <ConfirmProvider>
-      <div className="flex h-screen flex-col overflow-hidden">
-        <ImpersonationBanner />
-        {wide ? (
-          <DesktopFrame>
-            <MainArea wide />
-          </DesktopFrame>
-        ) : (
-          <CompactFrame>
-            <MainArea wide={false} />
-          </CompactFrame>
-        )}
-        {/* One reader for both layouts; any screen opens it through the reader store. */}
-        <FeedItemReader />
-        <TransientNotice />
-        {wide ? <CommandPalette /> : null}
-      </div>
-    </ConfirmProvider>
+    <QueryProvider>
+      <ConfirmProvider>
+        <div className="flex h-screen flex-col overflow-hidden">
+          <ImpersonationBanner />
+          {wide ? (
+            <DesktopFrame>
+              <MainArea wide />
+            </DesktopFrame>
+          ) : (
+            <CompactFrame>
+              <MainArea wide={false} />
+            </CompactFrame>
+          )}
+          {/* One reader for both layouts; any screen opens it through the reader store. */}
+          <FeedItemReader />
+          <TransientNotice />
+          {wide ? <CommandPalette /> : null}
+        </div>
+      </ConfirmProvider>
+    </QueryProvider>
   );
 }

@@ -1,5 +1,6 @@
 export { cn } from './cn';
 export { Button, buttonClasses, focusRing } from './Button';
+export { Pager, type PagerProps } from './Pager';
 export type { ButtonProps, ButtonVariant, ButtonSize } from './Button';
 export { IconButton } from './IconButton';
 export type { IconButtonProps } from './IconButton';

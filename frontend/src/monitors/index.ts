@@ -8,7 +8,6 @@ export {
   NarrativeList,
   DevelopmentDrawer,
   PagePanel,
-  ListPager,
   TopicSpine,
   SortToggle,
   useMonitorIntel,

@@ -3,8 +3,10 @@ import { useCallback, useEffect, useState } from 'react';
 import { useSearchParams } from 'react-router-dom';
 import { ApiError } from '@/api';
 import { translate, useTranslation } from '@/i18n';
-import { getAlert, getGateDecision, listGateDecisions, type Paged } from '@/monitors/model';
-import { ListPager, notReadyKey, useMonitorIntel } from '@/monitors/workspace';
+import { Pager } from '@/kit';
+import { keepPreviousData, pause, useQuery } from '@/query';
+import { getAlert, getGateDecision, listGateDecisions, monitorKeys, type Paged } from '@/monitors/model';
+import { notReadyKey, useMonitorIntel } from '@/monitors/workspace';
 import { DecisionList } from './DecisionList';
 import { actionLabel, parseFilter, type DecisionFilter, type GateDecisionRecord } from './reasons';
 
@@ -46,13 +48,6 @@ async function loadDecisions(
   }
 }
 
-interface DecisionsLoad {
-  key: string;
-  items?: GateDecisionRecord[];
-  total: number;
-  error: string;
-}
-
 export function GateDecisionsTab() {
   const { id } = useMonitorIntel();
   return <GateDecisionsBody key={id} />;
@@ -68,7 +63,6 @@ function GateDecisionsBody() {
   const filter: DecisionFilter = alertId ? 'wake' : addressFilter;
   const [page, setPage] = useState({ filter, page: 1 });
   const currentPage = page.filter === filter ? page.page : 1;
-  const [load, setLoad] = useState<DecisionsLoad>({ key: '', total: 0, error: '' });
 
   const chooseFilter = useCallback(
     (value: string) => {
@@ -94,38 +88,26 @@ function GateDecisionsBody() {
   }, [filter, chooseFilter, setDecisionFilterBar]);
   useEffect(() => () => setDecisionFilterBar(null), [setDecisionFilterBar]);
 
-  const key = `${id}\n${currentPage}\n${filter}\n${alertId}`;
-  useEffect(() => {
-    if (!intelligenceReady) return;
-    let alive = true;
-    const timer = window.setTimeout(() => {
-      loadDecisions(id, currentPage, filter, alertId).then(
-        (answer) => {
-          if (!alive) return;
-          setLoad({ key, items: answer.items, total: answer.total, error: '' });
-        },
-        (failure: unknown) => {
-          if (!alive) return;
-          setLoad({
-            key,
-            items: [],
-            total: 0,
-            error: failure instanceof ApiError && failure.message ? failure.message : translate('common.loadFailed'),
-          });
-        },
-      );
-    }, DECISIONS_LOAD_PAUSE_MS);
-    return () => {
-      alive = false;
-      window.clearTimeout(timer);
-    };
-  }, [key, id, currentPage, filter, alertId, intelligenceReady]);
+  const query = useQuery({
+    queryKey: monitorKeys.decisionsPage(id, currentPage, filter, alertId),
+    queryFn: async ({ signal }) => {
+      await pause(DECISIONS_LOAD_PAUSE_MS, signal);
+      return loadDecisions(id, currentPage, filter, alertId);
+    },
+    enabled: intelligenceReady,
+    placeholderData: keepPreviousData,
+  });
 
   // While a newer load runs the last list stays, without the old error.
-  const loading = intelligenceReady && load.key !== key;
-  const error = intelligenceReady && !loading ? load.error : '';
-  const items = intelligenceReady ? load.items : [];
-  const total = intelligenceReady ? load.total : 0;
+  const loading = intelligenceReady && (query.isPending || query.isPlaceholderData);
+  const error =
+    intelligenceReady && query.isError
+      ? query.error instanceof ApiError && query.error.message
+        ? query.error.message
+        : translate('common.loadFailed')
+      : '';
+  const items = intelligenceReady ? (query.isError ? [] : query.data?.items) : [];
+  const total = intelligenceReady && !query.isError ? (query.data?.total ?? 0) : 0;
   const totalPages = Math.max(1, Math.ceil(total / DECISIONS_PAGE_SIZE));
   const notReady = intelligenceReady ? null : notReadyKey(monitor);
   const emptyText =
@@ -158,7 +140,7 @@ function GateDecisionsBody() {
         {body}
       </div>
       {!notReady && !error ? (
-        <ListPager
+        <Pager
           page={currentPage}
           totalPages={totalPages}
           loading={loading}

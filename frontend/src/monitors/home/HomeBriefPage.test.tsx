@@ -2,6 +2,7 @@ import { act, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MemoryRouter } from 'react-router-dom';
 import { ApiError } from '@/api';
+import { QueryProvider, createQueryClient } from '@/query';
 import type { GateTapeItem, HomeFeed } from '@/monitors/model';
 import { monitorRecord } from '@/test-fixtures';
 
@@ -43,10 +44,15 @@ const feed = (): HomeFeed => ({
 });
 
 function renderPage() {
+  // Answers stay cached for the test's length, so the timers left are the page's own.
+  const client = createQueryClient();
+  client.setDefaultOptions({ queries: { ...client.getDefaultOptions().queries, gcTime: Infinity } });
   return render(
-    <MemoryRouter>
-      <HomeBriefPage />
-    </MemoryRouter>,
+    <QueryProvider client={client}>
+      <MemoryRouter>
+        <HomeBriefPage />
+      </MemoryRouter>
+    </QueryProvider>,
   );
 }
 

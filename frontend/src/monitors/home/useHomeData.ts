@@ -1,17 +1,19 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useRef } from 'react';
 import { ApiError } from '@/api';
 import { onNotificationEvents } from '@/notifications';
+import { useQuery, useQueryClient } from '@/query';
 import {
   getGateTape,
   getHomeFeed,
-  keepStable,
+  getMetricsSummary,
   listMonitors,
+  monitorKeys,
   type GateTapeItem,
   type HomeFeed,
   type MetricsSummary,
   type MonitorRecord,
 } from '@/monitors/model';
-import { HOME_WINDOW_HOURS, takeHomeRequests } from './prefetch';
+import { HOME_WINDOW_HOURS, takeHomeRequests, type HomeRequests } from './prefetch';
 
 export { HOME_WINDOW_HOURS } from './prefetch';
 export const TAPE_REFRESH_MS = 20_000;
@@ -27,7 +29,7 @@ export interface HomeData {
   failure: string | null;
 }
 
-const EMPTY: HomeData = { monitors: null, summary: null, summaryDone: false, feed: null, tape: [], failure: null };
+const NO_TAPE: GateTapeItem[] = [];
 
 function messageOf(error: unknown): string {
   return error instanceof ApiError ? error.message.trim() : '';
@@ -39,66 +41,61 @@ function messageOf(error: unknown): string {
  * stops with it.
  */
 export function useHomeData(): HomeData {
-  const [data, setData] = useState<HomeData>(EMPTY);
+  const queryClient = useQueryClient();
+  // The first answers may already be on their way (the frame's gate starts them); each is taken
+  // once, and only when a query runs: a render React discards must not start requests of its own.
+  const first = useRef<HomeRequests | null>(null);
+  const taken = useRef<Partial<Record<keyof HomeRequests, boolean>>>({});
+  function once<K extends keyof HomeRequests>(name: K, fresh: () => HomeRequests[K]): HomeRequests[K] {
+    if (taken.current[name]) return fresh();
+    taken.current[name] = true;
+    first.current ??= takeHomeRequests();
+    return first.current[name];
+  }
 
+  const board = useQuery({
+    queryKey: monitorKeys.homeBoard(HOME_WINDOW_HOURS),
+    queryFn: () =>
+      once('monitorsAndFeed', () => Promise.all([listMonitors(HOME_WINDOW_HOURS), getHomeFeed(HOME_WINDOW_HOURS)])),
+  });
+  // The summary and the tape only decorate the board; the page stands without them.
+  const summary = useQuery({
+    queryKey: monitorKeys.homeSummary(HOME_WINDOW_HOURS),
+    queryFn: () => once('summary', () => getMetricsSummary(HOME_WINDOW_HOURS)),
+  });
+  // A failed refresh keeps the tape already shown.
+  const tape = useQuery({
+    queryKey: monitorKeys.homeTape,
+    queryFn: () => once('tape', () => getGateTape()),
+  });
+  // Every 20 s a new read replaces one still under way, whose late answer
+  // would put an older tape back (an interval refetch would wait for it instead).
   useEffect(() => {
-    let active = true;
-    const update = (change: (current: HomeData) => HomeData) => {
-      if (active) setData(change);
-    };
-
-    const first = takeHomeRequests();
-    // The summary and the tape only decorate the board; the page stands without them.
-    first.summary.then(
-      (summary) => update((current) => ({ ...current, summary, summaryDone: true })),
-      () => update((current) => ({ ...current, summary: null, summaryDone: true })),
+    const timer = window.setInterval(
+      () => void queryClient.invalidateQueries({ queryKey: monitorKeys.homeTape }),
+      TAPE_REFRESH_MS,
     );
-    // A slow tape answer that a later request overtook would put an older tape back.
-    let tapeRequest = 0;
-    const loadTape = (answer: Promise<GateTapeItem[]> = getGateTape()) => {
-      const request = ++tapeRequest;
-      return answer.then(
-        (tape) => {
-          if (request === tapeRequest) update((current) => ({ ...current, tape: keepStable(current.tape, tape) }));
-        },
-        // A failed refresh keeps the tape already shown.
-        () => undefined,
-      );
-    };
-    void loadTape(first.tape);
+    return () => window.clearInterval(timer);
+  }, [queryClient]);
 
-    first.monitorsAndFeed.then(
-      ([monitors, feed]) => update((current) => ({ ...current, monitors, feed, failure: null })),
-      (error: unknown) => update((current) => ({ ...current, monitors: null, feed: null, failure: messageOf(error) })),
-    );
+  // A live alert means the day's developments changed: fetch them again
+  // quietly, keeping what is shown when nothing changed or the call fails.
+  useEffect(
+    () =>
+      onNotificationEvents(() => {
+        void queryClient.invalidateQueries({ queryKey: monitorKeys.homeBoard(HOME_WINDOW_HOURS) });
+        void queryClient.invalidateQueries({ queryKey: monitorKeys.homeTape });
+      }),
+    [queryClient],
+  );
 
-    // A live alert means the day's developments changed: fetch them again
-    // quietly, keeping what is shown when nothing changed or the call fails.
-    let feedRequest = 0;
-    const stopLive = onNotificationEvents(() => {
-      const request = ++feedRequest;
-      Promise.all([listMonitors(HOME_WINDOW_HOURS), getHomeFeed(HOME_WINDOW_HOURS)]).then(
-        ([monitors, feed]) => {
-          if (request !== feedRequest) return;
-          update((current) => ({
-            ...current,
-            monitors: keepStable(current.monitors, monitors),
-            feed: keepStable(current.feed, feed),
-            failure: null,
-          }));
-        },
-        () => undefined,
-      );
-      void loadTape();
-    });
-
-    const timer = window.setInterval(() => void loadTape(), TAPE_REFRESH_MS);
-    return () => {
-      active = false;
-      stopLive();
-      window.clearInterval(timer);
-    };
-  }, []);
-
-  return data;
+  const [monitors, feed] = board.data ?? [null, null];
+  return {
+    monitors,
+    feed,
+    summary: summary.data ?? null,
+    summaryDone: !summary.isPending,
+    tape: tape.data ?? NO_TAPE,
+    failure: board.isError && !board.data ? messageOf(board.error) : null,
+  };
 }

@@ -4,12 +4,12 @@ import { Link, useLocation, useSearchParams } from 'react-router-dom';
 import { MonitorQualityFeedbackDialog, type FeedbackInit } from '@/feedback';
 import { buttonClasses, cn, focusRing, useMediaQuery } from '@/kit';
 import { formatRelativeShort, translate, useTranslation } from '@/i18n';
+import { keepPreviousData, useQuery } from '@/query';
 import {
   createErrorMessageKey,
   decisionsPath,
   developmentsPath,
   evidencePath,
-  getCreateStatus,
   getMonitorIntelligence,
   isBaselineCatchingUp,
   isBriefIncomplete,
@@ -17,8 +17,7 @@ import {
   keepStable,
   listDevelopments,
   listGateDecisions,
-  listMonitors,
-  type DevelopmentRecord,
+  monitorKeys,
   type DevelopmentSort,
   type MonitorIntelligence,
   type MonitorRecord,
@@ -43,14 +42,15 @@ import { ReportCard } from '@/reports';
 import { briefWindowLabel, keyChanges, lastUpdatedTime, topKeywords } from './brief';
 import { BriefParagraph, ChangeTypeBanner, CreationHints, InitializingNotice } from './parts';
 import { paths } from '@/paths';
+import type { RunEffect } from './initialRun';
+import { INTELLIGENCE_QUERY, useInitialRun } from './useInitialRun';
 
-export const INTELLIGENCE_QUERY = '?recentHours=168&briefProfile=weekly_rolling';
-export const CREATION_POLL_MS = 1_200;
-export const INTELLIGENCE_POLL_MS = 10_000;
-export const INITIAL_RUN_MS = 180_000;
+export { CREATION_POLL_MS, INITIAL_RUN_MS, INTELLIGENCE_POLL_MS } from './initialRun';
+export { INTELLIGENCE_QUERY } from './useInitialRun';
 export const BRIEF_REFRESH_FAST_MS = 15_000;
 export const BRIEF_REFRESH_SLOW_MS = 60_000;
 const OVERVIEW_DEVELOPMENTS = 50;
+const NO_DEVELOPMENTS: never[] = [];
 
 export function overviewFeedbackInit(monitorId: string, sourceRequest = false): FeedbackInit {
   return {
@@ -139,11 +139,7 @@ function OverviewBody({ id }: { id: string }) {
   const row = rows?.find((r) => r.id === id);
   const [intelligence, setIntelligence] = useState<MonitorIntelligence | undefined>(undefined);
   const [pageError, setPageError] = useState<PageError>(null);
-  const [running, setRunning] = useState(true);
-  const [developments, setDevelopments] = useState<DevelopmentRecord[] | undefined>(undefined);
-  const [total, setTotal] = useState(0);
   const [sort, setSort] = useState<DevelopmentSort>('updated');
-  const [gateCount, setGateCount] = useState<number | undefined>(undefined);
   const [briefExpanded, setBriefExpanded] = useState(false);
   const [feedback, setFeedback] = useState<FeedbackInit | null>(null);
   // Below 1280 px the brief stands under the developments; a full list of
@@ -156,117 +152,21 @@ function OverviewBody({ id }: { id: string }) {
   });
 
   // The initial run: follows creation, then the first intelligence, for at most three minutes.
-  useEffect(() => {
-    let abandoned = false;
-    let timer: number | undefined;
-    const wait = (ms: number) =>
-      new Promise<void>((resolve) => {
-        timer = window.setTimeout(resolve, ms);
-      });
-    const deadline = Date.now() + INITIAL_RUN_MS;
-    const creationFailed = (code: unknown) =>
-      setPageError({ text: translate(createErrorMessageKey(code)), kind: 'creation' });
-    const findRow = () => rowsRef.current?.find((r) => r.id === id);
-    let lastReady: boolean | undefined;
-
-    const run = async () => {
-      while (!abandoned && Date.now() < deadline) {
-        let current = findRow();
-        const wasProcessing = current?.createStatus === 'processing';
-        if (wasProcessing) {
-          try {
-            const status = await getCreateStatus(id);
-            if (abandoned) return;
-            if (status.createStatus === 'failed') {
-              creationFailed(status.createError);
-              return;
-            }
-            setRows((previous) =>
-              previous?.map((r) =>
-                r.id === id ? { ...r, createStatus: status.createStatus, createStep: status.createStep } : r,
-              ),
-            );
-            if (status.createStatus === 'processing') {
-              await wait(CREATION_POLL_MS);
-              continue;
-            }
-          } catch {
-            if (abandoned) return;
-            await wait(CREATION_POLL_MS);
-            continue;
-          }
-        }
-        if (!current || wasProcessing) {
-          let list: MonitorRecord[];
-          try {
-            list = await listMonitors(168);
-          } catch {
-            return;
-          }
-          if (abandoned) return;
-          const kept = keepStable(rowsRef.current, list);
-          rowsRef.current = kept;
-          setRows(kept);
-          current = kept.find((r) => r.id === id);
-          if (current?.createStatus === 'processing') {
-            await wait(CREATION_POLL_MS);
-            continue;
-          }
-        }
-        if (current?.createStatus === 'failed') {
-          try {
-            const status = await getCreateStatus(id);
-            if (abandoned) return;
-            creationFailed(status.createError);
-          } catch {
-            if (!abandoned) creationFailed(undefined);
-          }
-          return;
-        }
-        if (!current) {
-          try {
-            const status = await getCreateStatus(id);
-            if (abandoned) return;
-            if (status.createStatus === 'failed') {
-              creationFailed(status.createError);
-              return;
-            }
-            if (status.createStatus === 'processing') {
-              await wait(CREATION_POLL_MS);
-              continue;
-            }
-          } catch {
-            if (!abandoned) setPageError({ text: translate('monitors.invalidId'), kind: 'invalid' });
-            return;
-          }
-        }
-        try {
-          const answer = await getMonitorIntelligence(id, INTELLIGENCE_QUERY);
-          if (abandoned) return;
-          if (answer?.monitorId === id) {
-            setIntelligence((previous) => keepStable(previous, answer));
-            lastReady = answer.intelligenceReady;
-            if (!isMonitorInitializing(current?.createStatus, answer.intelligenceReady)) return;
-          }
-        } catch (error) {
-          if (abandoned) return;
-          if (current?.createStatus === 'ready' && lastReady !== false) {
-            setPageError({ text: errorText(error, 'monitors.loadDetailFailed'), kind: 'detail' });
-            setIntelligence(undefined);
-            return;
-          }
-        }
-        await wait(INTELLIGENCE_POLL_MS);
+  const running = useInitialRun({
+    id,
+    rowsRef,
+    setRows,
+    onEffect: (effect: RunEffect) => {
+      if (effect.type === 'intelligence') setIntelligence((previous) => keepStable(previous, effect.answer));
+      else if (effect.type === 'creationFailed') {
+        setPageError({ text: translate(createErrorMessageKey(effect.code)), kind: 'creation' });
+      } else if (effect.type === 'invalid') setPageError({ text: translate('monitors.invalidId'), kind: 'invalid' });
+      else if (effect.type === 'detailFailed') {
+        setPageError({ text: errorText(effect.error, 'monitors.loadDetailFailed'), kind: 'detail' });
+        setIntelligence(undefined);
       }
-    };
-    void run().finally(() => {
-      if (!abandoned) setRunning(false);
-    });
-    return () => {
-      abandoned = true;
-      window.clearTimeout(timer);
-    };
-  }, [id, setRows]);
+    },
+  });
 
   const catchingUp = isBaselineCatchingUp(row?.baselineStatus);
   const briefIncomplete = isBriefIncomplete(intelligence);
@@ -276,70 +176,51 @@ function OverviewBody({ id }: { id: string }) {
   const settled = pageError?.kind === 'creation' || pageError?.kind === 'invalid';
   const gateShown = availableIntelTabs.includes('decisions');
 
+  const refreshing = !running && !settled;
+  const refreshMs = briefIncomplete || catchingUp ? BRIEF_REFRESH_FAST_MS : BRIEF_REFRESH_SLOW_MS;
+
   // Periodic refresh once the run has ended; failures are silent.
   useEffect(() => {
-    if (running || settled) return;
+    if (!refreshing) return;
     let alive = true;
-    const timer = window.setInterval(
-      async () => {
-        try {
-          const answer = await getMonitorIntelligence(id, INTELLIGENCE_QUERY);
-          if (alive && answer?.monitorId === id) {
-            setIntelligence((previous) => keepStable(previous, answer));
-            setPageError((previous) => (previous?.kind === 'detail' ? null : previous));
-          }
-        } catch {
-          // Silent by design: the next tick tries again.
+    const timer = window.setInterval(async () => {
+      try {
+        const answer = await getMonitorIntelligence(id, INTELLIGENCE_QUERY);
+        if (alive && answer?.monitorId === id) {
+          setIntelligence((previous) => keepStable(previous, answer));
+          setPageError((previous) => (previous?.kind === 'detail' ? null : previous));
         }
-        if (!catchingUp) return;
-        try {
-          const answer = await listDevelopments(id, {
-            recentHours: 2160,
-            pageSize: OVERVIEW_DEVELOPMENTS,
-            ...(sort === 'updated' ? { sort: 'updated' as const } : {}),
-          });
-          if (!alive) return;
-          setDevelopments((previous) => keepStable(previous, answer.items));
-          setTotal(answer.total);
-        } catch {
-          // Silent by design.
-        }
-      },
-      briefIncomplete || catchingUp ? BRIEF_REFRESH_FAST_MS : BRIEF_REFRESH_SLOW_MS,
-    );
+      } catch {
+        // Silent by design: the next tick tries again.
+      }
+    }, refreshMs);
     return () => {
       alive = false;
       window.clearInterval(timer);
     };
-  }, [id, running, settled, briefIncomplete, catchingUp, sort]);
+  }, [id, refreshing, refreshMs]);
 
-  useEffect(() => {
-    if (!intelligenceFor || initializing) return;
-    let alive = true;
-    listDevelopments(id, {
-      recentHours: 2160,
-      pageSize: OVERVIEW_DEVELOPMENTS,
-      ...(sort === 'updated' ? { sort: 'updated' as const } : {}),
-    }).then(
-      (answer) => {
-        if (!alive) return;
-        setDevelopments((previous) => keepStable(previous, answer.items));
-        setTotal(answer.total);
-      },
-      () => {
-        if (alive) setDevelopments((previous) => previous ?? []);
-      },
-    );
-    if (gateShown) {
-      listGateDecisions(id, { recentHours: 24, page: 1, pageSize: 1 }).then(
-        (answer) => alive && setGateCount(answer.total),
-        () => {},
-      );
-    }
-    return () => {
-      alive = false;
-    };
-  }, [id, initializing, intelligenceFor, sort, gateShown]);
+  // The developments follow the first intelligence; while the baseline catches
+  // up they renew with the brief, and a failed renewal keeps what is shown.
+  const developmentsQuery = useQuery({
+    queryKey: monitorKeys.overviewDevelopments(id, sort),
+    queryFn: () =>
+      listDevelopments(id, {
+        recentHours: 2160,
+        pageSize: OVERVIEW_DEVELOPMENTS,
+        ...(sort === 'updated' ? { sort: 'updated' as const } : {}),
+      }),
+    enabled: !!intelligenceFor && !initializing,
+    refetchInterval: refreshing && catchingUp ? refreshMs : false,
+    placeholderData: keepPreviousData,
+  });
+  const developments = developmentsQuery.data?.items ?? (developmentsQuery.isError ? NO_DEVELOPMENTS : undefined);
+  const total = developmentsQuery.data?.total ?? 0;
+  const gateCount = useQuery({
+    queryKey: monitorKeys.decisionsCount(id),
+    queryFn: async () => (await listGateDecisions(id, { recentHours: 24, page: 1, pageSize: 1 })).total,
+    enabled: !!intelligenceFor && !initializing && gateShown,
+  }).data;
 
   const changes = useMemo(() => keyChanges(developments), [developments]);
   const chips = useMemo(() => topKeywords(row?.entities, row?.keywords), [row?.entities, row?.keywords]);

@@ -2,6 +2,7 @@ import { act, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
 import { workspaceLayoutStore } from '@/layout';
+import { QueryProvider } from '@/query';
 import type { MonitorIntelligence, MonitorRecord } from '@/monitors/model';
 import { monitorRecord } from '@/test-fixtures';
 
@@ -43,14 +44,16 @@ function renderOverview(path: string) {
   // The overview compares the router's path with the browser's, as a page in a browser has them.
   window.history.replaceState(null, '', path);
   return render(
-    <MemoryRouter initialEntries={[path]}>
-      <Routes>
-        <Route element={<MonitorWorkspaceLayout />}>
-          <Route path="/app/monitors" element={<MonitorOverview />} />
-        </Route>
-      </Routes>
-      <Where />
-    </MemoryRouter>,
+    <QueryProvider>
+      <MemoryRouter initialEntries={[path]}>
+        <Routes>
+          <Route element={<MonitorWorkspaceLayout />}>
+            <Route path="/app/monitors" element={<MonitorOverview />} />
+          </Route>
+        </Routes>
+        <Where />
+      </MemoryRouter>
+    </QueryProvider>,
   );
 }
 

@@ -3,18 +3,19 @@ import { useEffect, useState } from 'react';
 import { useSearchParams } from 'react-router-dom';
 import { useTranslation } from '@/i18n';
 import { onNotificationEvents } from '@/notifications';
+import { keepPreviousData, pause, useQuery, useQueryClient } from '@/query';
 import {
   getDevelopmentByAlert,
   isBaselineCatchingUp,
-  keepStable,
   listDevelopments,
+  monitorKeys,
   type DevelopmentRecord,
   type DevelopmentSort,
 } from '@/monitors/model';
 import { baselineEmptyState, CatchingUpNote } from './BaselineNotes';
 import { useMonitorIntel } from './context';
 import { DevelopmentDrawer } from './DevelopmentDrawer';
-import { ListPager } from './ListPager';
+import { Pager } from '@/kit';
 import { notReadyKey } from './MonitorIntelLayout';
 import { errorText } from './MonitorWorkspaceLayout';
 import { NarrativeList } from './NarrativeList';
@@ -23,6 +24,27 @@ import { SortToggle } from './SortToggle';
 export const DEVELOPMENTS_PAGE_SIZE = 30;
 export const LOAD_PAUSE_MS = 150;
 export const CATCH_UP_REFRESH_MS = 15_000;
+
+async function loadDevelopments(
+  id: string,
+  page: number,
+  sort: DevelopmentSort,
+  alertId: string,
+): Promise<{ items: DevelopmentRecord[]; total: number; highlightedId: string | null }> {
+  const answer = await listDevelopments(id, {
+    page,
+    pageSize: DEVELOPMENTS_PAGE_SIZE,
+    recentHours: 2160,
+    ...(sort === 'updated' ? { sort: 'updated' as const } : {}),
+  });
+  if (!alertId || page !== 1) return { ...answer, highlightedId: null };
+  try {
+    const development = await getDevelopmentByAlert(id, alertId);
+    return { ...withHighlighted(answer, development), highlightedId: development.id };
+  } catch {
+    return { ...answer, highlightedId: null };
+  }
+}
 
 /** Puts the alert's development first unless the page already holds it. */
 export function withHighlighted(
@@ -63,70 +85,34 @@ function DevelopmentsTabBody() {
   const alertId = searchParams.get('alertId')?.trim() ?? '';
   const [page, setPage] = useState(1);
   const [sort, setSort] = useState<DevelopmentSort>('updated');
-  const [items, setItems] = useState<DevelopmentRecord[] | undefined>(undefined);
-  const [total, setTotal] = useState(0);
-  const [loading, setLoading] = useState(false);
-  const [error, setError] = useState('');
-  const [highlightedId, setHighlightedId] = useState<string | null>(null);
-  const [refresh, setRefresh] = useState(0);
   const [selected, setSelected] = useState<DevelopmentRecord | null>(null);
   const catchingUp = isBaselineCatchingUp(monitor?.baselineStatus);
+  const queryClient = useQueryClient();
 
-  // The development a live alert announces shows up in the open list.
+  // The development a live alert announces shows up in the open list; the
+  // list shown stays in place (and with it the scroll position) while it renews.
   useEffect(() => {
     if (!intelligenceReady) return;
-    return onNotificationEvents(() => setRefresh((n) => n + 1));
-  }, [intelligenceReady]);
+    return onNotificationEvents(() => void queryClient.invalidateQueries({ queryKey: monitorKeys.developments(id) }));
+  }, [intelligenceReady, queryClient, id]);
 
-  useEffect(() => {
-    if (!intelligenceReady || !catchingUp) return;
-    const timer = window.setInterval(() => setRefresh((n) => n + 1), CATCH_UP_REFRESH_MS);
-    return () => window.clearInterval(timer);
-  }, [intelligenceReady, catchingUp]);
-
-  useEffect(() => {
-    if (!intelligenceReady) return;
-    let alive = true;
-    const timer = window.setTimeout(async () => {
-      // Only the placeholder rows show while nothing is loaded; the pager waits either way.
-      setLoading(true);
-      setError('');
-      try {
-        const answer = await listDevelopments(id, {
-          page,
-          pageSize: DEVELOPMENTS_PAGE_SIZE,
-          recentHours: 2160,
-          ...(sort === 'updated' ? { sort: 'updated' as const } : {}),
-        });
-        let result = answer;
-        let highlight: string | null = null;
-        if (alertId && page === 1) {
-          try {
-            const development = await getDevelopmentByAlert(id, alertId);
-            highlight = development.id;
-            result = withHighlighted(answer, development);
-          } catch {
-            highlight = null;
-          }
-        }
-        if (!alive) return;
-        setHighlightedId(highlight);
-        setItems((current) => keepStable(current, result.items));
-        setTotal(result.total);
-      } catch (failure) {
-        if (!alive) return;
-        setError(errorText(failure));
-        setItems([]);
-        setTotal(0);
-      } finally {
-        if (alive) setLoading(false);
-      }
-    }, LOAD_PAUSE_MS);
-    return () => {
-      alive = false;
-      window.clearTimeout(timer);
-    };
-  }, [id, intelligenceReady, page, sort, alertId, refresh]);
+  const query = useQuery({
+    queryKey: monitorKeys.developmentsPage(id, page, sort, alertId),
+    queryFn: async ({ signal }) => {
+      await pause(LOAD_PAUSE_MS, signal);
+      return loadDevelopments(id, page, sort, alertId);
+    },
+    enabled: intelligenceReady,
+    refetchInterval: intelligenceReady && catchingUp ? CATCH_UP_REFRESH_MS : false,
+    // The rows of the last page stay until the next one arrives; only before
+    // the first answer do the placeholder rows show.
+    placeholderData: keepPreviousData,
+  });
+  const error = query.isError && !query.isFetching ? errorText(query.error) : '';
+  const items = query.isError ? [] : query.data?.items;
+  const total = query.isError ? 0 : (query.data?.total ?? 0);
+  const highlightedId = query.data?.highlightedId ?? null;
+  const loading = query.isFetching;
 
   const totalPages = Math.max(1, Math.ceil(total / DEVELOPMENTS_PAGE_SIZE));
   const notReady = intelligenceReady ? null : notReadyKey(monitor);
@@ -188,7 +174,7 @@ function DevelopmentsTabBody() {
         {body}
       </div>
       {!notReady && !error ? (
-        <ListPager
+        <Pager
           page={page}
           totalPages={totalPages}
           loading={loading}

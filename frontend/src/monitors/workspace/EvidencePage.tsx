@@ -1,7 +1,7 @@
 import { EvidenceTab } from '@/feed';
 import { useTranslation } from '@/i18n';
 import { useMonitorIntel } from './context';
-import { ListPager } from './ListPager';
+import { Pager } from '@/kit';
 import { notReadyKey } from './MonitorIntelLayout';
 
 /** The Evidence tab inside the tab frame: the frame's monitor, window and pager around the feed area's list. */
@@ -16,7 +16,7 @@ export function EvidencePage() {
       notReadyText={notReady ? t(notReady) : ''}
       recentHours={recentHours}
       timeZone={viewerTz}
-      renderPager={(pager) => <ListPager {...pager} />}
+      renderPager={(pager) => <Pager {...pager} />}
     />
   );
 }

@@ -9,10 +9,11 @@ import {
   evidencePath,
   getMonitor,
   isBaselineCatchingUp,
-  keepStable,
+  monitorKeys,
   monitorOverviewPath,
   type MonitorRecord,
 } from '@/monitors/model';
+import { useQuery } from '@/query';
 import { MonitorIntelContext, type DecisionFilterBar, type MonitorIntelValue } from './context';
 import { rememberMonitorId } from './frameLink';
 import { useViewerTz, useWideLayout } from './hooks';
@@ -44,12 +45,6 @@ export function notReadyKey(monitor: MonitorRecord | undefined): TranslationKey 
   return null;
 }
 
-interface LoadedMonitor {
-  id: string;
-  monitor?: MonitorRecord;
-  error: string;
-}
-
 export function MonitorIntelLayout({ tabs = availableIntelTabs }: { tabs?: readonly IntelTab[] }) {
   const { id = '' } = useParams();
   const { t } = useTranslation();
@@ -57,52 +52,29 @@ export function MonitorIntelLayout({ tabs = availableIntelTabs }: { tabs?: reado
   const navigate = useNavigate();
   const viewerTz = useViewerTz();
   const wide = useWideLayout();
-  const [loaded, setLoaded] = useState<LoadedMonitor>({ id: '', error: '' });
   const [filterBar, setDecisionFilterBar] = useState<DecisionFilterBar | null>(null);
   const tab = intelTabOf(location.pathname);
 
   // The record belongs to the id it was loaded for; one for another id is never shown.
-  const current = loaded.id === id ? loaded : { id, error: '' };
-  const monitor = current.monitor;
-
-  useEffect(() => {
-    if (!id) return;
-    let alive = true;
-    getMonitor(id).then(
-      (record) => alive && setLoaded({ id, monitor: record, error: '' }),
-      (error: unknown) =>
-        alive &&
-        setLoaded({
-          id,
-          // The service answers 404 for a monitor that does not exist or is not the user's.
-          error: error instanceof ApiError && error.status === 404 ? translate('monitors.invalidId') : errorText(error),
-        }),
-    );
-    return () => {
-      alive = false;
-    };
-  }, [id]);
-
-  const catchingUp = isBaselineCatchingUp(monitor?.baselineStatus);
-  useEffect(() => {
-    if (!id || !catchingUp) return;
-    let alive = true;
-    const timer = window.setInterval(() => {
-      getMonitor(id).then(
-        (record) => {
-          if (!alive) return;
-          setLoaded((previous) =>
-            previous.id === id ? { id, monitor: keepStable(previous.monitor, record), error: '' } : previous,
-          );
-        },
-        () => {},
-      );
-    }, MONITOR_REFRESH_MS);
-    return () => {
-      alive = false;
-      window.clearInterval(timer);
-    };
-  }, [id, catchingUp]);
+  // While the baseline catches up it is read again now and then; those reads fail silently.
+  const query = useQuery({
+    queryKey: monitorKeys.detail(id),
+    queryFn: () => getMonitor(id),
+    enabled: !!id,
+    refetchInterval: (current) =>
+      isBaselineCatchingUp(current.state.data?.baselineStatus) ? MONITOR_REFRESH_MS : false,
+  });
+  const monitor = query.data;
+  const loadError = query.error;
+  const current = {
+    error:
+      loadError && !monitor
+        ? // The service answers 404 for a monitor that does not exist or is not the user's.
+          loadError instanceof ApiError && loadError.status === 404
+          ? translate('monitors.invalidId')
+          : errorText(loadError)
+        : '',
+  };
 
   useEffect(() => {
     if (id) rememberMonitorId(id);

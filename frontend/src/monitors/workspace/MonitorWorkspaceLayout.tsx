@@ -1,8 +1,9 @@
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useMemo, type Dispatch, type SetStateAction } from 'react';
 import { Outlet, useLocation, useNavigate, useSearchParams } from 'react-router-dom';
 import { ApiError } from '@/api';
 import { translate } from '@/i18n';
-import { keepStable, listMonitors, monitorOverviewPath, type MonitorRecord } from '@/monitors/model';
+import { listMonitors, monitorKeys, monitorOverviewPath, type MonitorRecord } from '@/monitors/model';
+import { useQuery, useQueryClient } from '@/query';
 import { WorkspaceContext, type WorkspaceContextValue } from './context';
 import { useViewerTz, useWideLayout } from './hooks';
 import { MonitorSwitcher } from './MonitorSwitcher';
@@ -11,6 +12,7 @@ import { TopicList } from './TopicList';
 
 export const LIST_REFRESH_MS = 60_000;
 const LIST_HOURS = 168;
+const NO_ROWS: MonitorRecord[] = [];
 
 export function errorText(error: unknown, fallback: Parameters<typeof translate>[0] = 'common.loadFailed'): string {
   return error instanceof ApiError && error.message ? error.message : translate(fallback);
@@ -18,40 +20,29 @@ export function errorText(error: unknown, fallback: Parameters<typeof translate>
 
 /** Keeps the user's monitors beside the overview and the tab pages of one monitor. */
 export function MonitorWorkspaceLayout() {
-  const [rows, setRows] = useState<MonitorRecord[] | undefined>(undefined);
-  const [listLoading, setListLoading] = useState(true);
-  const [listError, setListError] = useState('');
+  const queryClient = useQueryClient();
+  // Renewed every minute; only the first answer's failure is shown, later ones keep the list as it was.
+  const query = useQuery({
+    queryKey: monitorKeys.list(LIST_HOURS),
+    queryFn: () => listMonitors(LIST_HOURS),
+    refetchInterval: LIST_REFRESH_MS,
+  });
+  const rows = query.data ?? (query.isError ? NO_ROWS : undefined);
+  const listLoading = query.isPending;
+  const listError = query.isError && query.data === undefined ? errorText(query.error) : '';
+  // Screens inside the workspace write what they learn (a creation step) into the same list.
+  const setRows = useCallback<Dispatch<SetStateAction<MonitorRecord[] | undefined>>>(
+    (next) =>
+      queryClient.setQueryData<MonitorRecord[]>(monitorKeys.list(LIST_HOURS), (previous) =>
+        typeof next === 'function' ? next(previous) : next,
+      ),
+    [queryClient],
+  );
   const location = useLocation();
   const navigate = useNavigate();
   const [searchParams, setSearchParams] = useSearchParams();
   const wide = useWideLayout();
   const viewerTz = useViewerTz();
-
-  useEffect(() => {
-    let alive = true;
-    let first = true;
-    const load = async () => {
-      try {
-        const answer = await listMonitors(LIST_HOURS);
-        if (!alive) return;
-        setRows((previous) => keepStable(previous, answer));
-        setListError('');
-      } catch (error) {
-        if (!alive || !first) return;
-        setListError(errorText(error));
-        setRows((previous) => previous ?? []);
-      } finally {
-        if (alive && first) setListLoading(false);
-        first = false;
-      }
-    };
-    void load();
-    const timer = window.setInterval(() => void load(), LIST_REFRESH_MS);
-    return () => {
-      alive = false;
-      window.clearInterval(timer);
-    };
-  }, []);
 
   const routeId = routeMonitorId(location.pathname);
   const currentId = routeId ?? searchParams.get('monitor');
@@ -77,7 +68,7 @@ export function MonitorWorkspaceLayout() {
 
   const context = useMemo<WorkspaceContextValue>(
     () => ({ rows, setRows, listLoading, listError }),
-    [rows, listLoading, listError],
+    [rows, setRows, listLoading, listError],
   );
 
   return (

@@ -6,7 +6,6 @@ export { NarrativeList, developmentBadge, type NarrativeListProps } from './Narr
 export { DevelopmentDrawer, type DevelopmentDrawerProps } from './DevelopmentDrawer';
 export { PagePanel, type PagePanelProps } from './PagePanel';
 export { MonitorHeaderActions } from './headerActions';
-export { ListPager, type ListPagerProps } from './ListPager';
 export { TopicSpine, spineCharacter, type TopicSpineProps } from './TopicSpine';
 export { SortToggle } from './SortToggle';
 export { baselineEmptyState, CatchingUpNote } from './BaselineNotes';

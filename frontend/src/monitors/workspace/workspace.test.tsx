@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
 import { runCommand } from '@/layout';
+import { QueryProvider } from '@/query';
 import type { DevelopmentRecord, MonitorRecord } from '@/monitors/model';
 import { monitorRecord } from '@/test-fixtures';
 
@@ -40,18 +41,20 @@ function Where() {
 
 function renderWorkspace(path: string) {
   return render(
-    <MemoryRouter initialEntries={[path]}>
-      <Routes>
-        <Route element={<MonitorWorkspaceLayout />}>
-          <Route path="/app/monitors" element={<p>overview</p>} />
-          <Route path="/app/monitors/:id" element={<MonitorIntelLayout />}>
-            <Route path="developments" element={<DevelopmentsTab />} />
-            <Route path="decisions" element={<p>gate</p>} />
+    <QueryProvider>
+      <MemoryRouter initialEntries={[path]}>
+        <Routes>
+          <Route element={<MonitorWorkspaceLayout />}>
+            <Route path="/app/monitors" element={<p>overview</p>} />
+            <Route path="/app/monitors/:id" element={<MonitorIntelLayout />}>
+              <Route path="developments" element={<DevelopmentsTab />} />
+              <Route path="decisions" element={<p>gate</p>} />
+            </Route>
           </Route>
-        </Route>
-      </Routes>
-      <Where />
-    </MemoryRouter>,
+        </Routes>
+        <Where />
+      </MemoryRouter>
+    </QueryProvider>,
   );
 }
 
@@ -295,22 +298,24 @@ describe('NarrativeList and DevelopmentDrawer', () => {
 
   it('lists updates oldest first, unreadable times first, and numbers the evidence', () => {
     render(
-      <DevelopmentDrawer
-        open
-        onClose={() => {}}
-        monitorId="m"
-        monitorTitle="M"
-        viewerTz={zone}
-        development={development('x', {
-          primarySourceDisplayName: ' Wire ',
-          evidenceItemIds: ['f1', 'f2'],
-          updates: [
-            { at: '2026-03-02T01:00:00Z', title: 'second', feedItemId: 'f2' },
-            { at: 'garbage', title: '  ' },
-            { at: '2026-03-01T01:00:00Z', title: 'first' },
-          ],
-        })}
-      />,
+      <QueryProvider>
+        <DevelopmentDrawer
+          open
+          onClose={() => {}}
+          monitorId="m"
+          monitorTitle="M"
+          viewerTz={zone}
+          development={development('x', {
+            primarySourceDisplayName: ' Wire ',
+            evidenceItemIds: ['f1', 'f2'],
+            updates: [
+              { at: '2026-03-02T01:00:00Z', title: 'second', feedItemId: 'f2' },
+              { at: 'garbage', title: '  ' },
+              { at: '2026-03-01T01:00:00Z', title: 'first' },
+            ],
+          })}
+        />
+      </QueryProvider>,
     );
     const drawer = screen.getByRole('dialog');
     expect(within(drawer).getByText('2 items · Wire')).toBeInTheDocument();

@@ -1,7 +1,7 @@
-import { Button } from '@/kit';
+import { Button } from './Button';
 import { useTranslation } from '@/i18n';
 
-export interface ListPagerProps {
+export interface PagerProps {
   page: number;
   totalPages: number;
   loading: boolean;
@@ -9,7 +9,8 @@ export interface ListPagerProps {
   onNext: () => void;
 }
 
-export function ListPager({ page, totalPages, loading, onPrev, onNext }: ListPagerProps) {
+/** Previous / page of total / Next under a list; hidden while everything fits on one page. */
+export function Pager({ page, totalPages, loading, onPrev, onNext }: PagerProps) {
   const { t } = useTranslation();
   if (totalPages <= 1) return null;
   return (

@@ -1,0 +1,12 @@
+// Server data for the signed-in screens: one query client per frame with the
+// shared loading rules. Screens ask through their area's api functions and
+// keep their query keys in one place per area.
+export { QueryProvider, createQueryClient } from './client';
+export { pause } from './pause';
+export {
+  keepPreviousData,
+  useQuery,
+  useQueryClient,
+  type QueryClient,
+  type UseQueryResult,
+} from '@tanstack/react-query';
