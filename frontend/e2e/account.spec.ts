@@ -204,6 +204,7 @@ test.describe('signing in', () => {
     await expect(banner).toContainText(`Viewing as ${account.email}`);
     // The landing screen is another area's; check the banner on a screen of this one.
     await page.getByRole('link', { name: 'Community' }).click();
+    await expect(page.getByRole('heading', { level: 1, name: 'Community' })).toBeVisible();
     await expect(banner).toBeVisible();
     await checkA11y();
     await banner.getByRole('button', { name: 'End session' }).click();
