@@ -10,6 +10,7 @@ export const monitorKeys = {
   monitor: (id: string) => ['monitors', id] as const,
   detail: (id: string) => ['monitors', id, 'detail'] as const,
   intelligence: (id: string) => ['monitors', id, 'intelligence'] as const,
+  intelligenceRefresh: (id: string) => ['monitors', id, 'intelligence', 'refresh'] as const,
   developments: (id: string) => ['monitors', id, 'developments'] as const,
   developmentsPage: (id: string, page: number, sort: DevelopmentSort, alertId: string) =>
     ['monitors', id, 'developments', { page, sort, alertId }] as const,
