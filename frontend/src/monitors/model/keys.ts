@@ -7,6 +7,7 @@ import type { DevelopmentSort } from './types';
 export const monitorKeys = {
   all: ['monitors'] as const,
   list: (recentHours: number) => ['monitors', 'list', recentHours] as const,
+  officialCatalogue: ['monitors', 'official'] as const,
   monitor: (id: string) => ['monitors', id] as const,
   detail: (id: string) => ['monitors', id, 'detail'] as const,
   intelligence: (id: string) => ['monitors', id, 'intelligence'] as const,
