@@ -12,9 +12,11 @@ import {
   type Language,
 } from '@/i18n';
 import { Button, Field, Select, TextInput } from '@/kit';
+import { useQuery, useQueryClient } from '@/query';
 import { sessionStore, useSession } from '@/session';
 import { changePassword, loadProfile, saveProfile } from './api';
 import { failureText } from './failure';
+import { accountKeys } from './keys';
 import { EmailBindForm, PhoneBindForm, type BoundFields } from './ProfileBindForms';
 import { ProfileDesktopSection } from './ProfileDesktopSection';
 import {
@@ -210,30 +212,28 @@ export function ProfilePage() {
   const [saving, setSaving] = useState(false);
   const [notices, setNotices] = useState<Notices>(CLEAR);
 
+  // The loaded profile fills the form once. A cached one from an earlier
+  // visit waits for the renewed answer; it fills the form only if that fails.
+  const queryClient = useQueryClient();
+  const loaded = useQuery({ queryKey: accountKeys.profile, queryFn: loadProfile });
+  const [filledFrom, setFilledFrom] = useState<ProfileRecord | null>(null);
+  if (filledFrom === null && loaded.data && !loaded.isFetching) {
+    setFilledFrom(loaded.data);
+    setProfile(loaded.data);
+    setEditedState(editedFrom(loaded.data));
+  }
   useEffect(() => {
-    let live = true;
-    loadProfile()
-      .then((loaded) => {
-        if (!live) return;
-        const next = editedFrom(loaded);
-        setProfile(loaded);
-        setEditedState(next);
-        void setLanguage(next.language);
-        sessionStore.getState().patchUser({
-          username: loaded.username ?? '',
-          email: loaded.email,
-          phone: loaded.phone,
-          timeZone: resolveTimeZone(loaded.timeZone),
-          locale: next.language,
-        });
-      })
-      .catch(() => {
-        // The page stays usable with the session's values.
-      });
-    return () => {
-      live = false;
-    };
-  }, []);
+    if (!filledFrom) return;
+    const language = editedFrom(filledFrom).language;
+    void setLanguage(language);
+    sessionStore.getState().patchUser({
+      username: filledFrom.username ?? '',
+      email: filledFrom.email,
+      phone: filledFrom.phone,
+      timeZone: resolveTimeZone(filledFrom.timeZone),
+      locale: language,
+    });
+  }, [filledFrom]);
 
   const shown = {
     username: profile?.username || sessionUser?.username || '',
@@ -272,6 +272,7 @@ export function ProfilePage() {
         locale: edited.language,
       });
       const next = editedFrom(answer);
+      queryClient.setQueryData(accountKeys.profile, answer);
       setProfile(answer);
       setEditedState(next);
       await setLanguage(next.language);
@@ -290,12 +291,14 @@ export function ProfilePage() {
   }
 
   function bound(fields: BoundFields) {
-    setProfile((current) => ({
+    const withBound = (current: ProfileRecord | null | undefined): ProfileRecord => ({
       ...(current ?? {}),
       email: fields.email,
       phone: fields.phone,
       username: fields.username,
-    }));
+    });
+    setProfile(withBound);
+    queryClient.setQueryData<ProfileRecord>(accountKeys.profile, (cached) => cached && withBound(cached));
   }
 
   const languageLabel = PROFILE_LANGUAGES.find((option) => option.value === edited.language)?.labelKey;

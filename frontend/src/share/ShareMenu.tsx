@@ -3,7 +3,8 @@ import { useCallback, useEffect, useId, useLayoutEffect, useRef, useState, type 
 import { createPortal } from 'react-dom';
 import { resolveTimeZone, translate, useTranslation } from '@/i18n';
 import { IconButton, cn, focusRing, noticeStore, useEscape, useMediaQuery, useScrollLock } from '@/kit';
-import { getMonitorIntelligence, listDevelopments, type MonitorIntelligence } from '@/monitors/model';
+import { getMonitorIntelligence, listDevelopments, monitorKeys, type MonitorIntelligence } from '@/monitors/model';
+import { useQuery, useQueryClient } from '@/query';
 import { absoluteReportUrl, reportLanguage } from '@/reports';
 import { useSession } from '@/session';
 import { recentDevelopmentsShareModel, weeklyBriefShareModel } from './model';
@@ -40,11 +41,6 @@ async function copyText(text: string): Promise<boolean> {
   }
 }
 
-interface Kept {
-  id: string;
-  intelligence: MonitorIntelligence | null;
-}
-
 export interface ShareMenuProps {
   monitorId: string | null | undefined;
   monitorTitle: string;
@@ -74,7 +70,6 @@ export function ShareMenu({ monitorId, monitorTitle, publicReportSlug }: ShareMe
   const [open, setOpen] = useState(false);
   const [busy, setBusyState] = useState(false);
   const busyRef = useRef(false);
-  const [kept, setKept] = useState<Kept | null>(null);
   const [placement, setPlacement] = useState<MenuPlacement | null>(null);
   const buttonRef = useRef<HTMLButtonElement>(null);
   const menuRef = useRef<HTMLDivElement>(null);
@@ -87,15 +82,16 @@ export function ShareMenu({ monitorId, monitorTitle, publicReportSlug }: ShareMe
     setBusyState(value);
   };
 
-  const requestIntelligence = useCallback(() => {
-    const forId = id;
-    const request = getMonitorIntelligence(forId, SHARE_INTELLIGENCE_QUERY);
-    request.then(
-      (intelligence) => setKept({ id: forId, intelligence }),
-      () => setKept({ id: forId, intelligence: null }),
-    );
-    return request;
-  }, [id]);
+  // The brief is asked afresh each time the menu opens, so the weekly-brief
+  // entry can be disabled before the user picks it when there is none.
+  const queryClient = useQueryClient();
+  const intelligenceQuery = {
+    queryKey: monitorKeys.shareIntelligence(id),
+    queryFn: () => getMonitorIntelligence(id, SHARE_INTELLIGENCE_QUERY),
+  };
+  const intelligence = useQuery({ ...intelligenceQuery, enabled: open && id !== '' });
+  // A failed load keeps nothing: picking the brief then asks again.
+  const keptIntelligence = intelligence.isError ? null : (intelligence.data ?? null);
 
   const close = () => {
     if (!busyRef.current) setOpen(false);
@@ -108,7 +104,6 @@ export function ShareMenu({ monitorId, monitorTitle, publicReportSlug }: ShareMe
     }
     setPlacement(null);
     setOpen(true);
-    if (id) void requestIntelligence().catch(() => {});
   };
 
   const place = useCallback(() => {
@@ -155,7 +150,6 @@ export function ShareMenu({ monitorId, monitorTitle, publicReportSlug }: ShareMe
 
   if (!monitorId) return null;
 
-  const keptIntelligence = kept?.id === id ? kept.intelligence : null;
   const briefEmpty = keptIntelligence !== null && (keptIntelligence.weeklyBrief ?? []).length === 0;
 
   const shareRecent = async () => {
@@ -183,12 +177,12 @@ export function ShareMenu({ monitorId, monitorTitle, publicReportSlug }: ShareMe
     if (busyRef.current) return;
     setBusy(true);
     try {
-      const intelligence = keptIntelligence ?? (await requestIntelligence());
-      if ((intelligence.weeklyBrief ?? []).length === 0) {
+      const brief = keptIntelligence ?? (await queryClient.fetchQuery<MonitorIntelligence>(intelligenceQuery));
+      if ((brief.weeklyBrief ?? []).length === 0) {
         noticeStore.getState().info(translate('share.emptyBrief'));
         return;
       }
-      const model = weeklyBriefShareModel(monitorTitle, intelligence, timeZone);
+      const model = weeklyBriefShareModel(monitorTitle, brief, timeZone);
       setOpen(false);
       await shareModel(model);
     } catch (error) {

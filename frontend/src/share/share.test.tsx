@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { noticeStore } from '@/kit';
+import { QueryProvider } from '@/query';
 import type { DevelopmentRecord } from '@/monitors/model';
 
 const api = vi.hoisted(() => ({ listDevelopments: vi.fn(), getMonitorIntelligence: vi.fn() }));
@@ -153,7 +154,7 @@ describe('preview inside the shell', () => {
 describe('share menu', () => {
   it('offers no report link without a slug and keeps the menu open when there is nothing to share', async () => {
     api.listDevelopments.mockResolvedValue({ items: [], total: 0 });
-    render(<ShareMenu monitorId="m1" monitorTitle="Chips" publicReportSlug="  " />);
+    render(<ShareMenu monitorId="m1" monitorTitle="Chips" publicReportSlug="  " />, { wrapper: QueryProvider });
     fireEvent.click(await screen.findByRole('button', { name: 'Share' }));
     expect(screen.getByRole('button', { name: 'Share' })).toHaveAttribute('aria-expanded', 'true');
     expect(screen.getAllByRole('menuitem').map((item) => item.textContent)).toEqual([
@@ -172,7 +173,7 @@ describe('share menu', () => {
   it('disables the weekly brief once an empty brief arrived, and previews the last five', async () => {
     api.getMonitorIntelligence.mockResolvedValue({ monitorId: 'm1', intelligenceReady: true, weeklyBrief: [] });
     api.listDevelopments.mockResolvedValue({ items: ['a', 'b', 'c', 'd', 'e', 'f'].map(development), total: 6 });
-    render(<ShareMenu monitorId="m1" monitorTitle="Chips" publicReportSlug="chips" />);
+    render(<ShareMenu monitorId="m1" monitorTitle="Chips" publicReportSlug="chips" />, { wrapper: QueryProvider });
     fireEvent.click(await screen.findByRole('button', { name: 'Share' }));
     await waitFor(() => expect(screen.getByRole('menuitem', { name: 'Weekly brief' })).toBeDisabled());
     fireEvent.click(screen.getByRole('menuitem', { name: 'Last 5 developments' }));
@@ -181,10 +182,28 @@ describe('share menu', () => {
     expect(document.querySelectorAll('[data-share-row]')).toHaveLength(5);
   });
 
+  it('asks for the brief again when it is picked after the load on opening failed', async () => {
+    api.getMonitorIntelligence.mockClear();
+    api.getMonitorIntelligence.mockRejectedValueOnce(new Error('service down')).mockResolvedValue({
+      monitorId: 'm1',
+      intelligenceReady: true,
+      weeklyBrief: ['Rules tightened'],
+      briefMeta: { runId: 'r1', completedAt: '2026-03-04T10:00:00Z', periodKey: 'weekly:168h' },
+    });
+    render(<ShareMenu monitorId="m1" monitorTitle="Chips" />, { wrapper: QueryProvider });
+    fireEvent.click(await screen.findByRole('button', { name: 'Share' }));
+    await waitFor(() => expect(api.getMonitorIntelligence).toHaveBeenCalledTimes(1));
+    const brief = screen.getByRole('menuitem', { name: 'Weekly brief' });
+    await waitFor(() => expect(brief).toBeEnabled());
+    fireEvent.click(brief);
+    await screen.findByRole('dialog', { name: 'Share preview' });
+    expect(api.getMonitorIntelligence).toHaveBeenCalledTimes(2);
+  });
+
   it('copies the absolute report address', async () => {
     const writeText = vi.fn().mockResolvedValue(undefined);
     Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
-    render(<ShareMenu monitorId="m1" monitorTitle="Chips" publicReportSlug=" a/b " />);
+    render(<ShareMenu monitorId="m1" monitorTitle="Chips" publicReportSlug=" a/b " />, { wrapper: QueryProvider });
     fireEvent.click(await screen.findByRole('button', { name: 'Share' }));
     fireEvent.click(screen.getByRole('menuitem', { name: 'Copy topic report link' }));
     await waitFor(() => expect(noticeStore.getState().notice?.message).toBe('Topic report link copied'));
@@ -193,7 +212,7 @@ describe('share menu', () => {
   });
 
   it('renders nothing without a monitor id', () => {
-    const { container } = render(<ShareMenu monitorId="" monitorTitle="" />);
+    const { container } = render(<ShareMenu monitorId="" monitorTitle="" />, { wrapper: QueryProvider });
     expect(container).toBeEmptyDOMElement();
   });
 });

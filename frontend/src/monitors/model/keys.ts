@@ -7,9 +7,12 @@ import type { DevelopmentSort } from './types';
 export const monitorKeys = {
   all: ['monitors'] as const,
   list: (recentHours: number) => ['monitors', 'list', recentHours] as const,
+  officialCatalogue: ['monitors', 'official'] as const,
   monitor: (id: string) => ['monitors', id] as const,
   detail: (id: string) => ['monitors', id, 'detail'] as const,
   intelligence: (id: string) => ['monitors', id, 'intelligence'] as const,
+  intelligenceRefresh: (id: string) => ['monitors', id, 'intelligence', 'refresh'] as const,
+  shareIntelligence: (id: string) => ['monitors', id, 'intelligence', 'share'] as const,
   developments: (id: string) => ['monitors', id, 'developments'] as const,
   developmentsPage: (id: string, page: number, sort: DevelopmentSort, alertId: string) =>
     ['monitors', id, 'developments', { page, sort, alertId }] as const,

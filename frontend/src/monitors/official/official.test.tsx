@@ -4,6 +4,7 @@ import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
 import { ApiError } from '@/api';
 import { ONBOARDING_SKIP_PREFIX } from '@/onboarding';
 import { noticeStore } from '@/kit';
+import { QueryProvider } from '@/query';
 import type { OfficialMonitorEntry } from '@/monitors/model';
 import { sessionStore } from '@/session';
 
@@ -227,9 +228,11 @@ describe('OfficialOnboardingPage', () => {
 function CatalogHarness({
   setError,
   reloadMonitors,
+  reloadable = false,
 }: {
   setError: (m: string | null) => void;
   reloadMonitors: () => void;
+  reloadable?: boolean;
 }) {
   const catalog = useOfficialCatalog({ setError, reloadMonitors });
   return (
@@ -243,6 +246,11 @@ function CatalogHarness({
         onShuffle={catalog.shuffle}
         total={catalog.entries.length}
       />
+      {reloadable ? (
+        <button type="button" onClick={catalog.reload}>
+          Reload catalogue
+        </button>
+      ) : null}
     </MemoryRouter>
   );
 }
@@ -260,7 +268,7 @@ describe('OfficialCatalog with its subscribe handler', () => {
     api.subscribeOfficialMonitor.mockReturnValue(new Promise((resolve) => (answer = resolve)));
     const setError = vi.fn();
     const reloadMonitors = vi.fn();
-    render(<CatalogHarness setError={setError} reloadMonitors={reloadMonitors} />);
+    render(<CatalogHarness setError={setError} reloadMonitors={reloadMonitors} />, { wrapper: QueryProvider });
     await screen.findByText('Topic 1');
     expect(screen.queryByRole('button', { name: 'Show another set' })).toBeNull();
 
@@ -289,7 +297,7 @@ describe('OfficialCatalog with its subscribe handler', () => {
     api.subscribeOfficialMonitor.mockRejectedValue(failure);
     const setError = vi.fn();
     const reloadMonitors = vi.fn();
-    render(<CatalogHarness setError={setError} reloadMonitors={reloadMonitors} />);
+    render(<CatalogHarness setError={setError} reloadMonitors={reloadMonitors} />, { wrapper: QueryProvider });
     await screen.findByText('Topic 2');
     fireEvent.click(within(rowOf('Topic 2')).getByRole('button', { name: 'Subscribe' }));
     await waitFor(() => expect(setError).toHaveBeenLastCalledWith(text));
@@ -297,10 +305,29 @@ describe('OfficialCatalog with its subscribe handler', () => {
     expect(reloadMonitors).not.toHaveBeenCalled();
   });
 
+  it('keeps the shown set through a subscription and starts over with a reload', async () => {
+    api.listOfficialMonitors.mockResolvedValue(entries(16));
+    api.subscribeOfficialMonitor.mockResolvedValue({ subscribedAt: '2026-12-16T08:00:00Z', muted: false });
+    render(<CatalogHarness setError={vi.fn()} reloadMonitors={vi.fn()} reloadable />, { wrapper: QueryProvider });
+    await screen.findByText('Topic 1');
+    fireEvent.click(screen.getByRole('button', { name: 'Show another set' }));
+    expect(screen.queryByText('Topic 1')).toBeNull();
+
+    fireEvent.click(within(rowOf('Topic 9')).getByRole('button', { name: 'Subscribe' }));
+    expect(await within(rowOf('Topic 9')).findByRole('link', { name: 'Open' })).toBeInTheDocument();
+    expect(screen.queryByText('Topic 1')).toBeNull();
+
+    fireEvent.click(screen.getByRole('button', { name: 'Reload catalogue' }));
+    expect(await screen.findByText('Topic 1')).toBeInTheDocument();
+    expect(api.listOfficialMonitors).toHaveBeenCalledTimes(2);
+  });
+
   it('shows placeholders while loading and nothing once the catalogue is empty or failed', async () => {
     let fail!: (error: Error) => void;
     api.listOfficialMonitors.mockReturnValue(new Promise((_, reject) => (fail = reject)));
-    const { container } = render(<CatalogHarness setError={vi.fn()} reloadMonitors={vi.fn()} />);
+    const { container } = render(<CatalogHarness setError={vi.fn()} reloadMonitors={vi.fn()} />, {
+      wrapper: QueryProvider,
+    });
     expect(screen.getByRole('heading', { name: 'Hot topics' })).toBeInTheDocument();
     expect(container.querySelectorAll('li')).toHaveLength(8);
     await act(async () => fail(new ApiError('down', 503)));

@@ -1,7 +1,15 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { translate } from '@/i18n';
-import { listOfficialMonitors, subscribeOfficialMonitor, type OfficialMonitorEntry } from '@/monitors/model';
+import {
+  listOfficialMonitors,
+  monitorKeys,
+  subscribeOfficialMonitor,
+  type OfficialMonitorEntry,
+} from '@/monitors/model';
+import { useQuery, useQueryClient } from '@/query';
 import { canShuffle, OFFICIAL_WINDOW_SIZE, officialWindow } from './selection';
+
+const NO_ENTRIES: OfficialMonitorEntry[] = [];
 
 export interface OfficialCatalogOptions {
   /** The page's error line: cleared when a subscription starts, set when it fails. */
@@ -23,13 +31,31 @@ export interface OfficialCatalogState {
   reload: () => void;
 }
 
+// Each answer of the catalogue carries the number of its load, so the window
+// starts over with a new load and not with a subscription written into it.
+let loads = 0;
+
+interface Catalogue {
+  load: number;
+  entries: OfficialMonitorEntry[];
+}
+
 /** The catalogue's state for the page that shows it, with its subscribe handler. */
 export function useOfficialCatalog({ setError, reloadMonitors }: OfficialCatalogOptions): OfficialCatalogState {
-  const [entries, setEntries] = useState<OfficialMonitorEntry[]>([]);
-  const [loading, setLoading] = useState(true);
-  const [offset, setOffset] = useState(0);
+  const queryClient = useQueryClient();
+  const catalogue = useQuery({
+    queryKey: monitorKeys.officialCatalogue,
+    // A failed catalogue is simply not shown; the page reports nothing for it.
+    queryFn: async (): Promise<Catalogue> => ({
+      load: ++loads,
+      entries: await listOfficialMonitors().catch(() => [] as OfficialMonitorEntry[]),
+    }),
+  });
+  const entries = catalogue.data?.entries ?? NO_ENTRIES;
+  const load = catalogue.data?.load ?? 0;
+  const [shownWindow, setShownWindow] = useState({ load: 0, offset: 0 });
+  const offset = shownWindow.load === load ? shownWindow.offset : 0;
   const [inFlightId, setInFlightId] = useState<string | null>(null);
-  const [generation, setGeneration] = useState(0);
   const inFlight = useRef<string | null>(null);
   const mounted = useRef(true);
   const options = useRef({ setError, reloadMonitors });
@@ -45,68 +71,59 @@ export function useOfficialCatalog({ setError, reloadMonitors }: OfficialCatalog
     };
   }, []);
 
-  useEffect(() => {
-    let current = true;
-    listOfficialMonitors()
-      .then(
-        (list) => list,
-        () => [] as OfficialMonitorEntry[],
-      )
-      .then((list) => {
-        // A failed catalogue is simply not shown; the page reports nothing for it.
-        if (!current) return;
-        setEntries(list);
-        setOffset(0);
-        setLoading(false);
-      });
-    return () => {
-      current = false;
-    };
-  }, [generation]);
+  const updateEntries = useCallback(
+    (change: (entry: OfficialMonitorEntry) => OfficialMonitorEntry) =>
+      queryClient.setQueryData<Catalogue>(
+        monitorKeys.officialCatalogue,
+        (cached) => cached && { ...cached, entries: cached.entries.map(change) },
+      ),
+    [queryClient],
+  );
 
-  const subscribeToOfficial = useCallback(async (id: string) => {
-    if (inFlight.current !== null) return;
-    inFlight.current = id;
-    setInFlightId(id);
-    options.current.setError(null);
-    try {
-      const answer = await subscribeOfficialMonitor(id);
-      if (!mounted.current) return;
-      setEntries((list) =>
-        list.map((entry) =>
+  const subscribeToOfficial = useCallback(
+    async (id: string) => {
+      if (inFlight.current !== null) return;
+      inFlight.current = id;
+      setInFlightId(id);
+      options.current.setError(null);
+      try {
+        const answer = await subscribeOfficialMonitor(id);
+        if (!mounted.current) return;
+        updateEntries((entry) =>
           entry.id === id
             ? { ...entry, subscribed: true, subscribedAt: answer.subscribedAt, subscriptionMuted: answer.muted }
             : entry,
-        ),
-      );
-      options.current.reloadMonitors();
-    } catch (error) {
-      if (!mounted.current) return;
-      const message = error instanceof Error && error.message.trim() ? error.message : '';
-      options.current.setError(message || translate('monitors.official.subscribeFailed'));
-    } finally {
-      inFlight.current = null;
-      if (mounted.current) setInFlightId(null);
-    }
-  }, []);
+        );
+        options.current.reloadMonitors();
+      } catch (error) {
+        if (!mounted.current) return;
+        const message = error instanceof Error && error.message.trim() ? error.message : '';
+        options.current.setError(message || translate('monitors.official.subscribeFailed'));
+      } finally {
+        inFlight.current = null;
+        if (mounted.current) setInFlightId(null);
+      }
+    },
+    [updateEntries],
+  );
 
-  const markUnsubscribed = useCallback((id: string) => {
-    setEntries((list) =>
-      list.map((entry) =>
+  const markUnsubscribed = useCallback(
+    (id: string) =>
+      updateEntries((entry) =>
         entry.id === id ? { ...entry, subscribed: false, subscribedAt: null, subscriptionMuted: null } : entry,
       ),
-    );
-  }, []);
+    [updateEntries],
+  );
 
   return {
     entries,
     shown: officialWindow(entries, offset),
-    loading,
+    loading: catalogue.isPending,
     inFlightId,
     canShuffle: canShuffle(entries.length),
-    shuffle: () => setOffset((value) => value + OFFICIAL_WINDOW_SIZE),
+    shuffle: () => setShownWindow({ load, offset: offset + OFFICIAL_WINDOW_SIZE }),
     subscribeToOfficial,
     markUnsubscribed,
-    reload: () => setGeneration((value) => value + 1),
+    reload: () => void queryClient.invalidateQueries({ queryKey: monitorKeys.officialCatalogue, exact: true }),
   };
 }

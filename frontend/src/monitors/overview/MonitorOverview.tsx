@@ -62,6 +62,11 @@ export function overviewFeedbackInit(monitorId: string, sourceRequest = false): 
   };
 }
 
+/** The brief renews quickly while it is incomplete or the baseline catches up. */
+function refreshInterval(intelligence: MonitorIntelligence | null | undefined, catchingUp: boolean): number {
+  return isBriefIncomplete(intelligence) || catchingUp ? BRIEF_REFRESH_FAST_MS : BRIEF_REFRESH_SLOW_MS;
+}
+
 /** Developments shown in the stacked layout before "Show more". */
 const STACKED_DEVELOPMENTS = 5;
 
@@ -137,8 +142,9 @@ function OverviewBody({ id }: { id: string }) {
   const viewerTz = useViewerTz();
   const wide = useWideLayout();
   const row = rows?.find((r) => r.id === id);
-  const [intelligence, setIntelligence] = useState<MonitorIntelligence | undefined>(undefined);
-  const [pageError, setPageError] = useState<PageError>(null);
+  // What the initial run learnt; the periodic refresh renews it afterwards.
+  const [runIntelligence, setRunIntelligence] = useState<MonitorIntelligence | undefined>(undefined);
+  const [runError, setRunError] = useState<PageError>(null);
   const [sort, setSort] = useState<DevelopmentSort>('updated');
   const [briefExpanded, setBriefExpanded] = useState(false);
   const [feedback, setFeedback] = useState<FeedbackInit | null>(null);
@@ -157,48 +163,55 @@ function OverviewBody({ id }: { id: string }) {
     rowsRef,
     setRows,
     onEffect: (effect: RunEffect) => {
-      if (effect.type === 'intelligence') setIntelligence((previous) => keepStable(previous, effect.answer));
+      if (effect.type === 'intelligence') setRunIntelligence((previous) => keepStable(previous, effect.answer));
       else if (effect.type === 'creationFailed') {
-        setPageError({ text: translate(createErrorMessageKey(effect.code)), kind: 'creation' });
-      } else if (effect.type === 'invalid') setPageError({ text: translate('monitors.invalidId'), kind: 'invalid' });
+        setRunError({ text: translate(createErrorMessageKey(effect.code)), kind: 'creation' });
+      } else if (effect.type === 'invalid') setRunError({ text: translate('monitors.invalidId'), kind: 'invalid' });
       else if (effect.type === 'detailFailed') {
-        setPageError({ text: errorText(effect.error, 'monitors.loadDetailFailed'), kind: 'detail' });
-        setIntelligence(undefined);
+        setRunError({ text: errorText(effect.error, 'monitors.loadDetailFailed'), kind: 'detail' });
+        setRunIntelligence(undefined);
       }
     },
   });
 
   const catchingUp = isBaselineCatchingUp(row?.baselineStatus);
+  const settled = runError?.kind === 'creation' || runError?.kind === 'invalid';
+  const refreshing = !running && !settled;
+
+  // Periodic refresh once the run has ended. The run brings the first answer,
+  // so the refresh starts empty and never stale: its first request waits one
+  // interval, as every later one does. Failures are silent and keep what is
+  // shown; the next tick tries again. It is dropped with the screen, so a
+  // monitor opened again starts from its own run rather than an old refresh.
+  const refreshed = useQuery({
+    queryKey: monitorKeys.intelligenceRefresh(id),
+    queryFn: async () => {
+      const answer = await getMonitorIntelligence(id, INTELLIGENCE_QUERY);
+      if (answer?.monitorId !== id) {
+        throw new Error(`intelligence refresh for monitor ${id} answered for ${String(answer?.monitorId)}`);
+      }
+      return answer;
+    },
+    enabled: refreshing,
+    initialData: null,
+    staleTime: Infinity,
+    gcTime: 0,
+    refetchInterval: (query) => refreshInterval(query.state.data ?? runIntelligence, catchingUp),
+    refetchIntervalInBackground: true,
+  }).data;
+  const intelligence = useMemo(
+    () => (refreshed ? keepStable(runIntelligence, refreshed) : runIntelligence),
+    [runIntelligence, refreshed],
+  );
+  // A renewed answer mends a failed detail load.
+  const pageError = refreshed && runError?.kind === 'detail' ? null : runError;
+
   const briefIncomplete = isBriefIncomplete(intelligence);
   const initializing = isMonitorInitializing(row?.createStatus, intelligence?.intelligenceReady);
   const processing = row?.createStatus === 'processing';
   const intelligenceFor = intelligence?.monitorId;
-  const settled = pageError?.kind === 'creation' || pageError?.kind === 'invalid';
   const gateShown = availableIntelTabs.includes('decisions');
-
-  const refreshing = !running && !settled;
-  const refreshMs = briefIncomplete || catchingUp ? BRIEF_REFRESH_FAST_MS : BRIEF_REFRESH_SLOW_MS;
-
-  // Periodic refresh once the run has ended; failures are silent.
-  useEffect(() => {
-    if (!refreshing) return;
-    let alive = true;
-    const timer = window.setInterval(async () => {
-      try {
-        const answer = await getMonitorIntelligence(id, INTELLIGENCE_QUERY);
-        if (alive && answer?.monitorId === id) {
-          setIntelligence((previous) => keepStable(previous, answer));
-          setPageError((previous) => (previous?.kind === 'detail' ? null : previous));
-        }
-      } catch {
-        // Silent by design: the next tick tries again.
-      }
-    }, refreshMs);
-    return () => {
-      alive = false;
-      window.clearInterval(timer);
-    };
-  }, [id, refreshing, refreshMs]);
+  const refreshMs = refreshInterval(intelligence, catchingUp);
 
   // The developments follow the first intelligence; while the baseline catches
   // up they renew with the brief, and a failed renewal keeps what is shown.

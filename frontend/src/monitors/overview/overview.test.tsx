@@ -19,7 +19,7 @@ vi.mock('@/monitors/model', async (importOriginal) => ({
 }));
 
 const { MonitorWorkspaceLayout } = await import('@/monitors/workspace');
-const { MonitorOverview } = await import('./MonitorOverview');
+const { BRIEF_REFRESH_SLOW_MS, MonitorOverview } = await import('./MonitorOverview');
 
 function monitor(id: string, fields: Partial<MonitorRecord> = {}): MonitorRecord {
   return monitorRecord(id, { baselineStatus: 'complete', ...fields });
@@ -143,6 +143,29 @@ describe('the overview of a ready monitor', () => {
     await act(() => vi.advanceTimersByTimeAsync(100));
     expect(screen.queryByTestId('weekly-brief')).toBeNull();
     expect(api.listDevelopments).not.toHaveBeenCalled();
+  });
+});
+
+describe('renewing the brief after the initial run', () => {
+  it('asks again only once an interval has passed, and keeps the brief through a failed renewal', async () => {
+    renderOverview('/app/monitors?monitor=new');
+    expect(await screen.findByTestId('weekly-brief')).toHaveTextContent('tightened');
+    const calls = api.getMonitorIntelligence.mock.calls.length;
+    await act(() => vi.advanceTimersByTimeAsync(BRIEF_REFRESH_SLOW_MS - 1_000));
+    expect(api.getMonitorIntelligence).toHaveBeenCalledTimes(calls);
+
+    api.getMonitorIntelligence.mockRejectedValueOnce(new Error('service down'));
+    await act(() => vi.advanceTimersByTimeAsync(1_000));
+    expect(api.getMonitorIntelligence).toHaveBeenCalledTimes(calls + 1);
+    expect(screen.getByTestId('weekly-brief')).toHaveTextContent('tightened');
+    expect(screen.queryByRole('alert')).toBeNull();
+
+    api.getMonitorIntelligence.mockImplementation((id: string) =>
+      Promise.resolve(intelligence(id, { weeklyBrief: ['Rules eased'] })),
+    );
+    await act(() => vi.advanceTimersByTimeAsync(BRIEF_REFRESH_SLOW_MS));
+    expect(api.getMonitorIntelligence).toHaveBeenCalledTimes(calls + 2);
+    await waitFor(() => expect(screen.getByTestId('weekly-brief')).toHaveTextContent('Rules eased'));
   });
 });
 

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MemoryRouter, useLocation } from 'react-router-dom';
 import { ApiError } from '@/api';
 import { ConfirmProvider } from '@/kit';
+import { QueryProvider } from '@/query';
 import type { MonitorRecord, OfficialMonitorEntry } from '@/monitors/model';
 import { monitorRecord } from '@/test-fixtures';
 
@@ -99,12 +100,14 @@ describe('WatchdeskPage', () => {
 
   const renderPage = () =>
     render(
-      <MemoryRouter>
-        <ConfirmProvider>
-          <WatchdeskPage />
-          <Where />
-        </ConfirmProvider>
-      </MemoryRouter>,
+      <QueryProvider>
+        <MemoryRouter>
+          <ConfirmProvider>
+            <WatchdeskPage />
+            <Where />
+          </ConfirmProvider>
+        </MemoryRouter>
+      </QueryProvider>,
     );
 
   const row = (id: string) => document.querySelector<HTMLElement>(`[data-monitor-id="${id}"]`)!;
