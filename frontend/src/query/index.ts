@@ -5,6 +5,8 @@ export { QueryProvider, createQueryClient } from './client';
 export { pause } from './pause';
 export {
   keepPreviousData,
+  skipToken,
+  useMutation,
   useQuery,
   useQueryClient,
   type QueryClient,

@@ -4,7 +4,7 @@ import { createPortal } from 'react-dom';
 import { useTranslation } from '@/i18n';
 import { Button, cn, useModalFocus, useScrollLock } from '@/kit';
 import { CREATE_STAGES, LEAVE_OFFER_DELAY_MS, leaveOffered, stageMarks } from './stages';
-import type { CreationState } from './useMonitorCreation';
+import type { CreationState } from './creationRun';
 
 export interface CreateProgressDialogProps {
   state: CreationState;

@@ -1,7 +1,9 @@
 import { act, cleanup, fireEvent, render, renderHook, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from '@/api';
-import type { CreationState } from './useMonitorCreation';
+import { QueryProvider } from '@/query';
+import type { CreateStatus, CreateStatusRecord } from '@/monitors/model';
+import type { CreationEvent, CreationReport, CreationState, StatusAnswer } from './creationRun';
 
 const api = vi.hoisted(() => ({
   createMonitor: vi.fn(),
@@ -13,7 +15,8 @@ vi.mock('@/monitors/model', async (importOriginal) => ({
 }));
 
 const { stageOfStep, stageMarks, leaveOffered } = await import('./stages');
-const { useMonitorCreation, CREATE_POLL_MS, IDLE_CREATION } = await import('./useMonitorCreation');
+const { CREATE_POLL_MS, IDLE_CREATION, endsCreation, stepCreation } = await import('./creationRun');
+const { useMonitorCreation } = await import('./useMonitorCreation');
 const { CreateProgressDialog } = await import('./CreateProgressDialog');
 
 describe('creation stages', () => {
@@ -63,6 +66,108 @@ function running(fields: Partial<CreationState>): CreationState {
     ...fields,
   };
 }
+
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (reason: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
+
+describe('stepCreation', () => {
+  const followed = running({ monitorId: 'm1', currentStep: 'sources' });
+  const status = (createStatus: CreateStatus, createStep = '', createError?: string, id = 'm1'): CreationEvent => ({
+    type: 'answer',
+    id,
+    answer: { type: 'status', status: { createStatus, createStep, createError } },
+  });
+
+  it.each<[string, CreationState, CreationEvent, Partial<CreationState>, CreationReport | null]>([
+    [
+      'an id without a step starts at understand',
+      running({}),
+      { type: 'created', id: 'm1', createStep: '' },
+      { monitorId: 'm1', currentStep: 'understand' },
+      null,
+    ],
+    [
+      'an answer without a step keeps the label',
+      followed,
+      status('processing'),
+      { currentStep: 'sources', running: true },
+      null,
+    ],
+    [
+      'a failed pipeline says why',
+      followed,
+      status('failed', 'backfill', 'topic_not_meaningful'),
+      {
+        currentStep: 'backfill',
+        createStatus: 'failed',
+        error: 'monitors.topicNotMeaningful',
+        running: false,
+        open: true,
+      },
+      { type: 'failed' },
+    ],
+    [
+      'ready closes and opens the monitor',
+      followed,
+      status('ready', 'done'),
+      { currentStep: 'done', createStatus: 'ready', running: false, open: false },
+      { type: 'done', id: 'm1' },
+    ],
+    [
+      'a status the client does not know keeps following',
+      followed,
+      status('queued' as CreateStatus, 'embedding'),
+      { currentStep: 'embedding', createStatus: 'processing', running: true },
+      null,
+    ],
+    [
+      'the time limit fails the run',
+      followed,
+      { type: 'answer', id: 'm1', answer: { type: 'timedOut' } },
+      { createStatus: 'failed', error: 'monitors.createFailed' },
+      { type: 'failed' },
+    ],
+    ['an answer for another monitor is dropped', followed, status('ready', 'done', undefined, 'm0'), followed, null],
+    [
+      'an answer after "View later" is dropped',
+      { ...followed, open: false, running: false },
+      status('failed', 'backfill'),
+      { open: false, createStatus: 'processing', error: null },
+      null,
+    ],
+    [
+      'a run is left once',
+      { ...followed, createStatus: 'ready', open: false, running: false },
+      { type: 'left' },
+      { createStatus: 'ready' },
+      null,
+    ],
+    ['a run without an id cannot be left', running({}), { type: 'left' }, { open: true, running: true }, null],
+    ['a running creation cannot be dismissed', followed, { type: 'dismissed' }, { open: true }, null],
+  ])('%s', (_name, state, event, expected, report) => {
+    const step = stepCreation(state, event);
+    expect(step.state).toMatchObject(expected);
+    expect(step.report).toEqual(report);
+  });
+
+  it.each<[string, StatusAnswer | undefined, boolean]>([
+    ['no answer yet', undefined, false],
+    ['processing', { type: 'status', status: { createStatus: 'processing', createStep: 'sources' } }, false],
+    ['ready', { type: 'status', status: { createStatus: 'ready', createStep: 'done' } }, true],
+    ['failed', { type: 'status', status: { createStatus: 'failed', createStep: '' } }, true],
+    ['unreachable', { type: 'unreachable', error: new Error('Network error') }, true],
+    ['timed out', { type: 'timedOut' }, true],
+  ])('polling ends after %s: %s', (_name, answer, ends) => {
+    expect(endsCreation(answer)).toBe(ends);
+  });
+});
 
 describe('CreateProgressDialog', () => {
   beforeEach(() => vi.useFakeTimers());
@@ -140,7 +245,8 @@ describe('useMonitorCreation', () => {
   function setup() {
     const done = vi.fn();
     const failed = vi.fn();
-    const hook = renderHook(() => useMonitorCreation({ done, failed }));
+    // A client of its own per test, so no answer of one test is cached for the next.
+    const hook = renderHook(() => useMonitorCreation({ done, failed }), { wrapper: QueryProvider });
     return { ...hook, done, failed };
   }
 
@@ -152,7 +258,7 @@ describe('useMonitorCreation', () => {
       .mockResolvedValueOnce({ createStatus: 'ready', createStep: 'done' });
     const { result, done, failed } = setup();
     await act(async () => {
-      void result.current.start('  Solid-state battery supply chain  ');
+      result.current.start('  Solid-state battery supply chain  ');
       await vi.advanceTimersByTimeAsync(0);
     });
     expect(api.createMonitor).toHaveBeenCalledWith('Solid-state battery supply chain');
@@ -173,7 +279,7 @@ describe('useMonitorCreation', () => {
     api.getCreateStatus.mockResolvedValue({ createStatus: 'processing', createStep: 'backfill' });
     const { result, failed } = setup();
     await act(async () => {
-      void result.current.start('Topic');
+      result.current.start('Topic');
       await vi.advanceTimersByTimeAsync(0);
     });
     act(() => result.current.dismiss());
@@ -227,7 +333,7 @@ describe('useMonitorCreation', () => {
     arrange();
     const { result, failed, done } = setup();
     await act(async () => {
-      await result.current.start('Topic');
+      result.current.start('Topic');
     });
     expect(result.current.state).toMatchObject({ open: true, createStatus: 'failed', error: key, running: false });
     expect(failed).toHaveBeenCalledTimes(1);
@@ -239,11 +345,11 @@ describe('useMonitorCreation', () => {
     api.getCreateStatus.mockResolvedValue({ createStatus: 'processing', createStep: 'sources' });
     const { result, done } = setup();
     await act(async () => {
-      await result.current.start('   ');
+      result.current.start('   ');
     });
     expect(api.createMonitor).not.toHaveBeenCalled();
     await act(async () => {
-      void result.current.start('Topic');
+      result.current.start('Topic');
       await vi.advanceTimersByTimeAsync(0);
     });
     act(() => result.current.leaveEarly());
@@ -258,13 +364,69 @@ describe('useMonitorCreation', () => {
     api.getCreateStatus.mockResolvedValue({ createStatus: 'processing', createStep: 'describe' });
     const { result, unmount, done, failed } = setup();
     await act(async () => {
-      void result.current.start('Topic');
+      result.current.start('Topic');
       await vi.advanceTimersByTimeAsync(0);
     });
     unmount();
     await act(() => vi.advanceTimersByTimeAsync(5 * CREATE_POLL_MS));
     expect(api.getCreateStatus).toHaveBeenCalledTimes(1);
     expect(done).not.toHaveBeenCalled();
+    expect(failed).not.toHaveBeenCalled();
+  });
+
+  it('a refusal that arrives after the page is gone reports nothing', async () => {
+    const refusal = deferred<never>();
+    api.createMonitor.mockReturnValue(refusal.promise);
+    const { result, unmount, done, failed } = setup();
+    act(() => result.current.start('Topic'));
+    unmount();
+    await act(async () => {
+      refusal.reject(new ApiError('topic_not_meaningful', 400));
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(failed).not.toHaveBeenCalled();
+    expect(done).not.toHaveBeenCalled();
+  });
+
+  it('a late answer of a run left with "View later" writes nothing, and the next topic is followed afresh', async () => {
+    const late = deferred<CreateStatusRecord>();
+    api.createMonitor
+      .mockResolvedValueOnce({ id: 'm1', createStep: 'understand' })
+      .mockResolvedValueOnce({ id: 'm2', createStep: 'understand' });
+    api.getCreateStatus.mockImplementation((id: string) =>
+      id === 'm1' ? late.promise : Promise.resolve({ createStatus: 'processing', createStep: 'sources' }),
+    );
+    const { result, done, failed } = setup();
+    await act(async () => {
+      result.current.start('First');
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    act(() => result.current.leaveEarly());
+    await act(async () => {
+      late.resolve({ createStatus: 'failed', createStep: 'backfill', createError: 'backfill_failed' });
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(result.current.state).toMatchObject({
+      open: false,
+      monitorId: 'm1',
+      createStatus: 'processing',
+      error: null,
+    });
+    expect(failed).not.toHaveBeenCalled();
+
+    await act(async () => {
+      result.current.start('Second');
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(result.current.state).toMatchObject({
+      open: true,
+      topic: 'Second',
+      monitorId: 'm2',
+      currentStep: 'sources',
+    });
+    await act(() => vi.advanceTimersByTimeAsync(2 * CREATE_POLL_MS));
+    expect(api.getCreateStatus.mock.calls.map(([id]) => id)).toEqual(['m1', 'm2', 'm2', 'm2']);
+    expect(done.mock.calls).toEqual([['m1']]);
     expect(failed).not.toHaveBeenCalled();
   });
 });

@@ -2,14 +2,8 @@
 // service's creation pipeline, and the dialog that shows its progress.
 export { MonitorCreateForm, type MonitorCreateFormProps } from './MonitorCreateForm';
 export { CreateProgressDialog, type CreateProgressDialogProps } from './CreateProgressDialog';
-export {
-  useMonitorCreation,
-  IDLE_CREATION,
-  CREATE_POLL_MS,
-  CREATE_LIMIT_MS,
-  type CreationState,
-  type MonitorCreation,
-} from './useMonitorCreation';
+export { useMonitorCreation, type MonitorCreation } from './useMonitorCreation';
+export { IDLE_CREATION, CREATE_POLL_MS, CREATE_LIMIT_MS, type CreationState } from './creationRun';
 export {
   stageOfStep,
   stageMarks,

@@ -1,176 +1,114 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { ApiError } from '@/api';
-import type { TranslationKey } from '@/i18n';
-import { createErrorMessageKey, createMonitor, getCreateStatus, type CreateStatus } from '@/monitors/model';
-
-export interface CreationState {
-  open: boolean;
-  topic: string;
-  monitorId: string | null;
-  currentStep: string;
-  createStatus: 'idle' | CreateStatus;
-  error: TranslationKey | null;
-  running: boolean;
-}
-
-export const IDLE_CREATION: CreationState = {
-  open: false,
-  topic: '',
-  monitorId: null,
-  currentStep: 'understand',
-  createStatus: 'idle',
-  error: null,
-  running: false,
-};
-
-export const CREATE_POLL_MS = 10_000;
-export const CREATE_LIMIT_MS = 45 * 60_000;
+import { createMonitor, getCreateStatus, monitorKeys } from '@/monitors/model';
+import { skipToken, useMutation, useQuery } from '@/query';
+import {
+  CREATE_LIMIT_MS,
+  CREATE_POLL_MS,
+  IDLE_CREATION,
+  endsCreation,
+  stepCreation,
+  type CreationEvent,
+  type CreationReport,
+  type CreationState,
+  type StatusAnswer,
+} from './creationRun';
 
 export interface MonitorCreation {
   state: CreationState;
-  start: (topic: string) => Promise<void>;
+  start: (topic: string) => void;
   dismiss: () => void;
   leaveEarly: () => void;
 }
 
-interface Run {
-  /** Set by "View later"; the run's polling ends at its next step without writing. */
-  left: boolean;
-  /** Ends the wait between two polls at once. */
-  wake: (() => void) | null;
+interface Following {
+  creation: CreationState;
+  /** When polling gives up; set as the id arrives. */
+  deadline: number;
+  /** The latest report, a new object for each, so that each is passed on once. */
+  report: CreationReport | null;
+  /** The poll answer already taken into `creation`. */
+  seen: StatusAnswer | undefined;
 }
 
-function messageOf(error: unknown): unknown {
-  return error instanceof ApiError || error instanceof Error ? error.message : undefined;
+const NOT_FOLLOWING: Following = { creation: IDLE_CREATION, deadline: 0, report: null, seen: undefined };
+
+function apply(following: Following, event: CreationEvent): Following {
+  const step = stepCreation(following.creation, event);
+  return { ...following, creation: step.state, report: step.report ?? following.report };
+}
+
+async function askStatus(id: string, deadline: number): Promise<StatusAnswer> {
+  if (Date.now() >= deadline) return { type: 'timedOut' };
+  try {
+    return { type: 'status', status: await getCreateStatus(id) };
+  } catch (error) {
+    return { type: 'unreachable', error };
+  }
 }
 
 /**
- * Follows one creation from the submitted topic to its end by polling the
- * status. Each creation is a run of its own, so that a "left" run can never be
- * revived by the next submission.
+ * Follows one creation from the submitted topic to its end: the topic is a
+ * mutation, the status a query polled while the run is followed. Only the
+ * latest submission's answer arrives, a poll answer counts only for the run
+ * still followed (not one left with "View later" or replaced by a new
+ * submission), and nothing arrives once the screen is gone.
  */
 export function useMonitorCreation(callbacks: { done: (id: string) => void; failed: () => void }): MonitorCreation {
-  const [state, setState] = useState<CreationState>(IDLE_CREATION);
-  // The operations read the state the user saw when they acted.
-  const stateRef = useRef(state);
-  useEffect(() => {
-    stateRef.current = state;
-  }, [state]);
-  const mounted = useRef(true);
-  const run = useRef<Run | null>(null);
+  const [following, setFollowing] = useState<Following>(NOT_FOLLOWING);
+  const { creation, deadline, report } = following;
   const latest = useRef(callbacks);
   useEffect(() => {
     latest.current = callbacks;
   });
 
+  const { mutate } = useMutation({ mutationFn: (topic: string) => createMonitor(topic) });
+
+  const id = creation.monitorId;
+  const answer = useQuery({
+    // Before the id arrives the key names no monitor and nothing is asked.
+    queryKey: monitorKeys.createStatus(id ?? ''),
+    queryFn: creation.running && id !== null ? () => askStatus(id, deadline) : skipToken,
+    // The next poll is due one interval after the last answer, until one ends the run.
+    refetchInterval: (query) => (endsCreation(query.state.data) ? false : CREATE_POLL_MS),
+    refetchIntervalInBackground: true,
+  }).data;
+  // Each answer is taken into the creation once, as it is rendered; the
+  // reports it makes reach the page from the effect below.
+  if (answer !== following.seen) {
+    setFollowing((f) =>
+      answer === undefined || id === null
+        ? { ...f, seen: answer }
+        : { ...apply(f, { type: 'answer', id, answer }), seen: answer },
+    );
+  }
+
   useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-      run.current?.wake?.();
-    };
-  }, []);
+    if (report === null) return;
+    if (report.type === 'done') latest.current.done(report.id);
+    else latest.current.failed();
+  }, [report]);
 
-  const start = useCallback(async (input: string) => {
-    const topic = input.trim();
-    if (topic === '') return;
-    const current: Run = { left: false, wake: null };
-    run.current = current;
-    const stopped = () => !mounted.current || current.left || run.current !== current;
-    setState({
-      open: true,
-      topic,
-      monitorId: null,
-      currentStep: 'understand',
-      createStatus: 'processing',
-      error: null,
-      running: true,
-    });
-
-    const fail = (error: TranslationKey) => {
-      setState((s) => ({ ...s, createStatus: 'failed', error, running: false }));
-      latest.current.failed();
-    };
-
-    let id: string;
-    try {
-      const created = await createMonitor(topic);
-      if (stopped()) return;
-      id = created.id;
-      const firstStep =
-        typeof created.createStep === 'string' && created.createStep !== '' ? created.createStep : 'understand';
-      setState((s) => ({ ...s, monitorId: id, currentStep: firstStep }));
-    } catch (error) {
-      if (stopped()) return;
-      fail(createErrorMessageKey(messageOf(error)));
-      return;
-    }
-
-    const deadline = Date.now() + CREATE_LIMIT_MS;
-    for (;;) {
-      if (stopped()) return;
-      if (Date.now() >= deadline) {
-        fail('monitors.createFailed');
-        return;
-      }
-      try {
-        const status = await getCreateStatus(id);
-        if (stopped()) return;
-        const step =
-          typeof status.createStep === 'string' && status.createStep !== ''
-            ? status.createStep
-            : stateRef.current.currentStep;
-        if (status.createStatus === 'failed') {
-          setState((s) => ({
-            ...s,
-            currentStep: step,
-            createStatus: 'failed',
-            error: createErrorMessageKey(status.createError),
-            running: false,
+  const start = useCallback(
+    (input: string) => {
+      const topic = input.trim();
+      if (topic === '') return;
+      setFollowing((f) => apply(f, { type: 'submitted', topic }));
+      mutate(topic, {
+        onSuccess: (created) => {
+          const limit = Date.now() + CREATE_LIMIT_MS;
+          setFollowing((f) => ({
+            ...apply(f, { type: 'created', id: created.id, createStep: created.createStep }),
+            deadline: limit,
           }));
-          latest.current.failed();
-          return;
-        }
-        if (status.createStatus === 'ready') {
-          setState((s) => ({ ...s, currentStep: step, createStatus: 'ready', running: false, open: false }));
-          latest.current.done(id);
-          return;
-        }
-        setState((s) => ({ ...s, currentStep: step, createStatus: 'processing' }));
-      } catch (error) {
-        if (stopped()) return;
-        fail(createErrorMessageKey(messageOf(error)));
-        return;
-      }
-      await new Promise<void>((resolve) => {
-        const timer = setTimeout(() => {
-          current.wake = null;
-          resolve();
-        }, CREATE_POLL_MS);
-        current.wake = () => {
-          clearTimeout(timer);
-          current.wake = null;
-          resolve();
-        };
+        },
+        onError: (error) => setFollowing((f) => apply(f, { type: 'refused', error })),
       });
-    }
-  }, []);
+    },
+    [mutate],
+  );
 
-  const dismiss = useCallback(() => {
-    const s = stateRef.current;
-    if (s.running && s.createStatus !== 'failed') return;
-    setState((prev) => ({ ...prev, open: false, error: null, createStatus: 'idle' }));
-  }, []);
+  const dismiss = useCallback(() => setFollowing((f) => apply(f, { type: 'dismissed' })), []);
+  const leaveEarly = useCallback(() => setFollowing((f) => apply(f, { type: 'left' })), []);
 
-  const leaveEarly = useCallback(() => {
-    const s = stateRef.current;
-    const current = run.current;
-    if (s.monitorId === null || s.createStatus === 'failed' || !current) return;
-    current.left = true;
-    current.wake?.();
-    setState((prev) => ({ ...prev, open: false, running: false }));
-    latest.current.done(s.monitorId);
-  }, []);
-
-  return { state, start, dismiss, leaveEarly };
+  return { state: creation, start, dismiss, leaveEarly };
 }

@@ -153,7 +153,7 @@ export function WatchdeskPage() {
     }
     setError(null);
     setTopic('');
-    void start(trimmed);
+    start(trimmed);
   }, [topic, setError, start]);
   const rows = useMemo(() => (monitors ? watchdeskRows(monitors) : []), [monitors]);
   const withCatalog = catalog.loading || catalog.entries.length > 0;
