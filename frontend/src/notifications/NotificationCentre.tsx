@@ -5,7 +5,9 @@ import { Button, cn, focusRing, useConfirm } from '@/kit';
 import { formatDayAware, resolveTimeZone, translate, useTranslation } from '@/i18n';
 import { useWideViewport, workspaceLayoutStore } from '@/layout';
 import { useSession } from '@/session';
-import { deleteNotification, getNotification, markAllNotificationsRead, markNotificationRead } from './api';
+import { useQuery, useQueryClient } from '@/query';
+import { deleteNotification, markAllNotificationsRead, markNotificationRead } from './api';
+import { markCachedRead, notificationDetailQuery } from './detailQuery';
 import { useUnreadCount } from './hooks';
 import { errorMessage, loadNotificationList, notificationListStore } from './listStore';
 import { ListStatusPanel, type ListStatus } from './ListStatusPanel';
@@ -135,11 +137,9 @@ export function NotificationCentre() {
   const [typeFilter, setTypeFilter] = useState<TypeFilter>('all');
   const [grouped, setGrouped] = useState(true);
   const [deletingId, setDeletingId] = useState<string | null>(null);
-  // The detail answer with the selection it was asked for; an older one is never shown.
-  const [loadedDetail, setLoadedDetail] = useState<{ id: string; record: NotificationRecord | null } | null>(null);
   const [marking, setMarking] = useState(false);
   const requested = useRef(new Set<string>());
-  const detailSeq = useRef(0);
+  const queryClient = useQueryClient();
 
   const selectedId = selectionOf(searchParams);
 
@@ -169,7 +169,7 @@ export function NotificationCentre() {
           void loadNotificationList('refresh');
           return;
         }
-        getNotification(event.notificationId).then(
+        queryClient.fetchQuery(notificationDetailQuery(event.notificationId)).then(
           (record) => {
             notificationListStore.getState().upsertItem(record);
             void refresh();
@@ -177,7 +177,7 @@ export function NotificationCentre() {
           () => void loadNotificationList('refresh'),
         );
       }),
-    [refresh],
+    [queryClient, refresh],
   );
 
   const allThreads = useMemo(() => buildThreads(items), [items]);
@@ -193,12 +193,6 @@ export function NotificationCentre() {
     [allThreads, selectedId],
   );
 
-  const setDetail = useCallback(
-    (patch: (current: NotificationRecord | null) => NotificationRecord | null) =>
-      setLoadedDetail((current) => (current ? { ...current, record: patch(current.record) } : current)),
-    [],
-  );
-
   const markThreadRead = useCallback(
     (thread: NotificationThread) => {
       const ids = thread.items
@@ -210,7 +204,7 @@ export function NotificationCentre() {
       const store = notificationListStore.getState();
       for (const item of thread.items) if (isUnread(item)) store.patchItem(item.id, { readAt: stamp });
       useNotificationUnreadStore.getState().applyDelta(-ids.length);
-      setDetail((current) => (current && ids.includes(current.id) ? { ...current, readAt: stamp } : current));
+      markCachedRead(queryClient, ids, stamp);
       // A count fetched before the service had these reads would undo the step
       // above; asking again once they are in converges on the service's count.
       void Promise.allSettled(
@@ -221,7 +215,7 @@ export function NotificationCentre() {
         ),
       ).then(() => useNotificationUnreadStore.getState().refresh());
     },
-    [setDetail],
+    [queryClient],
   );
 
   // An item arriving in the open thread is read at once.
@@ -231,23 +225,19 @@ export function NotificationCentre() {
     if (thread) markThreadRead(thread);
   }, [wide, selectedThreadKey, allThreads, markThreadRead]);
 
-  useEffect(() => {
-    detailSeq.current += 1;
-    const mine = detailSeq.current;
-    if (!wide || !selectedId) return;
-    getNotification(selectedId).then(
-      (record) => {
-        if (mine !== detailSeq.current) return;
-        const listed = notificationListStore.getState().items.find((item) => item.id === record.id);
-        setLoadedDetail({ id: selectedId, record: { ...record, readAt: record.readAt ?? listed?.readAt ?? null } });
-      },
-      () => {
-        if (mine === detailSeq.current) setLoadedDetail({ id: selectedId, record: null });
-      },
-    );
-  }, [wide, selectedId]);
-  const detailLoading = wide && selectedId !== null && loadedDetail?.id !== selectedId;
-  const detail = wide && selectedId !== null && loadedDetail?.id === selectedId ? loadedDetail.record : null;
+  // The detail follows the selection's own query, so an answer for an earlier
+  // selection never takes its place; a failed load shows no detail.
+  const detailQuery = useQuery({ ...notificationDetailQuery(selectedId ?? ''), enabled: wide && selectedId !== null });
+  // A read marked here may be newer than the service's answer.
+  const listedReadAt = notificationListStore(
+    (state) => state.items.find((item) => item.id === selectedId)?.readAt ?? null,
+  );
+  const detailLoading = wide && selectedId !== null && detailQuery.isPending;
+  const loadedRecord = wide && selectedId !== null && !detailQuery.isError ? detailQuery.data : undefined;
+  const detail = useMemo(
+    () => (loadedRecord ? { ...loadedRecord, readAt: loadedRecord.readAt ?? listedReadAt } : null),
+    [loadedRecord, listedReadAt],
+  );
 
   const select = (id: string | null) => {
     const next = new URLSearchParams(searchParams);
@@ -269,7 +259,7 @@ export function NotificationCentre() {
       await markNotificationRead(record.id);
       const stamp = new Date().toISOString();
       notificationListStore.getState().patchItem(record.id, { readAt: stamp });
-      setDetail((current) => (current?.id === record.id ? { ...current, readAt: stamp } : current));
+      markCachedRead(queryClient, [record.id], stamp);
       void refresh();
     } catch (failure) {
       notificationListStore.getState().setError(errorMessage(failure, translate('notifications.markReadFailed')));
@@ -284,7 +274,7 @@ export function NotificationCentre() {
       const stamp = new Date().toISOString();
       const store = notificationListStore.getState();
       store.setItems(store.items.map((item) => (isUnread(item) ? { ...item, readAt: stamp } : item)));
-      setDetail((current) => (current && isUnread(current) ? { ...current, readAt: stamp } : current));
+      markCachedRead(queryClient, null, stamp);
       void refresh();
     } catch (failure) {
       notificationListStore.getState().setError(errorMessage(failure, translate('notifications.operationFailed')));

@@ -1,0 +1,5 @@
+/** The notifications area's query keys, in one place. */
+export const notificationKeys = {
+  details: ['notifications', 'detail'] as const,
+  detail: (id: string) => ['notifications', 'detail', id] as const,
+};
