@@ -7,14 +7,22 @@ import { useWideViewport, workspaceLayoutStore } from '@/layout';
 import { useSession } from '@/session';
 import { useQuery, useQueryClient } from '@/query';
 import { deleteNotification, markAllNotificationsRead, markNotificationRead } from './api';
-import { markCachedRead, notificationDetailQuery } from './detailQuery';
 import { useUnreadCount } from './hooks';
-import { errorMessage, loadNotificationList, notificationListStore } from './listStore';
 import { ListStatusPanel, type ListStatus } from './ListStatusPanel';
 import { displayTitle, eventKind, isUnread, secondaryText, sourceLabel, type NotificationRecord } from './model';
 import { NotificationDetail } from './NotificationDetail';
 import { notificationRuntime } from './notificationRuntime';
+import { notificationKeys } from './keys';
 import { notificationDetailPath } from './openNotification';
+import {
+  errorMessage,
+  markCachedRead,
+  notificationDetailQuery,
+  notificationListQuery,
+  removeListed,
+  upsertListed,
+  type NotificationList,
+} from './queries';
 import {
   buildGroups,
   buildThreads,
@@ -28,6 +36,8 @@ import {
   type TypeFilter,
 } from './threads';
 import { useNotificationUnreadStore } from './unreadStore';
+
+const NO_ITEMS: NotificationRecord[] = [];
 
 export function useViewerTimeZone(): string {
   return resolveTimeZone(useSession((state) => state.user?.timeZone));
@@ -127,11 +137,15 @@ export function NotificationCentre() {
   const navigate = useNavigate();
   const [searchParams, setSearchParams] = useSearchParams();
   const { refresh } = useUnreadCount(0);
-  const items = notificationListStore((state) => state.items);
-  const total = notificationListStore((state) => state.total);
-  const initialLoading = notificationListStore((state) => state.initialLoading);
-  const refreshing = notificationListStore((state) => state.refreshing);
-  const error = notificationListStore((state) => state.error);
+  const queryClient = useQueryClient();
+  const listQuery = useQuery(notificationListQuery(queryClient));
+  const items = listQuery.data?.items ?? NO_ITEMS;
+  const total = listQuery.data?.total ?? 0;
+  // What failed in the last action; a reload of the list clears it.
+  const [actionError, setActionError] = useState<string | null>(null);
+  const error =
+    actionError ??
+    (listQuery.error && !listQuery.isFetching ? errorMessage(listQuery.error, translate('common.loadFailed')) : null);
 
   const [readFilter, setReadFilter] = useState<ReadFilter>('all');
   const [typeFilter, setTypeFilter] = useState<TypeFilter>('all');
@@ -139,7 +153,6 @@ export function NotificationCentre() {
   const [deletingId, setDeletingId] = useState<string | null>(null);
   const [marking, setMarking] = useState(false);
   const requested = useRef(new Set<string>());
-  const queryClient = useQueryClient();
 
   const selectedId = selectionOf(searchParams);
 
@@ -154,30 +167,27 @@ export function NotificationCentre() {
   }, [searchParams, setSearchParams]);
 
   useEffect(() => {
-    notificationListStore.getState().setSelectedId(selectedId);
     if (selectedId) workspaceLayoutStore.getState().rememberNotificationId(selectedId);
   }, [selectedId]);
 
-  useEffect(() => {
-    void loadNotificationList(notificationListStore.getState().items.length === 0 ? 'initial' : 'refresh');
-  }, []);
+  const reload = useCallback(() => {
+    setActionError(null);
+    void queryClient.invalidateQueries({ queryKey: notificationKeys.list, exact: true });
+  }, [queryClient]);
 
   useEffect(
     () =>
       notificationRuntime.subscribe((event) => {
         if (!event.notificationId) {
-          void loadNotificationList('refresh');
+          reload();
           return;
         }
-        queryClient.fetchQuery(notificationDetailQuery(event.notificationId)).then(
-          (record) => {
-            notificationListStore.getState().upsertItem(record);
-            void refresh();
-          },
-          () => void loadNotificationList('refresh'),
-        );
+        queryClient.fetchQuery(notificationDetailQuery(event.notificationId)).then((record) => {
+          upsertListed(queryClient, record);
+          void refresh();
+        }, reload);
       }),
-    [queryClient, refresh],
+    [queryClient, refresh, reload],
   );
 
   const allThreads = useMemo(() => buildThreads(items), [items]);
@@ -195,16 +205,12 @@ export function NotificationCentre() {
 
   const markThreadRead = useCallback(
     (thread: NotificationThread) => {
-      const ids = thread.items
-        .filter((item) => isUnread(item) && !requested.current.has(item.id))
-        .map((item) => item.id);
+      const unread = thread.items.filter(isUnread).map((item) => item.id);
+      const ids = unread.filter((id) => !requested.current.has(id));
       if (ids.length === 0) return;
       for (const id of ids) requested.current.add(id);
-      const stamp = new Date().toISOString();
-      const store = notificationListStore.getState();
-      for (const item of thread.items) if (isUnread(item)) store.patchItem(item.id, { readAt: stamp });
+      markCachedRead(queryClient, unread, new Date().toISOString());
       useNotificationUnreadStore.getState().applyDelta(-ids.length);
-      markCachedRead(queryClient, ids, stamp);
       // A count fetched before the service had these reads would undo the step
       // above; asking again once they are in converges on the service's count.
       void Promise.allSettled(
@@ -229,9 +235,7 @@ export function NotificationCentre() {
   // selection never takes its place; a failed load shows no detail.
   const detailQuery = useQuery({ ...notificationDetailQuery(selectedId ?? ''), enabled: wide && selectedId !== null });
   // A read marked here may be newer than the service's answer.
-  const listedReadAt = notificationListStore(
-    (state) => state.items.find((item) => item.id === selectedId)?.readAt ?? null,
-  );
+  const listedReadAt = items.find((item) => item.id === selectedId)?.readAt ?? null;
   const detailLoading = wide && selectedId !== null && detailQuery.isPending;
   const loadedRecord = wide && selectedId !== null && !detailQuery.isError ? detailQuery.data : undefined;
   const detail = useMemo(
@@ -257,12 +261,10 @@ export function NotificationCentre() {
     setMarking(true);
     try {
       await markNotificationRead(record.id);
-      const stamp = new Date().toISOString();
-      notificationListStore.getState().patchItem(record.id, { readAt: stamp });
-      markCachedRead(queryClient, [record.id], stamp);
+      markCachedRead(queryClient, [record.id], new Date().toISOString());
       void refresh();
     } catch (failure) {
-      notificationListStore.getState().setError(errorMessage(failure, translate('notifications.markReadFailed')));
+      setActionError(errorMessage(failure, translate('notifications.markReadFailed')));
     } finally {
       setMarking(false);
     }
@@ -271,13 +273,10 @@ export function NotificationCentre() {
   const markAllRead = async () => {
     try {
       await markAllNotificationsRead();
-      const stamp = new Date().toISOString();
-      const store = notificationListStore.getState();
-      store.setItems(store.items.map((item) => (isUnread(item) ? { ...item, readAt: stamp } : item)));
-      markCachedRead(queryClient, null, stamp);
+      markCachedRead(queryClient, null, new Date().toISOString());
       void refresh();
     } catch (failure) {
-      notificationListStore.getState().setError(errorMessage(failure, translate('notifications.operationFailed')));
+      setActionError(errorMessage(failure, translate('notifications.operationFailed')));
     }
   };
 
@@ -290,17 +289,17 @@ export function NotificationCentre() {
     });
     if (!confirmed) return;
     setDeletingId(id);
-    notificationListStore.getState().setError(null);
+    setActionError(null);
     try {
       await deleteNotification(id);
-      notificationListStore.getState().removeItem(id);
+      removeListed(queryClient, id);
       if (id === selectedId) {
-        const first = wide ? notificationListStore.getState().items[0] : undefined;
+        const first = wide ? queryClient.getQueryData<NotificationList>(notificationKeys.list)?.items[0] : undefined;
         select(first ? first.id : null);
       }
       void refresh();
     } catch (failure) {
-      notificationListStore.getState().setError(errorMessage(failure, translate('notifications.deleteFailed')));
+      setActionError(errorMessage(failure, translate('notifications.deleteFailed')));
     } finally {
       setDeletingId(null);
     }
@@ -311,9 +310,9 @@ export function NotificationCentre() {
     : undefined;
 
   let status: ListStatus = 'ready';
-  if (initialLoading) status = 'initialLoading';
+  if (listQuery.isPending) status = 'initialLoading';
   else if (items.length === 0 || visibleThreads.length === 0) status = 'empty';
-  else if (refreshing) status = 'refreshing';
+  else if (listQuery.isFetching) status = 'refreshing';
 
   const renderRows = (threads: NotificationThread[]) => (
     <ul className="divide-y divide-vale-border/15">
@@ -433,8 +432,8 @@ export function NotificationCentre() {
       <ListStatusPanel
         status={status}
         emptyTitle={items.length === 0 ? t('notifications.empty') : t('notifications.emptyFilter')}
-        error={items.length === 0 ? error : error}
-        onRetry={items.length === 0 ? () => void loadNotificationList('initial') : undefined}
+        error={error}
+        onRetry={items.length === 0 ? reload : undefined}
       >
         {groups
           ? groups.map((group) => (

@@ -5,9 +5,8 @@ import { translate, useTranslation } from '@/i18n';
 import { useWideViewport } from '@/layout';
 import { useQuery, useQueryClient } from '@/query';
 import { deleteNotification, markNotificationRead } from './api';
-import { markCachedRead, notificationDetailQuery } from './detailQuery';
 import { useUnreadCount } from './hooks';
-import { errorMessage, notificationListStore } from './listStore';
+import { errorMessage, markCachedRead, notificationDetailQuery, removeListed } from './queries';
 import { isUnread } from './model';
 import { NotificationDetail } from './NotificationDetail';
 import { useViewerTimeZone } from './NotificationCentre';
@@ -45,7 +44,6 @@ function CompactDetail({ id }: { id: string }) {
       () => {
         const stamp = new Date().toISOString();
         markCachedRead(queryClient, [id], stamp);
-        notificationListStore.getState().patchItem(id, { readAt: stamp });
         void refresh();
         if (mounted.current) setReadAt(stamp);
       },
@@ -67,7 +65,7 @@ function CompactDetail({ id }: { id: string }) {
     setActionError(null);
     try {
       await deleteNotification(id);
-      notificationListStore.getState().removeItem(id);
+      removeListed(queryClient, id);
       void refresh();
       void navigate(paths.notifications, { replace: true });
     } catch (failure) {

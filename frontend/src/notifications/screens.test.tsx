@@ -4,8 +4,10 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MemoryRouter, Route, Routes } from 'react-router-dom';
 import { ConfirmProvider } from '@/kit';
 import { translate } from '@/i18n';
-import { QueryProvider } from '@/query';
+import { QueryProvider, createQueryClient, type QueryClient } from '@/query';
+import { notificationKeys } from './keys';
 import type { NotificationRecord } from './model';
+import type { NotificationList } from './queries';
 
 const api = vi.hoisted(() => ({
   listNotifications: vi.fn(),
@@ -19,7 +21,6 @@ vi.mock('./api', async (importOriginal) => ({ ...(await importOriginal<typeof im
 
 const { NotificationCentre } = await import('./NotificationCentre');
 const { NotificationDetailPage } = await import('./NotificationDetailPage');
-const { notificationListStore } = await import('./listStore');
 const { notifySubscribers } = await import('./subscribers');
 
 function note(id: string, fields: Partial<NotificationRecord> = {}): NotificationRecord {
@@ -62,10 +63,12 @@ function answersById(answers: Record<string, Promise<NotificationRecord>>) {
   api.getNotification.mockImplementation((id: string) => answers[id] ?? Promise.reject(new Error(`no ${id}`)));
 }
 
+let client: QueryClient;
+
 function renderAt(path: string) {
   return render(
     <StrictMode>
-      <QueryProvider>
+      <QueryProvider client={client}>
         <ConfirmProvider>
           <MemoryRouter initialEntries={[path]}>
             <Routes>
@@ -79,10 +82,14 @@ function renderAt(path: string) {
   );
 }
 
+const listed = () => client.getQueryData<NotificationList>(notificationKeys.list)?.items ?? [];
+const seedList = (items: NotificationRecord[]) =>
+  client.setQueryData<NotificationList>(notificationKeys.list, { items, total: items.length });
 const row = (id: string) => document.querySelector(`[data-testid="notification-row"][data-notification-id="${id}"]`);
 const shownDetail = () => screen.queryByTestId('notification-detail')?.getAttribute('data-notification-id') ?? null;
 
 beforeEach(() => {
+  client = createQueryClient();
   for (const fn of Object.values(api)) fn.mockReset();
   api.getUnreadNotificationCount.mockResolvedValue(0);
   api.markNotificationRead.mockResolvedValue(undefined);
@@ -91,14 +98,14 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   vi.unstubAllGlobals();
-  notificationListStore.setState({ items: [], total: 0, initialLoading: true, refreshing: false, error: null });
+  client.clear();
 });
 
 describe('the centre beside its detail', () => {
-  const listed = [note('a', { createdAt: '2026-01-02T00:00:00Z' }), note('b')];
+  const rows = [note('a', { createdAt: '2026-01-02T00:00:00Z' }), note('b')];
 
   beforeEach(() => {
-    api.listNotifications.mockResolvedValue({ items: listed, total: listed.length });
+    api.listNotifications.mockResolvedValue({ items: rows, total: rows.length });
   });
 
   it.each([
@@ -113,7 +120,7 @@ describe('the centre beside its detail', () => {
     fireEvent.click(row('b')!);
     let currentAnswered = false;
     for (const id of order as Array<'a' | 'b'>) {
-      await act(async () => answers[id].resolve(listed.find((item) => item.id === id)!));
+      await act(async () => answers[id].resolve(rows.find((item) => item.id === id)!));
       currentAnswered ||= id === 'b';
       expect(shownDetail()).toBe(currentAnswered ? 'b' : null);
     }
@@ -130,7 +137,7 @@ describe('the centre beside its detail', () => {
   it('takes in a live notification as an unread row, and opens it from the record the event fetched', async () => {
     const fresh = note('c', { readAt: null, createdAt: '2026-01-03T00:00:00Z' });
     const renewed = deferred<NotificationRecord>();
-    answersById({ a: Promise.resolve(listed[0]!), c: Promise.resolve(fresh) });
+    answersById({ a: Promise.resolve(rows[0]!), c: Promise.resolve(fresh) });
     renderAt('/app/notifications?n=a');
     expect(await screen.findByTestId('notification-detail')).toHaveAttribute('data-notification-id', 'a');
 
@@ -153,6 +160,39 @@ describe('the centre beside its detail', () => {
   });
 });
 
+describe("the centre's list", () => {
+  it('says what failed on a first load, and its retry loads the list', async () => {
+    api.listNotifications.mockRejectedValueOnce(new Error('list down'));
+    api.listNotifications.mockResolvedValue({ items: [note('a')], total: 1 });
+    renderAt('/app/notifications');
+    expect(await screen.findByRole('alert')).toHaveTextContent('list down');
+    fireEvent.click(screen.getByRole('button', { name: translate('workspace.retry') }));
+    expect(await screen.findByText('Title a')).toBeInTheDocument();
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
+
+  it('shows the old list at once on a return, keeping a read the service has not had yet', async () => {
+    const unread = note('u', { readAt: null, createdAt: '2026-01-02T00:00:00Z' });
+    api.listNotifications.mockResolvedValue({ items: [unread, note('a')], total: 2 });
+    api.markNotificationRead.mockReturnValue(new Promise(() => {}));
+    answersById({ u: Promise.resolve(unread) });
+    const first = renderAt('/app/notifications');
+    expect(await screen.findByText('Body u')).toBeInTheDocument();
+    fireEvent.click(row('u')!);
+    expect(row('u')).toHaveAttribute('data-unread', 'false');
+    first.unmount();
+
+    const again = deferred<{ items: NotificationRecord[]; total: number }>();
+    api.listNotifications.mockReturnValue(again.promise);
+    renderAt('/app/notifications');
+    await act(async () => {});
+    expect(row('a')).not.toBeNull();
+    await act(async () => again.resolve({ items: [unread, note('a')], total: 2 }));
+    expect(api.listNotifications).toHaveBeenCalledTimes(2);
+    expect(row('u')).toHaveAttribute('data-unread', 'false');
+  });
+});
+
 describe('the detail page on a narrow screen', () => {
   beforeEach(() => {
     vi.stubGlobal(
@@ -162,12 +202,12 @@ describe('the detail page on a narrow screen', () => {
   });
 
   it('reads an unread notification once, then shows it and marks it read in the list', async () => {
-    notificationListStore.setState({ items: [note('x', { readAt: null })], total: 1 });
+    seedList([note('x', { readAt: null })]);
     answersById({ x: Promise.resolve(note('x', { readAt: null })) });
     renderAt('/app/notifications/x');
     expect(await screen.findByTestId('notification-detail')).toHaveAttribute('data-notification-id', 'x');
     expect(api.markNotificationRead).toHaveBeenCalledTimes(1);
-    expect(notificationListStore.getState().items[0]!.readAt).not.toBeNull();
+    expect(listed()[0]!.readAt).not.toBeNull();
   });
 
   it.each([
@@ -191,12 +231,12 @@ describe('the detail page on a narrow screen', () => {
   it('reads nothing when left before the record arrives', async () => {
     const x = deferred<NotificationRecord>();
     answersById({ x: x.promise });
-    notificationListStore.setState({ items: [note('x', { readAt: null })], total: 1 });
+    seedList([note('x', { readAt: null })]);
     const view = renderAt('/app/notifications/x');
     await screen.findByText(translate('common.loading'));
     view.unmount();
     await act(async () => x.resolve(note('x', { readAt: null })));
     expect(api.markNotificationRead).not.toHaveBeenCalled();
-    expect(notificationListStore.getState().items[0]!.readAt).toBeNull();
+    expect(listed()[0]!.readAt).toBeNull();
   });
 });
