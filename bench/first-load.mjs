@@ -16,7 +16,7 @@
 // Every round is appended as a JSON line, with the commit and the machine's
 // load, to $BENCH_RESULTS (default bench/results/first-load.jsonl).
 // Not part of `make test`: timings are measured here, never asserted in tests.
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import {
   appendFileSync,
   existsSync,
@@ -24,17 +24,16 @@ import {
   mkdtempSync,
   rmSync,
 } from "node:fs";
-import { createRequire } from "node:module";
 import { cpus, hostname, loadavg, tmpdir } from "node:os";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
-import { chromiumLaunchOptions } from "../frontend/e2e/chromium.mjs";
-
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
-const frontend = path.join(root, "frontend");
-const { chromium } = createRequire(path.join(frontend, "package.json"))(
-  "playwright-core",
-);
+import {
+  buildServedUi,
+  launchChromium,
+  root,
+  signInAsDemo,
+  startService,
+  stopService,
+} from "./browser.mjs";
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -81,60 +80,7 @@ const record = (entry) => {
 
 function buildUi() {
   if (kept && existsSync(path.join(uiDir, "index.html"))) return;
-  // A relative API base: the service serves this build itself, on one origin.
-  execFileSync(
-    "npx",
-    ["vite", "build", "--outDir", uiDir, "--emptyOutDir", "--logLevel", "warn"],
-    {
-      cwd: frontend,
-      stdio: "inherit",
-      env: { ...process.env, VITE_API_BASE_URL: "/api" },
-    },
-  );
-}
-
-function startService() {
-  const child = spawn(
-    process.execPath,
-    [
-      path.join(root, "service/scripts/start-test-server.mjs"),
-      "--port",
-      "0",
-      "--data",
-      path.join(scratch, "data"),
-      "--seed",
-      "demo",
-    ],
-    {
-      env: { ...process.env, NORVALE_QUIET: "1", NORVALE_UI_DIR: uiDir },
-      stdio: ["ignore", "pipe", "inherit"],
-    },
-  );
-  return new Promise((resolve, reject) => {
-    let out = "";
-    const timer = setTimeout(
-      () => reject(new Error(`service did not start within 120 s: ${out}`)),
-      120_000,
-    );
-    child.stdout.on("data", (chunk) => {
-      out += chunk.toString();
-      const match = /NORVALE_SERVICE_URL=(\S+)/.exec(out);
-      if (match) {
-        clearTimeout(timer);
-        resolve({ url: match[1], child });
-      }
-    });
-    child.on("exit", (code) =>
-      reject(new Error(`service exited with ${code}: ${out}`)),
-    );
-  });
-}
-
-async function stopService(service) {
-  if (!service || service.child.exitCode !== null) return;
-  const exited = new Promise((resolve) => service.child.once("exit", resolve));
-  service.child.kill("SIGTERM");
-  await exited;
+  buildServedUi(uiDir);
 }
 
 // Runs in the page before the bundle: collects long tasks.
@@ -212,30 +158,12 @@ let browser;
 let service;
 try {
   buildUi();
-  service = await startService();
-  const response = await fetch(`${service.url}/api/auth/login`, {
-    method: "POST",
-    headers: { "content-type": "application/json" },
-    body: JSON.stringify({
-      account: "demo@norvale.local",
-      password: "norvale-demo",
-    }),
+  service = await startService({
+    dataDir: path.join(scratch, "data"),
+    uiDir,
   });
-  const login = (await response.json()).data;
-  if (!login?.access_token)
-    throw new Error(`signing the demo user in failed with ${response.status}`);
-  const user = login.user;
-  const session = JSON.stringify({
-    token: login.access_token,
-    user: {
-      id: String(user.id ?? user._id),
-      email: user.email,
-      username: user.username,
-      timeZone: user.timeZone,
-      locale: "en",
-    },
-  });
-  browser = await chromium.launch(chromiumLaunchOptions);
+  const { session } = await signInAsDemo(service.url);
+  browser = await launchChromium();
   const screens = {
     "sign-in": { path: "/login", drawn: SIGN_IN_DRAWN },
     home: { path: "/app/home", drawn: HOME_DRAWN, session },

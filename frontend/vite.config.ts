@@ -2,6 +2,7 @@ import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 import { readFileSync } from 'node:fs';
+import { availableParallelism } from 'node:os';
 import { fileURLToPath } from 'node:url';
 
 // The development server hands the API and the realtime channel to a running
@@ -46,5 +47,11 @@ export default defineConfig({
     // Component tests render in jsdom, which is slow beside other work on two
     // cores; the bound is only for a test that hangs.
     testTimeout: 30_000,
+    // Worker threads start faster than forked processes, and Vitest's default
+    // of one worker fewer than the cores leaves a two-core machine running one
+    // file at a time. Tests with no page to render say `@vitest-environment
+    // node` and skip building a DOM.
+    pool: 'threads',
+    maxWorkers: Math.max(2, availableParallelism() - 1),
   },
 });

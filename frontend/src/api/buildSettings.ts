@@ -16,8 +16,6 @@ export const buildSettings = Object.freeze({
   desktopApiBaseUrl: env.VITE_DESKTOP_API_BASE_URL ?? BUILT_IN_API_BASE_URL,
   publicSiteOrigin: (env.VITE_PUBLIC_SITE_ORIGIN || BUILT_IN_SITE_ORIGIN).replace(/\/+$/, ''),
   googleClientId: env.VITE_GOOGLE_CLIENT_ID ?? '',
-  updateManifestUrl: env.VITE_UPDATE_MANIFEST_URL ?? '',
-  updaterPubkey: env.VITE_UPDATER_PUBKEY ?? '',
 });
 
 /**

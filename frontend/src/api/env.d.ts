@@ -3,8 +3,6 @@ interface ImportMetaEnv {
   readonly VITE_DESKTOP_API_BASE_URL?: string;
   readonly VITE_PUBLIC_SITE_ORIGIN?: string;
   readonly VITE_GOOGLE_CLIENT_ID?: string;
-  readonly VITE_UPDATE_MANIFEST_URL?: string;
-  readonly VITE_UPDATER_PUBKEY?: string;
 }
 
 interface ImportMeta {

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import type { NotificationRecord } from './model';
 import { buildGroups, buildThreads, filterItems, headerUnread, pinnedIds, rowItem } from './threads';

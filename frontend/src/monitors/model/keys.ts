@@ -10,6 +10,7 @@ export const monitorKeys = {
   officialCatalogue: ['monitors', 'official'] as const,
   monitor: (id: string) => ['monitors', id] as const,
   detail: (id: string) => ['monitors', id, 'detail'] as const,
+  settings: (id: string) => ['monitors', id, 'settings'] as const,
   intelligence: (id: string) => ['monitors', id, 'intelligence'] as const,
   intelligenceRefresh: (id: string) => ['monitors', id, 'intelligence', 'refresh'] as const,
   shareIntelligence: (id: string) => ['monitors', id, 'intelligence', 'share'] as const,

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
 import { ApiError } from '@/api';
 import type { MonitorRecord } from '@/monitors/model';
+import { createQueryClient, QueryProvider, type QueryClient } from '@/query';
 import { monitorRecord } from '@/test-fixtures';
 
 const api = vi.hoisted(() => ({
@@ -64,20 +65,30 @@ describe('settings logic', () => {
   });
 });
 
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  const promise = new Promise<T>((res) => {
+    resolve = res;
+  });
+  return { promise, resolve };
+}
+
 function Where() {
   const location = useLocation();
   return <p data-testid="where">{location.pathname + location.search}</p>;
 }
 
-function renderAt(path: string) {
+function renderAt(path: string, client?: QueryClient) {
   return render(
-    <MemoryRouter initialEntries={[path]}>
-      <Routes>
-        <Route path="/app/monitors/:id/settings" element={<MonitorSettingsPage />} />
-        <Route path="*" element={null} />
-      </Routes>
-      <Where />
-    </MemoryRouter>,
+    <QueryProvider client={client}>
+      <MemoryRouter initialEntries={[path]}>
+        <Routes>
+          <Route path="/app/monitors/:id/settings" element={<MonitorSettingsPage />} />
+          <Route path="*" element={null} />
+        </Routes>
+        <Where />
+      </MemoryRouter>
+    </QueryProvider>,
   );
 }
 
@@ -108,6 +119,22 @@ describe('MonitorSettingsPage', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Retry' }));
     expect(await screen.findByRole('button', { name: 'Save' })).toBeTruthy();
     expect(screen.queryByRole('alert')).toBeNull();
+  });
+
+  it('a second visit waits for its own answer: the record cached by the first opens no editor when the load fails', async () => {
+    const client = createQueryClient();
+    api.getMonitor.mockResolvedValueOnce(own());
+    const first = renderAt('/app/monitors/m1/settings', client);
+    expect(await screen.findByRole('button', { name: 'Save' })).toBeTruthy();
+    first.unmount();
+
+    api.getMonitor.mockRejectedValueOnce(new ApiError('Service unavailable', 503));
+    renderAt('/app/monitors/m1/settings', client);
+    expect(screen.getByText('Loading…')).toBeInTheDocument();
+    expect(screen.queryByRole('textbox')).toBeNull();
+    expect((await screen.findByRole('alert')).textContent).toBe('Service unavailable');
+    expect(screen.queryByRole('button', { name: 'Save' })).toBeNull();
+    expect(screen.getByRole('button', { name: 'Retry' })).toBeTruthy();
   });
 
   it('an unknown id reads as an invalid monitor id', async () => {
@@ -159,6 +186,31 @@ describe('MonitorSettingsPage', () => {
     expect(screen.getByTestId('where').textContent).toBe('/app/monitors/m1/settings?tab=match');
     fireEvent.click(screen.getByRole('button', { name: 'Scope' }));
     expect(screen.getByTestId('where').textContent).toBe('/app/monitors/m1/settings');
+  });
+
+  it('a switch keeps the edits, and the reload after a failed save, answering late, does not undo the switch', async () => {
+    api.getMonitor.mockResolvedValueOnce(own());
+    api.updateTopicScope.mockRejectedValue(new ApiError('Service unavailable', 503));
+    const reload = deferred<MonitorRecord>();
+    renderAt('/app/monitors/m1/settings');
+    const focus = await screen.findByLabelText('Focus');
+    fireEvent.change(focus, { target: { value: 'fees' } });
+    fireEvent.keyDown(focus, { key: 'Enter' });
+    api.getMonitor.mockReturnValueOnce(reload.promise);
+    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
+    expect((await screen.findByRole('alert')).textContent).toBe('Service unavailable');
+    await waitFor(() => expect(api.getMonitor).toHaveBeenCalledTimes(2));
+
+    api.setPushPreference.mockResolvedValue(own({ pushOnDevelopmentUpdate: true }));
+    const push = screen.getByRole('switch');
+    fireEvent.click(push);
+    await waitFor(() => expect(push.getAttribute('aria-checked')).toBe('true'));
+    expect(api.setPushPreference).toHaveBeenCalledWith('m1', true);
+    expect(screen.getByTestId('settings-status').textContent).toBe('Unsaved · focus area');
+
+    await act(async () => reload.resolve(own()));
+    expect(push.getAttribute('aria-checked')).toBe('true');
+    expect(screen.getByTestId('settings-status').textContent).toBe('Unsaved · focus area');
   });
 
   it('an official monitor is read-only, its mute switch works and a fork-required answer reads as read-only', async () => {

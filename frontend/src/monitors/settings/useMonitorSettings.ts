@@ -4,6 +4,7 @@ import { translate, type TranslationKey } from '@/i18n';
 import {
   getMonitor,
   isForkRequiredError,
+  monitorKeys,
   normalizeJudgeSettings,
   resetCriteriaPrompt,
   setPushPreference,
@@ -16,6 +17,7 @@ import {
   type TopicScope,
 } from '@/monitors/model';
 import { errorText } from '@/monitors/workspace';
+import { useQuery, useQueryClient } from '@/query';
 import { judgeChanged, scopeChanged } from './logic';
 
 const EMPTY_SCOPE: TopicScope = { focus: [], exclude: [], notes: '' };
@@ -48,20 +50,37 @@ export interface MonitorSettingsState {
   save: () => Promise<boolean>;
 }
 
+// Each answer of a load carries the number of that load: the editors are
+// filled once per answer, and the page's own writes into the cached record
+// (a switch, a save) keep the number, so they never refill the editors.
+let loads = 0;
+
+interface Loaded {
+  load: number;
+  record: MonitorRecord;
+}
+
 /** One monitor's scope and criteria as saved and as edited, with the writes of the settings page. */
 export function useMonitorSettings(id: string): MonitorSettingsState {
-  const [monitor, setMonitor] = useState<MonitorRecord | null>(null);
+  const queryClient = useQueryClient();
+  const key = monitorKeys.settings(id);
+  const loaded = useQuery({
+    queryKey: key,
+    queryFn: async (): Promise<Loaded> => {
+      const load = ++loads;
+      return { load, record: await getMonitor(id) };
+    },
+  });
+  const [filledLoad, setFilledLoad] = useState<number | null>(null);
   const [savedScope, setSavedScope] = useState<TopicScope>(EMPTY_SCOPE);
   const [scope, setScope] = useState<TopicScope>(EMPTY_SCOPE);
   const [savedJudge, setSavedJudge] = useState<JudgeSettings>(() => normalizeJudgeSettings(undefined));
   const [judge, setJudge] = useState<JudgeSettings>(() => normalizeJudgeSettings(undefined));
-  const [loading, setLoading] = useState(true);
   const [saving, setSaving] = useState(false);
   const [resetting, setResetting] = useState(false);
   const [toggling, setToggling] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const mounted = useRef(true);
-  const loadSeq = useRef(0);
   const togglingRef = useRef(false);
 
   useEffect(() => {
@@ -71,75 +90,68 @@ export function useMonitorSettings(id: string): MonitorSettingsState {
     };
   }, []);
 
-  const take = useCallback((record: MonitorRecord, edited?: { scope: TopicScope; judge: JudgeSettings }) => {
+  const fill = useCallback((record: MonitorRecord, edited?: { scope: TopicScope; judge: JudgeSettings }) => {
     const nextScope = record.topicScope ? topicScopeOf(record) : (edited?.scope ?? topicScopeOf(record));
     const nextJudge = record.judge
       ? normalizeJudgeSettings(record.judge)
       : (edited?.judge ?? normalizeJudgeSettings(undefined));
-    setMonitor(record);
     setSavedScope(nextScope);
     setScope(nextScope);
     setSavedJudge(nextJudge);
     setJudge(nextJudge);
   }, []);
 
-  /** `quiet`: after a failed save; keeps the error line, and ignores its own failure. */
-  const fetchRecord = useCallback(
-    (quiet: boolean) => {
-      const seq = ++loadSeq.current;
-      getMonitor(id).then(
-        (record) => {
-          if (!mounted.current || seq !== loadSeq.current) return;
-          take(record);
-          if (!quiet) setLoading(false);
-        },
-        (failure: unknown) => {
-          if (!mounted.current || seq !== loadSeq.current || quiet) return;
-          setError(
-            failure instanceof ApiError && failure.status === 404
-              ? translate('monitors.invalidId')
-              : errorText(failure),
-          );
-          setLoading(false);
-        },
+  // A record cached by an earlier visit is not shown: the page waits for its
+  // own answer, and only an answer opens the editors. After that a failed load
+  // (the reload after a failed save) keeps the record and the save's error.
+  const answered = loaded.isFetchedAfterMount;
+  if (answered && loaded.status === 'success' && loaded.data.load !== filledLoad) {
+    setFilledLoad(loaded.data.load);
+    fill(loaded.data.record);
+  }
+  const monitor = filledLoad !== null && loaded.data ? loaded.data.record : null;
+  const loadFailed = monitor === null && answered && !loaded.isFetching && loaded.status === 'error';
+  const loadError = loadFailed
+    ? loaded.error instanceof ApiError && loaded.error.status === 404
+      ? translate('monitors.invalidId')
+      : errorText(loaded.error)
+    : null;
+
+  // A load still under way could answer with the record as it stood before
+  // this write; it is given up, so the write is what stays.
+  const write = useCallback(
+    async (change: (record: MonitorRecord) => MonitorRecord) => {
+      await queryClient.cancelQueries({ queryKey: monitorKeys.settings(id), exact: true });
+      queryClient.setQueryData<Loaded>(
+        monitorKeys.settings(id),
+        (cached) => cached && { ...cached, record: change(cached.record) },
       );
     },
-    [id, take],
+    [queryClient, id],
   );
 
-  // The hook starts in the loading state with no error, which is what a normal
-  // load sets up, so entry only has to ask. The page gives each id a hook of its own.
-  useEffect(() => {
-    fetchRecord(false);
-  }, [fetchRecord]);
-
+  const { refetch } = loaded;
   const retry = useCallback(() => {
-    setLoading(true);
     setError(null);
-    fetchRecord(false);
-  }, [fetchRecord]);
+    void refetch();
+  }, [refetch]);
 
   const setMuted = useCallback(
     async (muted: boolean) => {
       if (togglingRef.current || !monitor) return;
-      const forId = monitor.id;
       togglingRef.current = true;
       setToggling(true);
       setError(null);
       try {
-        const answer = await updateSubscription(forId, { muted });
+        const answer = await updateSubscription(monitor.id, { muted });
         if (!mounted.current) return;
-        setMonitor((m) =>
-          m && m.id === forId
-            ? {
-                ...m,
-                subscriptionMuted: answer.muted === true,
-                ...(typeof answer.pushOnDevelopmentUpdate === 'boolean'
-                  ? { subscriptionPushOnDevelopmentUpdate: answer.pushOnDevelopmentUpdate }
-                  : {}),
-              }
-            : m,
-        );
+        await write((m) => ({
+          ...m,
+          subscriptionMuted: answer.muted === true,
+          ...(typeof answer.pushOnDevelopmentUpdate === 'boolean'
+            ? { subscriptionPushOnDevelopmentUpdate: answer.pushOnDevelopmentUpdate }
+            : {}),
+        }));
       } catch (failure) {
         if (mounted.current) setError(errorText(failure, 'monitors.official.muteFailed'));
       } finally {
@@ -147,34 +159,29 @@ export function useMonitorSettings(id: string): MonitorSettingsState {
         if (mounted.current) setToggling(false);
       }
     },
-    [monitor],
+    [monitor, write],
   );
 
   const setPushOnUpdate = useCallback(
     async (push: boolean) => {
       if (togglingRef.current || !monitor) return;
-      const forId = monitor.id;
       const official = monitor.isOfficial === true;
       togglingRef.current = true;
       setToggling(true);
       setError(null);
       try {
         if (official) {
-          const answer = await updateSubscription(forId, { pushOnDevelopmentUpdate: push });
+          const answer = await updateSubscription(monitor.id, { pushOnDevelopmentUpdate: push });
           if (!mounted.current) return;
-          setMonitor((m) =>
-            m && m.id === forId
-              ? {
-                  ...m,
-                  subscriptionPushOnDevelopmentUpdate: answer.pushOnDevelopmentUpdate === true,
-                  ...(typeof answer.muted === 'boolean' ? { subscriptionMuted: answer.muted } : {}),
-                }
-              : m,
-          );
+          await write((m) => ({
+            ...m,
+            subscriptionPushOnDevelopmentUpdate: answer.pushOnDevelopmentUpdate === true,
+            ...(typeof answer.muted === 'boolean' ? { subscriptionMuted: answer.muted } : {}),
+          }));
         } else {
-          const record = await setPushPreference(forId, push);
+          const record = await setPushPreference(monitor.id, push);
           // The switch stands apart from the editors: the record changes, the edits stay.
-          if (mounted.current) setMonitor(record);
+          if (mounted.current) await write(() => record);
         }
       } catch (failure) {
         if (mounted.current) setError(writeError(failure, 'monitors.pushOnUpdate.saveFailed'));
@@ -183,7 +190,7 @@ export function useMonitorSettings(id: string): MonitorSettingsState {
         if (mounted.current) setToggling(false);
       }
     },
-    [monitor],
+    [monitor, write],
   );
 
   const resetCriteria = useCallback(async () => {
@@ -192,14 +199,13 @@ export function useMonitorSettings(id: string): MonitorSettingsState {
       setError(translate('monitors.official.forkRequired'));
       return;
     }
-    const forId = monitor.id;
     setResetting(true);
     setError(null);
     try {
-      const record = await resetCriteriaPrompt(forId);
+      const record = await resetCriteriaPrompt(monitor.id);
       if (!mounted.current) return;
+      await write(() => record);
       const nextJudge = normalizeJudgeSettings(record.judge);
-      setMonitor(record);
       setSavedJudge(nextJudge);
       setJudge(nextJudge);
     } catch (failure) {
@@ -207,7 +213,7 @@ export function useMonitorSettings(id: string): MonitorSettingsState {
     } finally {
       if (mounted.current) setResetting(false);
     }
-  }, [monitor]);
+  }, [monitor, write]);
 
   const scopeDirty = scopeChanged(scope, savedScope);
   const judgeDirty = judgeChanged(judge, savedJudge);
@@ -228,30 +234,36 @@ export function useMonitorSettings(id: string): MonitorSettingsState {
       if (scopeDirty) answer = await updateTopicScope(forId, edited.scope);
       if (judgeDirty) answer = await updateJudge(forId, edited.judge);
       if (!mounted.current) return false;
-      if (answer) take(answer, edited);
+      if (answer) {
+        const saved = answer;
+        await write(() => saved);
+        fill(saved, edited);
+      }
       return true;
     } catch (failure) {
       if (!mounted.current) return false;
       setError(writeError(failure, 'common.saveFailed'));
-      fetchRecord(true);
+      // Refills the editors with what the service holds; a failure of its own
+      // leaves the record and the save's error as they are.
+      void refetch();
       return false;
     } finally {
       if (mounted.current) setSaving(false);
     }
-  }, [monitor, scope, judge, scopeDirty, judgeDirty, take, fetchRecord]);
+  }, [monitor, scope, judge, scopeDirty, judgeDirty, write, fill, refetch]);
 
   return {
     monitor,
-    loadFailed: monitor === null && !loading,
+    loadFailed,
     scope,
     judge,
     scopeDirty,
     judgeDirty,
-    loading,
+    loading: monitor === null && !loadFailed,
     saving,
     resetting,
     toggling,
-    error,
+    error: error ?? loadError,
     setScope,
     setJudge,
     retry,

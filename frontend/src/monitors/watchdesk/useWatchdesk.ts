@@ -5,13 +5,30 @@ import {
   deleteMonitor,
   keepStable,
   listMonitors,
+  monitorKeys,
   unsubscribeOfficialMonitor,
   type MonitorRecord,
 } from '@/monitors/model';
 import { useOfficialCatalog, type OfficialCatalogState } from '@/monitors/official';
 import { errorText } from '@/monitors/workspace';
+import { useQuery, useQueryClient } from '@/query';
 
 const LIST_HOURS = 2160;
+
+// A reload asked before a removal may still answer with the removed row, and
+// cancelling it would lose what else it brings (a new subscription). So every
+// load is numbered, and a removed id keeps the number of the newest load
+// started before its removal; that load and older ones leave the row out.
+// Module-wide, because a load started by an earlier visit of the page may
+// answer into the cache this visit shows.
+let loads = 0;
+const removedAt = new Map<string, number>();
+
+async function loadList(): Promise<MonitorRecord[]> {
+  const load = ++loads;
+  const answer = await listMonitors(LIST_HOURS);
+  return answer.filter((monitor) => (removedAt.get(monitor.id) ?? 0) < load);
+}
 
 export interface WatchdeskState {
   /** Absent before the first answer and after a failed normal load. */
@@ -31,16 +48,29 @@ export interface WatchdeskState {
 /** The Watchdesk's list of the user's monitors, the shared error line and the official catalogue. */
 export function useWatchdesk(): WatchdeskState {
   const confirm = useConfirm();
-  const [monitors, setMonitors] = useState<MonitorRecord[] | undefined>(undefined);
-  const [loading, setLoading] = useState(true);
+  const queryClient = useQueryClient();
+  const list = useQuery({
+    queryKey: monitorKeys.list(LIST_HOURS),
+    queryFn: loadList,
+    structuralSharing: (previous, next) => keepStable(previous as MonitorRecord[] | undefined, next as MonitorRecord[]),
+  });
   const [error, setError] = useState<string | null>(null);
   const [inFlightId, setInFlightId] = useState<string | null>(null);
   const mounted = useRef(true);
   const inFlight = useRef<string | null>(null);
-  // Only the newest load's answer is taken; `removedAt` keeps, per removed id,
-  // the newest load started before the removal, whose answer may still hold it.
-  const loadSeq = useRef(0);
-  const removedAt = useRef(new Map<string, number>());
+
+  // A list cached by an earlier visit is not shown: the page waits for its own
+  // first answer, as a first visit does, and a first load that fails shows no
+  // list. Once an answer is shown, a failed reload keeps it.
+  const answered = list.isFetchedAfterMount;
+  const [listed, setListed] = useState(false);
+  if (!listed && answered && list.status === 'success') setListed(true);
+  // Each failure, of the first load or of a reload, is told once in the page's error line.
+  const [failuresSeen, setFailuresSeen] = useState(list.errorUpdateCount);
+  if (list.errorUpdateCount !== failuresSeen) {
+    setFailuresSeen(list.errorUpdateCount);
+    if (list.error) setError(errorText(list.error));
+  }
 
   useEffect(() => {
     mounted.current = true;
@@ -49,35 +79,13 @@ export function useWatchdesk(): WatchdeskState {
     };
   }, []);
 
-  const fetchList = useCallback((silent: boolean) => {
-    const seq = ++loadSeq.current;
-    listMonitors(LIST_HOURS).then(
-      (answer) => {
-        if (!mounted.current || seq !== loadSeq.current) return;
-        const kept = answer.filter((monitor) => (removedAt.current.get(monitor.id) ?? 0) < seq);
-        setMonitors((previous) => keepStable(previous, kept));
-        if (!silent) setLoading(false);
-      },
-      (failure: unknown) => {
-        if (!mounted.current || seq !== loadSeq.current) return;
-        setError(errorText(failure));
-        if (!silent) {
-          setMonitors(undefined);
-          setLoading(false);
-        }
-      },
-    );
-  }, []);
-
-  const reloadSilently = useCallback(() => fetchList(true), [fetchList]);
+  // Refetching drops the answer of a load still under way, so only the newest one is taken.
+  const reloadSilently = useCallback(
+    () => void queryClient.refetchQueries({ queryKey: monitorKeys.list(LIST_HOURS), exact: true }),
+    [queryClient],
+  );
   const catalog = useOfficialCatalog({ setError, reloadMonitors: reloadSilently });
   const { markUnsubscribed } = catalog;
-
-  // The page starts in the loading state with no error, which is what a
-  // normal load sets up, so entry only has to ask.
-  useEffect(() => {
-    fetchList(false);
-  }, [fetchList]);
 
   const remove = useCallback(
     async (monitor: MonitorRecord) => {
@@ -104,9 +112,11 @@ export function useWatchdesk(): WatchdeskState {
       setError(null);
       try {
         await (official ? unsubscribeOfficialMonitor(id) : deleteMonitor(id));
-        if (!mounted.current) return;
-        removedAt.current.set(id, loadSeq.current);
-        setMonitors((list) => list?.filter((row) => row.id !== id));
+        // The cache outlives the page: the removal is written even when the page was left meanwhile.
+        removedAt.set(id, loads);
+        queryClient.setQueryData<MonitorRecord[]>(monitorKeys.list(LIST_HOURS), (rows) =>
+          rows?.filter((row) => row.id !== id),
+        );
         if (official) markUnsubscribed(id);
       } catch (failure) {
         if (!mounted.current) return;
@@ -120,8 +130,17 @@ export function useWatchdesk(): WatchdeskState {
         }
       }
     },
-    [confirm, markUnsubscribed],
+    [confirm, markUnsubscribed, queryClient],
   );
 
-  return { monitors, loading, error, inFlightId, catalog, remove, setError, reloadSilently };
+  return {
+    monitors: listed ? list.data : undefined,
+    loading: !listed && !(answered && list.status === 'error'),
+    error,
+    inFlightId,
+    catalog,
+    remove,
+    setError,
+    reloadSilently,
+  };
 }

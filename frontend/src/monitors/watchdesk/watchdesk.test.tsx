@@ -225,6 +225,37 @@ describe('WatchdeskPage', () => {
     expect(row('a')).toBeNull();
   });
 
+  it('takes only the newest reload answer, and a failed reload keeps the rows with its error', async () => {
+    api.listMonitors.mockResolvedValueOnce([monitor('a')]);
+    api.listOfficialMonitors.mockResolvedValue([official('o2', false), official('o3', false), official('o4', false)]);
+    api.subscribeOfficialMonitor.mockResolvedValue({ subscribedAt: ago(0), muted: false });
+    renderPage();
+    await waitFor(() => expect(row('a')).toBeTruthy());
+    const subscribe = async (id: string) => {
+      const entry = await waitFor(() => document.querySelector<HTMLElement>(`[data-official-id="${id}"]`)!);
+      fireEvent.click(within(entry).getByRole('button', { name: 'Subscribe' }));
+    };
+    const subscribed = (id: string) => monitor(id, { isOfficial: true, subscribedAt: ago(0) });
+
+    const older = deferred<MonitorRecord[]>();
+    const newer = deferred<MonitorRecord[]>();
+    api.listMonitors.mockReturnValueOnce(older.promise).mockReturnValueOnce(newer.promise);
+    await subscribe('o2');
+    await waitFor(() => expect(api.listMonitors).toHaveBeenCalledTimes(2));
+    await subscribe('o3');
+    await waitFor(() => expect(api.listMonitors).toHaveBeenCalledTimes(3));
+    await act(async () => newer.resolve([monitor('a'), subscribed('o2'), subscribed('o3')]));
+    expect(row('o3')).toBeTruthy();
+    await act(async () => older.resolve([monitor('a'), subscribed('o2')]));
+    expect(row('o3')).toBeTruthy();
+
+    api.listMonitors.mockRejectedValueOnce(new ApiError('Service unavailable', 503));
+    await subscribe('o4');
+    await waitFor(() => expect(screen.getByRole('alert')).toHaveTextContent('Service unavailable'));
+    expect(screen.queryByText('Loading…')).toBeNull();
+    for (const id of ['a', 'o2', 'o3']) expect(row(id)).toBeTruthy();
+  });
+
   it('shows a failed subscription in the page error line and keeps the list', async () => {
     api.listMonitors.mockResolvedValue([monitor('a')]);
     api.listOfficialMonitors.mockResolvedValue([official('o2', false)]);
