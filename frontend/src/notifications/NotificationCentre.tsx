@@ -5,14 +5,24 @@ import { Button, cn, focusRing, useConfirm } from '@/kit';
 import { formatDayAware, resolveTimeZone, translate, useTranslation } from '@/i18n';
 import { useWideViewport, workspaceLayoutStore } from '@/layout';
 import { useSession } from '@/session';
-import { deleteNotification, getNotification, markAllNotificationsRead, markNotificationRead } from './api';
+import { useQuery, useQueryClient } from '@/query';
+import { deleteNotification, markAllNotificationsRead, markNotificationRead } from './api';
 import { useUnreadCount } from './hooks';
-import { errorMessage, loadNotificationList, notificationListStore } from './listStore';
 import { ListStatusPanel, type ListStatus } from './ListStatusPanel';
 import { displayTitle, eventKind, isUnread, secondaryText, sourceLabel, type NotificationRecord } from './model';
 import { NotificationDetail } from './NotificationDetail';
 import { notificationRuntime } from './notificationRuntime';
+import { notificationKeys } from './keys';
 import { notificationDetailPath } from './openNotification';
+import {
+  errorMessage,
+  markCachedRead,
+  notificationDetailQuery,
+  notificationListQuery,
+  removeListed,
+  upsertListed,
+  type NotificationList,
+} from './queries';
 import {
   buildGroups,
   buildThreads,
@@ -26,6 +36,8 @@ import {
   type TypeFilter,
 } from './threads';
 import { useNotificationUnreadStore } from './unreadStore';
+
+const NO_ITEMS: NotificationRecord[] = [];
 
 export function useViewerTimeZone(): string {
   return resolveTimeZone(useSession((state) => state.user?.timeZone));
@@ -125,21 +137,22 @@ export function NotificationCentre() {
   const navigate = useNavigate();
   const [searchParams, setSearchParams] = useSearchParams();
   const { refresh } = useUnreadCount(0);
-  const items = notificationListStore((state) => state.items);
-  const total = notificationListStore((state) => state.total);
-  const initialLoading = notificationListStore((state) => state.initialLoading);
-  const refreshing = notificationListStore((state) => state.refreshing);
-  const error = notificationListStore((state) => state.error);
+  const queryClient = useQueryClient();
+  const listQuery = useQuery(notificationListQuery(queryClient));
+  const items = listQuery.data?.items ?? NO_ITEMS;
+  const total = listQuery.data?.total ?? 0;
+  // What failed in the last action; a reload of the list clears it.
+  const [actionError, setActionError] = useState<string | null>(null);
+  const error =
+    actionError ??
+    (listQuery.error && !listQuery.isFetching ? errorMessage(listQuery.error, translate('common.loadFailed')) : null);
 
   const [readFilter, setReadFilter] = useState<ReadFilter>('all');
   const [typeFilter, setTypeFilter] = useState<TypeFilter>('all');
   const [grouped, setGrouped] = useState(true);
   const [deletingId, setDeletingId] = useState<string | null>(null);
-  // The detail answer with the selection it was asked for; an older one is never shown.
-  const [loadedDetail, setLoadedDetail] = useState<{ id: string; record: NotificationRecord | null } | null>(null);
   const [marking, setMarking] = useState(false);
   const requested = useRef(new Set<string>());
-  const detailSeq = useRef(0);
 
   const selectedId = selectionOf(searchParams);
 
@@ -154,30 +167,27 @@ export function NotificationCentre() {
   }, [searchParams, setSearchParams]);
 
   useEffect(() => {
-    notificationListStore.getState().setSelectedId(selectedId);
     if (selectedId) workspaceLayoutStore.getState().rememberNotificationId(selectedId);
   }, [selectedId]);
 
-  useEffect(() => {
-    void loadNotificationList(notificationListStore.getState().items.length === 0 ? 'initial' : 'refresh');
-  }, []);
+  const reload = useCallback(() => {
+    setActionError(null);
+    void queryClient.invalidateQueries({ queryKey: notificationKeys.list, exact: true });
+  }, [queryClient]);
 
   useEffect(
     () =>
       notificationRuntime.subscribe((event) => {
         if (!event.notificationId) {
-          void loadNotificationList('refresh');
+          reload();
           return;
         }
-        getNotification(event.notificationId).then(
-          (record) => {
-            notificationListStore.getState().upsertItem(record);
-            void refresh();
-          },
-          () => void loadNotificationList('refresh'),
-        );
+        queryClient.fetchQuery(notificationDetailQuery(event.notificationId)).then((record) => {
+          upsertListed(queryClient, record);
+          void refresh();
+        }, reload);
       }),
-    [refresh],
+    [queryClient, refresh, reload],
   );
 
   const allThreads = useMemo(() => buildThreads(items), [items]);
@@ -193,24 +203,14 @@ export function NotificationCentre() {
     [allThreads, selectedId],
   );
 
-  const setDetail = useCallback(
-    (patch: (current: NotificationRecord | null) => NotificationRecord | null) =>
-      setLoadedDetail((current) => (current ? { ...current, record: patch(current.record) } : current)),
-    [],
-  );
-
   const markThreadRead = useCallback(
     (thread: NotificationThread) => {
-      const ids = thread.items
-        .filter((item) => isUnread(item) && !requested.current.has(item.id))
-        .map((item) => item.id);
+      const unread = thread.items.filter(isUnread).map((item) => item.id);
+      const ids = unread.filter((id) => !requested.current.has(id));
       if (ids.length === 0) return;
       for (const id of ids) requested.current.add(id);
-      const stamp = new Date().toISOString();
-      const store = notificationListStore.getState();
-      for (const item of thread.items) if (isUnread(item)) store.patchItem(item.id, { readAt: stamp });
+      markCachedRead(queryClient, unread, new Date().toISOString());
       useNotificationUnreadStore.getState().applyDelta(-ids.length);
-      setDetail((current) => (current && ids.includes(current.id) ? { ...current, readAt: stamp } : current));
       // A count fetched before the service had these reads would undo the step
       // above; asking again once they are in converges on the service's count.
       void Promise.allSettled(
@@ -221,7 +221,7 @@ export function NotificationCentre() {
         ),
       ).then(() => useNotificationUnreadStore.getState().refresh());
     },
-    [setDetail],
+    [queryClient],
   );
 
   // An item arriving in the open thread is read at once.
@@ -231,23 +231,17 @@ export function NotificationCentre() {
     if (thread) markThreadRead(thread);
   }, [wide, selectedThreadKey, allThreads, markThreadRead]);
 
-  useEffect(() => {
-    detailSeq.current += 1;
-    const mine = detailSeq.current;
-    if (!wide || !selectedId) return;
-    getNotification(selectedId).then(
-      (record) => {
-        if (mine !== detailSeq.current) return;
-        const listed = notificationListStore.getState().items.find((item) => item.id === record.id);
-        setLoadedDetail({ id: selectedId, record: { ...record, readAt: record.readAt ?? listed?.readAt ?? null } });
-      },
-      () => {
-        if (mine === detailSeq.current) setLoadedDetail({ id: selectedId, record: null });
-      },
-    );
-  }, [wide, selectedId]);
-  const detailLoading = wide && selectedId !== null && loadedDetail?.id !== selectedId;
-  const detail = wide && selectedId !== null && loadedDetail?.id === selectedId ? loadedDetail.record : null;
+  // The detail follows the selection's own query, so an answer for an earlier
+  // selection never takes its place; a failed load shows no detail.
+  const detailQuery = useQuery({ ...notificationDetailQuery(selectedId ?? ''), enabled: wide && selectedId !== null });
+  // A read marked here may be newer than the service's answer.
+  const listedReadAt = items.find((item) => item.id === selectedId)?.readAt ?? null;
+  const detailLoading = wide && selectedId !== null && detailQuery.isPending;
+  const loadedRecord = wide && selectedId !== null && !detailQuery.isError ? detailQuery.data : undefined;
+  const detail = useMemo(
+    () => (loadedRecord ? { ...loadedRecord, readAt: loadedRecord.readAt ?? listedReadAt } : null),
+    [loadedRecord, listedReadAt],
+  );
 
   const select = (id: string | null) => {
     const next = new URLSearchParams(searchParams);
@@ -267,12 +261,10 @@ export function NotificationCentre() {
     setMarking(true);
     try {
       await markNotificationRead(record.id);
-      const stamp = new Date().toISOString();
-      notificationListStore.getState().patchItem(record.id, { readAt: stamp });
-      setDetail((current) => (current?.id === record.id ? { ...current, readAt: stamp } : current));
+      markCachedRead(queryClient, [record.id], new Date().toISOString());
       void refresh();
     } catch (failure) {
-      notificationListStore.getState().setError(errorMessage(failure, translate('notifications.markReadFailed')));
+      setActionError(errorMessage(failure, translate('notifications.markReadFailed')));
     } finally {
       setMarking(false);
     }
@@ -281,13 +273,10 @@ export function NotificationCentre() {
   const markAllRead = async () => {
     try {
       await markAllNotificationsRead();
-      const stamp = new Date().toISOString();
-      const store = notificationListStore.getState();
-      store.setItems(store.items.map((item) => (isUnread(item) ? { ...item, readAt: stamp } : item)));
-      setDetail((current) => (current && isUnread(current) ? { ...current, readAt: stamp } : current));
+      markCachedRead(queryClient, null, new Date().toISOString());
       void refresh();
     } catch (failure) {
-      notificationListStore.getState().setError(errorMessage(failure, translate('notifications.operationFailed')));
+      setActionError(errorMessage(failure, translate('notifications.operationFailed')));
     }
   };
 
@@ -300,17 +289,17 @@ export function NotificationCentre() {
     });
     if (!confirmed) return;
     setDeletingId(id);
-    notificationListStore.getState().setError(null);
+    setActionError(null);
     try {
       await deleteNotification(id);
-      notificationListStore.getState().removeItem(id);
+      removeListed(queryClient, id);
       if (id === selectedId) {
-        const first = wide ? notificationListStore.getState().items[0] : undefined;
+        const first = wide ? queryClient.getQueryData<NotificationList>(notificationKeys.list)?.items[0] : undefined;
         select(first ? first.id : null);
       }
       void refresh();
     } catch (failure) {
-      notificationListStore.getState().setError(errorMessage(failure, translate('notifications.deleteFailed')));
+      setActionError(errorMessage(failure, translate('notifications.deleteFailed')));
     } finally {
       setDeletingId(null);
     }
@@ -321,9 +310,9 @@ export function NotificationCentre() {
     : undefined;
 
   let status: ListStatus = 'ready';
-  if (initialLoading) status = 'initialLoading';
+  if (listQuery.isPending) status = 'initialLoading';
   else if (items.length === 0 || visibleThreads.length === 0) status = 'empty';
-  else if (refreshing) status = 'refreshing';
+  else if (listQuery.isFetching) status = 'refreshing';
 
   const renderRows = (threads: NotificationThread[]) => (
     <ul className="divide-y divide-vale-border/15">
@@ -443,8 +432,8 @@ export function NotificationCentre() {
       <ListStatusPanel
         status={status}
         emptyTitle={items.length === 0 ? t('notifications.empty') : t('notifications.emptyFilter')}
-        error={items.length === 0 ? error : error}
-        onRetry={items.length === 0 ? () => void loadNotificationList('initial') : undefined}
+        error={error}
+        onRetry={items.length === 0 ? reload : undefined}
       >
         {groups
           ? groups.map((group) => (

@@ -1,17 +1,16 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { Link, Navigate, useNavigate, useParams } from 'react-router-dom';
 import { buttonClasses, useConfirm } from '@/kit';
 import { translate, useTranslation } from '@/i18n';
 import { useWideViewport } from '@/layout';
-import { deleteNotification, getNotification, markNotificationRead } from './api';
+import { useQuery, useQueryClient } from '@/query';
+import { deleteNotification, markNotificationRead } from './api';
 import { useUnreadCount } from './hooks';
-import { errorMessage, notificationListStore } from './listStore';
-import { isUnread, type NotificationRecord } from './model';
+import { errorMessage, markCachedRead, notificationDetailQuery, removeListed } from './queries';
+import { isUnread } from './model';
 import { NotificationDetail } from './NotificationDetail';
 import { useViewerTimeZone } from './NotificationCentre';
 import { paths } from '@/paths';
-
-type Loaded = { id: string; record: NotificationRecord | null; error: string | null };
 
 function CompactDetail({ id }: { id: string }) {
   const { t } = useTranslation();
@@ -19,34 +18,40 @@ function CompactDetail({ id }: { id: string }) {
   const confirm = useConfirm();
   const timeZone = useViewerTimeZone();
   const { refresh } = useUnreadCount(0);
-  const [loaded, setLoaded] = useState<Loaded | null>(null);
+  const queryClient = useQueryClient();
+  const loaded = useQuery(notificationDetailQuery(id));
+  const [readAt, setReadAt] = useState<string | null>(null);
+  const [readError, setReadError] = useState<string | null>(null);
   const [actionError, setActionError] = useState<string | null>(null);
   const [deleting, setDeleting] = useState(false);
+  // The read is asked once per page, however often the record is renewed meanwhile.
+  const readAsked = useRef(false);
+  const mounted = useRef(true);
 
   useEffect(() => {
-    let current = true;
-    (async () => {
-      const record = await getNotification(id);
-      if (isUnread(record)) {
-        await markNotificationRead(id);
-        const readAt = new Date().toISOString();
-        notificationListStore.getState().patchItem(id, { readAt });
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+
+  // Opening an unread notification reads it; it shows once the service has the read.
+  const record = loaded.data;
+  useEffect(() => {
+    if (!record || !isUnread(record) || readAsked.current) return;
+    readAsked.current = true;
+    markNotificationRead(id).then(
+      () => {
+        const stamp = new Date().toISOString();
+        markCachedRead(queryClient, [id], stamp);
         void refresh();
-        return { ...record, readAt };
-      }
-      return record;
-    })().then(
-      (record) => {
-        if (current) setLoaded({ id, record, error: null });
+        if (mounted.current) setReadAt(stamp);
       },
       (failure: unknown) => {
-        if (current) setLoaded({ id, record: null, error: errorMessage(failure, translate('common.loadFailed')) });
+        if (mounted.current) setReadError(errorMessage(failure, translate('common.loadFailed')));
       },
     );
-    return () => {
-      current = false;
-    };
-  }, [id, refresh]);
+  }, [record, id, queryClient, refresh]);
 
   const remove = async () => {
     const confirmed = await confirm({
@@ -60,7 +65,7 @@ function CompactDetail({ id }: { id: string }) {
     setActionError(null);
     try {
       await deleteNotification(id);
-      notificationListStore.getState().removeItem(id);
+      removeListed(queryClient, id);
       void refresh();
       void navigate(paths.notifications, { replace: true });
     } catch (failure) {
@@ -69,12 +74,14 @@ function CompactDetail({ id }: { id: string }) {
     }
   };
 
-  const current = loaded?.id === id ? loaded : null;
-  if (current && !current.record) {
+  const failure = loaded.error ? errorMessage(loaded.error, translate('common.loadFailed')) : readError;
+  const shown =
+    record && !failure && (!isUnread(record) || readAt) ? { ...record, readAt: record.readAt ?? readAt } : null;
+  if (failure) {
     return (
       <div className="flex flex-col items-center gap-3 px-4 py-10 text-center">
         <p className="text-sm text-vale-danger" role="alert">
-          {current.error}
+          {failure}
         </p>
         <Link to={paths.notifications} className={buttonClasses('outline', 'sm')}>
           {t('notifications.backToList')}
@@ -90,7 +97,7 @@ function CompactDetail({ id }: { id: string }) {
           {t('notifications.backToList')}
         </Link>
       </header>
-      {current?.record ? (
+      {shown ? (
         <>
           {actionError ? (
             <p className="text-xs text-vale-danger" role="alert">
@@ -98,7 +105,7 @@ function CompactDetail({ id }: { id: string }) {
             </p>
           ) : null}
           <NotificationDetail
-            record={current.record}
+            record={shown}
             wide={false}
             timeZone={timeZone}
             deleting={deleting}

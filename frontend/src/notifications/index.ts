@@ -34,7 +34,6 @@ export { LiveAlerts as LiveAlertStack } from './LiveAlerts';
 export type { NotificationSubscriber } from './subscribers';
 export { NotificationCentre, NotificationDetailPage } from './lazyScreens';
 export { ListStatusPanel, type ListStatus, type ListStatusPanelProps } from './ListStatusPanel';
-export { notificationListStore, loadNotificationList, type NotificationListState } from './listStore';
 export {
   buildThreads,
   buildGroups,

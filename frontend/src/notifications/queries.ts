@@ -1,0 +1,89 @@
+import type { QueryClient } from '@/query';
+import { getNotification, listNotifications } from './api';
+import { notificationKeys } from './keys';
+import { isUnread, type NotificationRecord } from './model';
+import { useNotificationUnreadStore } from './unreadStore';
+
+/** The centre's rows: the newest 50, with the service's total. */
+export interface NotificationList {
+  items: NotificationRecord[];
+  total: number;
+}
+
+export const LIST_PAGE_SIZE = 50;
+
+export function errorMessage(error: unknown, fallback: string): string {
+  const message = error instanceof Error ? error.message.trim() : '';
+  return message || fallback;
+}
+
+/**
+ * The centre's list. Live events, reads and deletions write into its cache
+ * rather than asking again, and it outlives the centre, so that a return
+ * shows the old list at once while it is asked afresh. The client lives with
+ * the signed-in frame, so the next session never sees this user's list.
+ */
+export function notificationListQuery(queryClient: QueryClient) {
+  return {
+    queryKey: notificationKeys.list,
+    queryFn: async (): Promise<NotificationList> => {
+      try {
+        const page = await listNotifications(1, LIST_PAGE_SIZE);
+        // A read marked here before the service had it stays read.
+        const cached = queryClient.getQueryData<NotificationList>(notificationKeys.list)?.items ?? [];
+        const held = new Map(cached.map((item) => [item.id, item.readAt]));
+        const items = (Array.isArray(page.items) ? page.items : []).map((item) => ({
+          ...item,
+          readAt: item.readAt ?? held.get(item.id) ?? null,
+        }));
+        return { items, total: typeof page.total === 'number' ? page.total : items.length };
+      } finally {
+        void useNotificationUnreadStore.getState().refresh();
+      }
+    },
+    gcTime: Infinity,
+  };
+}
+
+/**
+ * One notification as the service has it. The centre's detail pane, the
+ * detail page and the centre's live events all ask through it, so a record
+ * fetched for an arriving event opens without another wait.
+ */
+export function notificationDetailQuery(id: string) {
+  return { queryKey: notificationKeys.detail(id), queryFn: () => getNotification(id) };
+}
+
+function updateList(queryClient: QueryClient, change: (list: NotificationList) => NotificationList): void {
+  queryClient.setQueryData<NotificationList>(notificationKeys.list, (cached) => cached && change(cached));
+}
+
+/** A record from a live event: a new row on top, or the fresher fields of a listed one. */
+export function upsertListed(queryClient: QueryClient, record: NotificationRecord): void {
+  queryClient.setQueryData<NotificationList>(notificationKeys.list, (cached = { items: [], total: 0 }) => {
+    const at = cached.items.findIndex((item) => item.id === record.id);
+    if (at < 0) return { items: [record, ...cached.items], total: cached.total + 1 };
+    const items = [...cached.items];
+    items[at] = { ...items[at]!, ...record };
+    return { ...cached, items };
+  });
+}
+
+export function removeListed(queryClient: QueryClient, id: string): void {
+  updateList(queryClient, (list) => ({
+    items: list.items.filter((item) => item.id !== id),
+    total: Math.max(0, list.total - 1),
+  }));
+}
+
+/** Writes a read mark into the list and the cached records of `ids`; `null` means every one. */
+export function markCachedRead(queryClient: QueryClient, ids: readonly string[] | null, readAt: string): void {
+  const marked = (record: NotificationRecord) => isUnread(record) && (ids === null || ids.includes(record.id));
+  updateList(queryClient, (list) => ({
+    ...list,
+    items: list.items.map((item) => (marked(item) ? { ...item, readAt } : item)),
+  }));
+  queryClient.setQueriesData<NotificationRecord>({ queryKey: notificationKeys.details }, (cached) =>
+    cached && marked(cached) ? { ...cached, readAt } : cached,
+  );
+}

@@ -1,0 +1,242 @@
+import { StrictMode } from 'react';
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { MemoryRouter, Route, Routes } from 'react-router-dom';
+import { ConfirmProvider } from '@/kit';
+import { translate } from '@/i18n';
+import { QueryProvider, createQueryClient, type QueryClient } from '@/query';
+import { notificationKeys } from './keys';
+import type { NotificationRecord } from './model';
+import type { NotificationList } from './queries';
+
+const api = vi.hoisted(() => ({
+  listNotifications: vi.fn(),
+  getNotification: vi.fn(),
+  markNotificationRead: vi.fn(),
+  markAllNotificationsRead: vi.fn(),
+  deleteNotification: vi.fn(),
+  getUnreadNotificationCount: vi.fn(),
+}));
+vi.mock('./api', async (importOriginal) => ({ ...(await importOriginal<typeof import('./api')>()), ...api }));
+
+const { NotificationCentre } = await import('./NotificationCentre');
+const { NotificationDetailPage } = await import('./NotificationDetailPage');
+const { notifySubscribers } = await import('./subscribers');
+
+function note(id: string, fields: Partial<NotificationRecord> = {}): NotificationRecord {
+  return {
+    id,
+    title: `Title ${id}`,
+    body: `Body ${id}`,
+    monitorId: `m-${id}`,
+    monitorTitle: `Monitor ${id}`,
+    alertId: '',
+    developmentId: null,
+    developmentEvent: 'created',
+    notificationKind: 'development',
+    readAt: '2026-01-01T00:00:00Z',
+    createdAt: '2026-01-01T00:00:00Z',
+    sourceId: null,
+    sourceDisplayName: null,
+    authorScreenName: null,
+    sourceAvatarUrl: null,
+    link: null,
+    feedItemId: null,
+    urgencyScore: null,
+    reasonCode: null,
+    ...fields,
+  };
+}
+
+/** A promise the test settles by hand, to order answers as a slow network would. */
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (reason: unknown) => void;
+  const promise = new Promise<T>((yes, no) => {
+    resolve = yes;
+    reject = no;
+  });
+  return { promise, resolve, reject };
+}
+
+function answersById(answers: Record<string, Promise<NotificationRecord>>) {
+  api.getNotification.mockImplementation((id: string) => answers[id] ?? Promise.reject(new Error(`no ${id}`)));
+}
+
+let client: QueryClient;
+
+function renderAt(path: string) {
+  return render(
+    <StrictMode>
+      <QueryProvider client={client}>
+        <ConfirmProvider>
+          <MemoryRouter initialEntries={[path]}>
+            <Routes>
+              <Route path="/app/notifications" element={<NotificationCentre />} />
+              <Route path="/app/notifications/:id" element={<NotificationDetailPage />} />
+            </Routes>
+          </MemoryRouter>
+        </ConfirmProvider>
+      </QueryProvider>
+    </StrictMode>,
+  );
+}
+
+const listed = () => client.getQueryData<NotificationList>(notificationKeys.list)?.items ?? [];
+const seedList = (items: NotificationRecord[]) =>
+  client.setQueryData<NotificationList>(notificationKeys.list, { items, total: items.length });
+const row = (id: string) => document.querySelector(`[data-testid="notification-row"][data-notification-id="${id}"]`);
+const shownDetail = () => screen.queryByTestId('notification-detail')?.getAttribute('data-notification-id') ?? null;
+
+beforeEach(() => {
+  client = createQueryClient();
+  for (const fn of Object.values(api)) fn.mockReset();
+  api.getUnreadNotificationCount.mockResolvedValue(0);
+  api.markNotificationRead.mockResolvedValue(undefined);
+});
+
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+  client.clear();
+});
+
+describe('the centre beside its detail', () => {
+  const rows = [note('a', { createdAt: '2026-01-02T00:00:00Z' }), note('b')];
+
+  beforeEach(() => {
+    api.listNotifications.mockResolvedValue({ items: rows, total: rows.length });
+  });
+
+  it.each([
+    ['before', ['a', 'b']],
+    ['after', ['b', 'a']],
+  ])('never lets the answer for an earlier selection, arriving %s the current one, replace it', async (_, order) => {
+    const answers = { a: deferred<NotificationRecord>(), b: deferred<NotificationRecord>() };
+    answersById({ a: answers.a.promise, b: answers.b.promise });
+    renderAt('/app/notifications?n=a');
+    expect(await screen.findByText(translate('common.loading'))).toBeInTheDocument();
+
+    fireEvent.click(row('b')!);
+    let currentAnswered = false;
+    for (const id of order as Array<'a' | 'b'>) {
+      await act(async () => answers[id].resolve(rows.find((item) => item.id === id)!));
+      currentAnswered ||= id === 'b';
+      expect(shownDetail()).toBe(currentAnswered ? 'b' : null);
+    }
+    expect(row('b')).toHaveAttribute('aria-current', 'true');
+  });
+
+  it('shows no detail for a selection whose load fails', async () => {
+    answersById({});
+    renderAt('/app/notifications?n=gone');
+    expect(await screen.findByText(translate('workspace.selectNotification'))).toBeInTheDocument();
+    expect(shownDetail()).toBeNull();
+  });
+
+  it('takes in a live notification as an unread row, and opens it from the record the event fetched', async () => {
+    const fresh = note('c', { readAt: null, createdAt: '2026-01-03T00:00:00Z' });
+    const renewed = deferred<NotificationRecord>();
+    answersById({ a: Promise.resolve(rows[0]!), c: Promise.resolve(fresh) });
+    renderAt('/app/notifications?n=a');
+    expect(await screen.findByTestId('notification-detail')).toHaveAttribute('data-notification-id', 'a');
+
+    await act(async () => notifySubscribers({ notificationId: 'c', title: '', body: '', createdAt: fresh.createdAt }));
+    expect(row('c')).toHaveAttribute('data-unread', 'true');
+    expect(shownDetail()).toBe('a');
+    expect(api.getNotification).toHaveBeenCalledTimes(2);
+
+    // The opened record shows at once, read, while the service is asked again.
+    answersById({ c: renewed.promise });
+    fireEvent.click(row('c')!);
+    await act(async () => {});
+    expect(shownDetail()).toBe('c');
+    const detail = screen.getByTestId('notification-detail');
+    expect(within(detail).queryByRole('button', { name: translate('notifications.markRead') })).toBeNull();
+    expect(api.markNotificationRead).toHaveBeenCalledWith('c');
+    await act(async () => renewed.resolve(fresh));
+    expect(shownDetail()).toBe('c');
+    expect(row('c')).toHaveAttribute('data-unread', 'false');
+  });
+});
+
+describe("the centre's list", () => {
+  it('says what failed on a first load, and its retry loads the list', async () => {
+    api.listNotifications.mockRejectedValueOnce(new Error('list down'));
+    api.listNotifications.mockResolvedValue({ items: [note('a')], total: 1 });
+    renderAt('/app/notifications');
+    expect(await screen.findByRole('alert')).toHaveTextContent('list down');
+    fireEvent.click(screen.getByRole('button', { name: translate('workspace.retry') }));
+    expect(await screen.findByText('Title a')).toBeInTheDocument();
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
+
+  it('shows the old list at once on a return, keeping a read the service has not had yet', async () => {
+    const unread = note('u', { readAt: null, createdAt: '2026-01-02T00:00:00Z' });
+    api.listNotifications.mockResolvedValue({ items: [unread, note('a')], total: 2 });
+    api.markNotificationRead.mockReturnValue(new Promise(() => {}));
+    answersById({ u: Promise.resolve(unread) });
+    const first = renderAt('/app/notifications');
+    expect(await screen.findByText('Body u')).toBeInTheDocument();
+    fireEvent.click(row('u')!);
+    expect(row('u')).toHaveAttribute('data-unread', 'false');
+    first.unmount();
+
+    const again = deferred<{ items: NotificationRecord[]; total: number }>();
+    api.listNotifications.mockReturnValue(again.promise);
+    renderAt('/app/notifications');
+    await act(async () => {});
+    expect(row('a')).not.toBeNull();
+    await act(async () => again.resolve({ items: [unread, note('a')], total: 2 }));
+    expect(api.listNotifications).toHaveBeenCalledTimes(2);
+    expect(row('u')).toHaveAttribute('data-unread', 'false');
+  });
+});
+
+describe('the detail page on a narrow screen', () => {
+  beforeEach(() => {
+    vi.stubGlobal(
+      'matchMedia',
+      vi.fn(() => ({ matches: false, addEventListener: () => {}, removeEventListener: () => {} })),
+    );
+  });
+
+  it('reads an unread notification once, then shows it and marks it read in the list', async () => {
+    seedList([note('x', { readAt: null })]);
+    answersById({ x: Promise.resolve(note('x', { readAt: null })) });
+    renderAt('/app/notifications/x');
+    expect(await screen.findByTestId('notification-detail')).toHaveAttribute('data-notification-id', 'x');
+    expect(api.markNotificationRead).toHaveBeenCalledTimes(1);
+    expect(listed()[0]!.readAt).not.toBeNull();
+  });
+
+  it.each([
+    ['the record cannot be loaded', () => answersById({}), 'no x'],
+    [
+      'the read fails',
+      () => {
+        answersById({ x: Promise.resolve(note('x', { readAt: null })) });
+        api.markNotificationRead.mockRejectedValue(new Error(''));
+      },
+      translate('common.loadFailed'),
+    ],
+  ])('says what failed when %s, with a way back', async (_case, arrange, message) => {
+    arrange();
+    renderAt('/app/notifications/x');
+    expect(await screen.findByRole('alert')).toHaveTextContent(message);
+    expect(screen.getByRole('link', { name: translate('notifications.backToList') })).toBeInTheDocument();
+    expect(shownDetail()).toBeNull();
+  });
+
+  it('reads nothing when left before the record arrives', async () => {
+    const x = deferred<NotificationRecord>();
+    answersById({ x: x.promise });
+    seedList([note('x', { readAt: null })]);
+    const view = renderAt('/app/notifications/x');
+    await screen.findByText(translate('common.loading'));
+    view.unmount();
+    await act(async () => x.resolve(note('x', { readAt: null })));
+    expect(api.markNotificationRead).not.toHaveBeenCalled();
+    expect(listed()[0]!.readAt).toBeNull();
+  });
+});
