@@ -79,11 +79,15 @@ export function useWatchdesk(): WatchdeskState {
     };
   }, []);
 
-  // Refetching drops the answer of a load still under way, so only the newest one is taken.
-  const reloadSilently = useCallback(
-    () => void queryClient.refetchQueries({ queryKey: monitorKeys.list(LIST_HOURS), exact: true }),
-    [queryClient],
-  );
+  // A reload asks afresh even while a load is under way: that load was asked
+  // before the change that calls for the reload (a new subscription) and may
+  // not hold it. The library would otherwise join a first load still under
+  // way instead of asking again, so the load under way is cancelled first and
+  // its answer dropped; only the newest one is taken.
+  const reloadSilently = useCallback(() => {
+    const filters = { queryKey: monitorKeys.list(LIST_HOURS), exact: true };
+    void queryClient.cancelQueries(filters).then(() => queryClient.refetchQueries(filters));
+  }, [queryClient]);
   const catalog = useOfficialCatalog({ setError, reloadMonitors: reloadSilently });
   const { markUnsubscribed } = catalog;
 

@@ -139,6 +139,40 @@ describe('WatchdeskPage', () => {
     expect(screen.queryByRole('region', { name: /Hot topics/ })).toBeNull();
   });
 
+  describe('a reload asked while the first load is under way', () => {
+    async function subscribeDuringFirstLoad(reload: Promise<MonitorRecord[]>) {
+      const first = deferred<MonitorRecord[]>();
+      api.listMonitors.mockReturnValueOnce(first.promise).mockReturnValueOnce(reload);
+      api.listOfficialMonitors.mockResolvedValue([official('o2', false)]);
+      api.subscribeOfficialMonitor.mockResolvedValue({ subscribedAt: ago(0), muted: false });
+      renderPage();
+      expect(screen.getByText('Loading…')).toBeInTheDocument();
+      await waitFor(() => expect(document.querySelector('[data-official-id="o2"]')).toBeTruthy());
+      const entry = document.querySelector<HTMLElement>('[data-official-id="o2"]')!;
+      fireEvent.click(within(entry).getByRole('button', { name: 'Subscribe' }));
+      await waitFor(() => expect(api.listMonitors).toHaveBeenCalledTimes(2));
+      return first;
+    }
+
+    it('asks again, and the first answer, arriving late without the new subscription, is dropped', async () => {
+      const first = await subscribeDuringFirstLoad(
+        Promise.resolve([monitor('a'), monitor('o2', { isOfficial: true, subscribedAt: ago(0) })]),
+      );
+      await waitFor(() => expect(row('o2')).toBeTruthy());
+      await act(async () => first.resolve([monitor('a')]));
+      expect(row('o2')).toBeTruthy();
+    });
+
+    it('ends the loading state with its error when it fails', async () => {
+      const first = await subscribeDuringFirstLoad(Promise.reject(new ApiError('Service unavailable', 503)));
+      await waitFor(() => expect(screen.getByRole('alert')).toHaveTextContent('Service unavailable'));
+      expect(screen.queryByText('Loading…')).toBeNull();
+      await act(async () => first.resolve([monitor('a')]));
+      expect(screen.queryByText('Loading…')).toBeNull();
+      expect(row('a')).toBeNull();
+    });
+  });
+
   it('sends nothing when the confirmation is declined, and removes the row once the service deleted it', async () => {
     api.listMonitors.mockResolvedValue([monitor('a'), monitor('b', { createdAt: ago(60) })]);
     renderPage();
