@@ -1,6 +1,7 @@
 import { act, fireEvent, render, renderHook, screen } from '@testing-library/react';
 import { MemoryRouter } from 'react-router-dom';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { setLanguage } from '@/i18n';
 import { QueryProvider } from '@/query';
 import type { FeedItemRecord } from './model';
 
@@ -42,9 +43,11 @@ afterEach(() => {
 });
 
 describe('useFeedItemTranslation', () => {
-  it('asks again on every switch-on and shows the translated text only while on', async () => {
-    api.getFeedItemTranslation.mockResolvedValue({ title: '标题', summary: '' });
-    const { result } = renderHook(() => useFeedItemTranslation('f1'));
+  afterEach(() => setLanguage('en'));
+
+  it('shows the translated text only while on, at once from the cache the next time, asking afresh meanwhile', async () => {
+    api.getFeedItemTranslation.mockResolvedValueOnce({ title: '标题', summary: '' });
+    const { result } = renderHook(() => useFeedItemTranslation('f1'), { wrapper: QueryProvider });
     expect(result.current.labelKey).toBe('feed.translate');
     await act(async () => result.current.toggle());
     expect(result.current.title('Title')).toBe('标题');
@@ -53,28 +56,63 @@ describe('useFeedItemTranslation', () => {
     expect(result.current.labelKey).toBe('feed.showOriginal');
     await act(async () => result.current.toggle());
     expect(result.current.title('Title')).toBe('Title');
-    await act(async () => result.current.toggle());
+
+    const fresh = deferred<{ title: string; summary: string }>();
+    api.getFeedItemTranslation.mockReturnValueOnce(fresh.promise);
+    act(() => result.current.toggle());
+    expect(result.current.title('Title')).toBe('标题');
+    expect(result.current.labelKey).toBe('feed.showOriginal');
     expect(api.getFeedItemTranslation).toHaveBeenCalledTimes(2);
+    await act(async () => fresh.resolve({ title: '新标题', summary: '摘要' }));
+    expect(result.current.title('Title')).toBe('新标题');
+    expect(result.current.summary('Original')).toBe('摘要');
   });
 
   it('returns to "Translate" after a failure and drops a late answer for an item no longer shown', async () => {
     const failing = deferred<never>();
     api.getFeedItemTranslation.mockReturnValueOnce(failing.promise);
-    const { result, rerender } = renderHook(({ id }) => useFeedItemTranslation(id), { initialProps: { id: 'f1' } });
+    const { result, rerender } = renderHook(({ id }) => useFeedItemTranslation(id), {
+      initialProps: { id: 'f1' },
+      wrapper: QueryProvider,
+    });
     act(() => result.current.toggle());
     expect(result.current.labelKey).toBe('feed.translating');
     expect(result.current.translating).toBe(true);
     await act(async () => failing.reject(new Error('slow')));
     expect(result.current.labelKey).toBe('feed.translate');
+    expect(result.current.title('First')).toBe('First');
 
     const late = deferred<{ title: string; summary: string }>();
     api.getFeedItemTranslation.mockReturnValueOnce(late.promise);
-    act(() => result.current.toggle());
+    await act(async () => result.current.toggle());
+    expect(api.getFeedItemTranslation).toHaveBeenCalledTimes(2);
+    expect(result.current.labelKey).toBe('feed.translating');
     rerender({ id: 'f2' });
     expect(result.current.labelKey).toBe('feed.translate');
     await act(async () => late.resolve({ title: 'Stale', summary: 'Stale' }));
     expect(result.current.title('Second')).toBe('Second');
     expect(result.current.showTranslation).toBe(false);
+    // Back on the first item it starts untranslated again.
+    rerender({ id: 'f1' });
+    expect(result.current.title('First')).toBe('First');
+    expect(result.current.showTranslation).toBe(false);
+  });
+
+  it('asks again in the new language instead of showing the previous one', async () => {
+    api.getFeedItemTranslation.mockResolvedValueOnce({ title: 'In English', summary: '' });
+    const { result } = renderHook(() => useFeedItemTranslation('f1'), { wrapper: QueryProvider });
+    await act(async () => result.current.toggle());
+    expect(api.getFeedItemTranslation).toHaveBeenLastCalledWith('f1', 'en');
+    expect(result.current.title('Title')).toBe('In English');
+
+    const japanese = deferred<{ title: string; summary: string }>();
+    api.getFeedItemTranslation.mockReturnValueOnce(japanese.promise);
+    await act(() => setLanguage('ja'));
+    expect(api.getFeedItemTranslation).toHaveBeenLastCalledWith('f1', 'ja');
+    expect(result.current.labelKey).toBe('feed.translating');
+    expect(result.current.title('Title')).toBe('Title');
+    await act(async () => japanese.resolve({ title: '日本語で', summary: '' }));
+    expect(result.current.title('Title')).toBe('日本語で');
   });
 });
 

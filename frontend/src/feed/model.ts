@@ -1,5 +1,5 @@
 import { serviceClient } from '@/api';
-import { currentLanguage, resolveTimeZone, type TranslationKey, type TranslationParams } from '@/i18n';
+import { currentLanguage, resolveTimeZone, type Language, type TranslationKey, type TranslationParams } from '@/i18n';
 import { useSession } from '@/session';
 
 export interface FeedItemRecord {
@@ -33,8 +33,11 @@ export function getFeedItem(id: string, monitorId?: string | null): Promise<Feed
   return serviceClient.get<FeedItemRecord>(`/feed-items/${enc(id)}${query}`);
 }
 
-export function getFeedItemTranslation(id: string): Promise<FeedItemTranslation> {
-  return serviceClient.get<FeedItemTranslation>(`/feed-items/${enc(id)}/translation?locale=${enc(currentLanguage())}`);
+export function getFeedItemTranslation(
+  id: string,
+  language: Language = currentLanguage(),
+): Promise<FeedItemTranslation> {
+  return serviceClient.get<FeedItemTranslation>(`/feed-items/${enc(id)}/translation?locale=${enc(language)}`);
 }
 
 function itemsOf(body: unknown): FeedItemRecord[] {

@@ -6,4 +6,5 @@ export const feedKeys = {
   cluster: (monitorId: string, clusterId: string) => ['feed', 'cluster', monitorId, clusterId] as const,
   monitorItems: (monitorId: string, page: number, recentHours: string) =>
     ['feed', 'monitor-items', monitorId, page, recentHours] as const,
+  translation: (feedItemId: string, language: string) => ['feed', 'translation', feedItemId, language] as const,
 };

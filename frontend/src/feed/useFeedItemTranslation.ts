@@ -1,22 +1,8 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
-import type { TranslationKey } from '@/i18n';
-import { getFeedItemTranslation } from './model';
-
-interface TranslationState {
-  id: string | null | undefined;
-  showTranslation: boolean;
-  translating: boolean;
-  title: string;
-  summary: string;
-}
-
-const initial = (id: string | null | undefined): TranslationState => ({
-  id,
-  showTranslation: false,
-  translating: false,
-  title: '',
-  summary: '',
-});
+import { useState } from 'react';
+import { useTranslation, type Language, type TranslationKey } from '@/i18n';
+import { useQuery } from '@/query';
+import { getFeedItemTranslation, type FeedItemTranslation } from './model';
+import { feedKeys } from './queries';
 
 export interface FeedItemTranslationView {
   showTranslation: boolean;
@@ -28,52 +14,51 @@ export interface FeedItemTranslationView {
   labelKey: TranslationKey;
 }
 
-/** On-demand translation of one item into the UI language; everything resets when the id changes. */
+async function askTranslation(feedItemId: string, language: Language): Promise<FeedItemTranslation> {
+  const answer = await getFeedItemTranslation(feedItemId, language);
+  return {
+    title: typeof answer?.title === 'string' ? answer.title : '',
+    summary: typeof answer?.summary === 'string' ? answer.summary : '',
+  };
+}
+
+/**
+ * On-demand translation of one item into the UI language; everything resets when the id changes.
+ * Answers live in the query cache under the item and the language, so an answer for another item
+ * or another language is never shown here, and one that arrives after unmount only fills the cache.
+ */
 export function useFeedItemTranslation(feedItemId: string | null | undefined): FeedItemTranslationView {
-  const [state, setState] = useState<TranslationState>(() => initial(feedItemId));
+  const { language } = useTranslation();
+  // The item the user asked to see translated; null while the original is shown.
+  const [wantedFor, setWantedFor] = useState<string | null>(null);
   // Another item starts untranslated; its state is never shown, not even for one render.
-  if (state.id !== feedItemId) setState(initial(feedItemId));
-  const current = state.id === feedItemId ? state : initial(feedItemId);
-  const latestId = useRef(feedItemId);
-  const request = useRef(0);
+  if (wantedFor !== null && wantedFor !== feedItemId) setWantedFor(null);
+  const wanted = !!feedItemId && wantedFor === feedItemId;
 
-  useEffect(() => {
-    latestId.current = feedItemId;
-    request.current += 1;
-  }, [feedItemId]);
+  const answer = useQuery({
+    queryKey: feedKeys.translation(feedItemId ?? '', language),
+    queryFn: () => askTranslation(feedItemId!, language),
+    enabled: wanted,
+  });
+  const translated = wanted ? answer.data : undefined;
+  const showing = translated !== undefined;
+  // A failed translation leaves the original in place without a message.
+  const translating = wanted && !showing && answer.isFetching;
 
-  const toggle = useCallback(() => {
-    if (!feedItemId) return;
-    if (current.showTranslation) {
-      setState((s) => ({ ...s, showTranslation: false }));
-      return;
-    }
-    if (current.translating) return;
-    const ticket = ++request.current;
-    setState({ ...current, id: feedItemId, translating: true });
-    const settle = (next: Partial<TranslationState>) => {
-      if (latestId.current !== feedItemId || request.current !== ticket) return;
-      setState((s) => (s.id === feedItemId ? { ...s, ...next, translating: false } : s));
-    };
-    getFeedItemTranslation(feedItemId).then(
-      (answer) =>
-        settle({
-          showTranslation: true,
-          title: typeof answer?.title === 'string' ? answer.title : '',
-          summary: typeof answer?.summary === 'string' ? answer.summary : '',
-        }),
-      // A failed translation leaves the original in place without a message.
-      () => settle({}),
-    );
-  }, [feedItemId, current]);
+  const toggle = () => {
+    if (!feedItemId || translating) return;
+    if (showing) setWantedFor(null);
+    // Asked before and failed: the query is already enabled, so only a new request asks again.
+    else if (wanted) void answer.refetch();
+    else setWantedFor(feedItemId);
+  };
 
-  const showing = current.showTranslation;
   return {
     showTranslation: showing,
-    translating: current.translating,
+    translating,
     toggle,
-    title: (original) => (showing && current.title.trim() ? current.title : original),
-    summary: (original) => (showing && current.summary.trim() ? current.summary : original),
-    labelKey: current.translating ? 'feed.translating' : showing ? 'feed.showOriginal' : 'feed.translate',
+    title: (original) => (translated?.title.trim() ? translated.title : original),
+    summary: (original) => (translated?.summary.trim() ? translated.summary : original),
+    labelKey: translating ? 'feed.translating' : showing ? 'feed.showOriginal' : 'feed.translate',
   };
 }
