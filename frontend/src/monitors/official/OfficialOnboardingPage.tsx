@@ -3,9 +3,11 @@ import { Navigate, useNavigate } from 'react-router-dom';
 import { Check, Loader2 } from 'lucide-react';
 import { useTranslation } from '@/i18n';
 import { Button, cn, focusRing, noticeStore, TransientNotice } from '@/kit';
-import { listOfficialMonitors, type OfficialMonitorEntry } from '@/monitors/model';
+import type { OfficialMonitorEntry } from '@/monitors/model';
+import { QueryProvider, useQuery } from '@/query';
 import { useSession } from '@/session';
 import { requestNotificationPermission, skipOnboarding, subscribeEach } from './actions';
+import { officialCatalogueQuery } from './catalogue';
 import {
   canShuffle,
   initialSelection,
@@ -18,6 +20,7 @@ import { paths } from '@/paths';
 
 const LEAVE_PATH = paths.monitors;
 const HOME_PATH = paths.home;
+const NO_ENTRIES: OfficialMonitorEntry[] = [];
 
 /**
  * The one-time picker of official monitors for a new user without monitors,
@@ -26,20 +29,35 @@ const HOME_PATH = paths.home;
 export function OfficialOnboardingPage() {
   const token = useSession((s) => s.token);
   if (!token) return <Navigate to="/login" replace />;
-  // Another account's session starts the picker afresh.
-  return <OnboardingPicker key={token} />;
+  // The picker stands outside the frame, so it holds its own answers; another
+  // account's session starts it afresh with none of them.
+  return (
+    <QueryProvider key={token}>
+      <OnboardingPicker />
+    </QueryProvider>
+  );
 }
 
 function OnboardingPicker() {
   const { t } = useTranslation();
   const navigate = useNavigate();
-  const [entries, setEntries] = useState<OfficialMonitorEntry[]>([]);
+  const catalogue = useQuery(officialCatalogueQuery);
+  // The entries and the choice are taken from the first answer only, so that
+  // nothing the user picked is reset under them.
+  const [entries, setEntries] = useState<OfficialMonitorEntry[] | null>(null);
   const [offset, setOffset] = useState(0);
   const [selected, setSelected] = useState<Set<string>>(() => new Set());
-  const [loading, setLoading] = useState(true);
   const [busy, setBusy] = useState(false);
   const busyRef = useRef(false);
   const mounted = useRef(true);
+  const answer = catalogue.data?.entries;
+  if (entries === null && answer && answer.length > 0) {
+    setEntries(answer);
+    setSelected(initialSelection(answer));
+  }
+  // With nothing to choose from (a failed load counts as an empty one) the
+  // picker has no purpose; the user goes on to the monitors without a message.
+  const nothingToChoose = entries === null && answer?.length === 0;
 
   useEffect(() => {
     mounted.current = true;
@@ -49,32 +67,12 @@ function OnboardingPicker() {
   }, []);
 
   useEffect(() => {
-    let current = true;
-    listOfficialMonitors()
-      .then((list) => {
-        if (!current) return;
-        if (list.length === 0) {
-          void navigate(LEAVE_PATH, { replace: true });
-          return;
-        }
-        setEntries(list);
-        setOffset(0);
-        setSelected(initialSelection(list));
-        setLoading(false);
-      })
-      .catch(() => {
-        // With nothing to choose from the picker has no purpose; the user
-        // goes on to the monitors without a message.
-        if (!current) return;
-        setEntries([]);
-        void navigate(LEAVE_PATH, { replace: true });
-      });
-    return () => {
-      current = false;
-    };
-  }, [navigate]);
+    if (nothingToChoose) void navigate(LEAVE_PATH, { replace: true });
+  }, [nothingToChoose, navigate]);
 
-  const shown = officialWindow(entries, offset);
+  const loading = entries === null;
+  const list = entries ?? NO_ENTRIES;
+  const shown = officialWindow(list, offset);
   const count = selected.size;
 
   function startBusy(): boolean {
@@ -90,7 +88,7 @@ function OnboardingPicker() {
   }
 
   async function onContinue() {
-    const ids = selectedInOrder(entries, selected);
+    const ids = selectedInOrder(list, selected);
     if (ids.length === 0 || !startBusy()) return;
     const { succeeded, lastError } = await subscribeEach(ids);
     if (!mounted.current) return;
@@ -165,7 +163,7 @@ function OnboardingPicker() {
                 );
               })}
             </ul>
-            {canShuffle(entries.length) ? (
+            {canShuffle(list.length) ? (
               <div className="mt-3 flex justify-center">
                 <Button
                   variant="link"

@@ -215,6 +215,20 @@ describe('OfficialOnboardingPage', () => {
     expect(api.subscribeOfficialMonitor).not.toHaveBeenCalled();
   });
 
+  it("starts afresh for another account, and the first account's late answer neither shows nor leaves", async () => {
+    let first!: (list: OfficialMonitorEntry[]) => void;
+    api.listOfficialMonitors.mockReturnValueOnce(new Promise((resolve) => (first = resolve)));
+    api.listOfficialMonitors.mockResolvedValueOnce(entries(3));
+    renderPicker();
+    expect(screen.getByRole('status', { busy: true })).toBeInTheDocument();
+    act(() => sessionStore.getState().setSession('tok-2', { id: 'u2', email: 'b@example.org' }));
+    expect(await screen.findByText('Selected 2')).toBeInTheDocument();
+    expect(api.listOfficialMonitors).toHaveBeenCalledTimes(2);
+    await act(async () => first([]));
+    expect(screen.getByTestId('where')).toHaveTextContent('/app/official-onboarding');
+    expect(row('Topic 3')).toHaveAttribute('aria-pressed', 'false');
+  });
+
   it.each([
     ['an empty catalogue', () => api.listOfficialMonitors.mockResolvedValue([])],
     ['a failed load', () => api.listOfficialMonitors.mockRejectedValue(new ApiError('down', 503))],

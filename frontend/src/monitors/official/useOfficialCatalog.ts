@@ -1,12 +1,8 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { translate } from '@/i18n';
-import {
-  listOfficialMonitors,
-  monitorKeys,
-  subscribeOfficialMonitor,
-  type OfficialMonitorEntry,
-} from '@/monitors/model';
+import { monitorKeys, subscribeOfficialMonitor, type OfficialMonitorEntry } from '@/monitors/model';
 import { useQuery, useQueryClient } from '@/query';
+import { officialCatalogueQuery, type Catalogue } from './catalogue';
 import { canShuffle, OFFICIAL_WINDOW_SIZE, officialWindow } from './selection';
 
 const NO_ENTRIES: OfficialMonitorEntry[] = [];
@@ -31,26 +27,10 @@ export interface OfficialCatalogState {
   reload: () => void;
 }
 
-// Each answer of the catalogue carries the number of its load, so the window
-// starts over with a new load and not with a subscription written into it.
-let loads = 0;
-
-interface Catalogue {
-  load: number;
-  entries: OfficialMonitorEntry[];
-}
-
 /** The catalogue's state for the page that shows it, with its subscribe handler. */
 export function useOfficialCatalog({ setError, reloadMonitors }: OfficialCatalogOptions): OfficialCatalogState {
   const queryClient = useQueryClient();
-  const catalogue = useQuery({
-    queryKey: monitorKeys.officialCatalogue,
-    // A failed catalogue is simply not shown; the page reports nothing for it.
-    queryFn: async (): Promise<Catalogue> => ({
-      load: ++loads,
-      entries: await listOfficialMonitors().catch(() => [] as OfficialMonitorEntry[]),
-    }),
-  });
+  const catalogue = useQuery(officialCatalogueQuery);
   const entries = catalogue.data?.entries ?? NO_ENTRIES;
   const load = catalogue.data?.load ?? 0;
   const [shownWindow, setShownWindow] = useState({ load: 0, offset: 0 });
