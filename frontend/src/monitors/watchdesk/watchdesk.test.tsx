@@ -140,9 +140,10 @@ describe('WatchdeskPage', () => {
   });
 
   describe('a reload asked while the first load is under way', () => {
-    async function subscribeDuringFirstLoad(reload: Promise<MonitorRecord[]>) {
+    async function subscribeDuringFirstLoad(reload: () => Promise<MonitorRecord[]>) {
       const first = deferred<MonitorRecord[]>();
-      api.listMonitors.mockReturnValueOnce(first.promise).mockReturnValueOnce(reload);
+      // The reload's answer is made only when asked, so a refusal is never left unhandled.
+      api.listMonitors.mockReturnValueOnce(first.promise).mockImplementationOnce(reload);
       api.listOfficialMonitors.mockResolvedValue([official('o2', false)]);
       api.subscribeOfficialMonitor.mockResolvedValue({ subscribedAt: ago(0), muted: false });
       renderPage();
@@ -155,16 +156,17 @@ describe('WatchdeskPage', () => {
     }
 
     it('asks again, and the first answer, arriving late without the new subscription, is dropped', async () => {
-      const first = await subscribeDuringFirstLoad(
-        Promise.resolve([monitor('a'), monitor('o2', { isOfficial: true, subscribedAt: ago(0) })]),
-      );
+      const first = await subscribeDuringFirstLoad(async () => [
+        monitor('a'),
+        monitor('o2', { isOfficial: true, subscribedAt: ago(0) }),
+      ]);
       await waitFor(() => expect(row('o2')).toBeTruthy());
       await act(async () => first.resolve([monitor('a')]));
       expect(row('o2')).toBeTruthy();
     });
 
     it('ends the loading state with its error when it fails', async () => {
-      const first = await subscribeDuringFirstLoad(Promise.reject(new ApiError('Service unavailable', 503)));
+      const first = await subscribeDuringFirstLoad(() => Promise.reject(new ApiError('Service unavailable', 503)));
       await waitFor(() => expect(screen.getByRole('alert')).toHaveTextContent('Service unavailable'));
       expect(screen.queryByText('Loading…')).toBeNull();
       await act(async () => first.resolve([monitor('a')]));
