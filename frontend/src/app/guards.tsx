@@ -48,6 +48,8 @@ export function OnboardingGate({ children }: { children: ReactNode }) {
       HomeBriefPage.preload();
     }
     if (entry.workspace) MonitorWorkspaceLayout.preload();
+    // Not a query: this runs in the start-up script, before the frame and its
+    // query client exist, and the sign-in screens must not carry the library.
     let current = true;
     void resolvePostSignInPath().then((path) => {
       if (current) setDecision(path);
