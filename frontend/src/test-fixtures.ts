@@ -1,4 +1,5 @@
 import type { MonitorRecord } from '@/monitors/model';
+import type { NotificationRecord } from '@/notifications';
 
 /** A ready monitor record for unit tests; `fields` override any part of it. */
 export function monitorRecord(id: string, fields: Partial<MonitorRecord> = {}): MonitorRecord {
@@ -12,4 +13,41 @@ export function monitorRecord(id: string, fields: Partial<MonitorRecord> = {}): 
     sourceIds: ['s1'],
     ...fields,
   };
+}
+
+/** A read notification record for unit tests; `fields` override any part of it. */
+export function notificationRecord(id: string, fields: Partial<NotificationRecord> = {}): NotificationRecord {
+  return {
+    id,
+    title: `Title ${id}`,
+    body: `Body ${id}`,
+    monitorId: `m-${id}`,
+    monitorTitle: `Monitor ${id}`,
+    alertId: '',
+    developmentId: null,
+    developmentEvent: 'created',
+    notificationKind: 'development',
+    readAt: '2026-01-01T00:00:00Z',
+    createdAt: '2026-01-01T00:00:00Z',
+    sourceId: null,
+    sourceDisplayName: null,
+    authorScreenName: null,
+    sourceAvatarUrl: null,
+    link: null,
+    feedItemId: null,
+    urgencyScore: null,
+    reasonCode: null,
+    ...fields,
+  };
+}
+
+/** A promise the test settles by hand, to order answers as a slow network would. */
+export function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (reason: unknown) => void;
+  const promise = new Promise<T>((yes, no) => {
+    resolve = yes;
+    reject = no;
+  });
+  return { promise, resolve, reject };
 }

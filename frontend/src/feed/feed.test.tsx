@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setLanguage } from '@/i18n';
 import { QueryProvider } from '@/query';
 import type { FeedItemRecord } from './model';
+import { deferred } from '@/test-fixtures';
 
 const api = vi.hoisted(() => ({
   getFeedItem: vi.fn(),
@@ -17,16 +18,6 @@ const { useFeedItemTranslation } = await import('./useFeedItemTranslation');
 const { EvidenceTab } = await import('./EvidenceTab');
 const { EvidenceRow } = await import('./EvidenceRow');
 const { readerStore } = await import('./readerStore');
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (reason: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
 
 const item = (id: string, fields: Partial<FeedItemRecord> = {}): FeedItemRecord => ({
   id,

@@ -8,6 +8,7 @@ import { QueryProvider, createQueryClient, type QueryClient } from '@/query';
 import { notificationKeys } from './keys';
 import type { NotificationRecord } from './model';
 import type { NotificationList } from './queries';
+import { deferred, notificationRecord } from '@/test-fixtures';
 
 const api = vi.hoisted(() => ({
   listNotifications: vi.fn(),
@@ -22,42 +23,6 @@ vi.mock('./api', async (importOriginal) => ({ ...(await importOriginal<typeof im
 const { NotificationCentre } = await import('./NotificationCentre');
 const { NotificationDetailPage } = await import('./NotificationDetailPage');
 const { notifySubscribers } = await import('./subscribers');
-
-function note(id: string, fields: Partial<NotificationRecord> = {}): NotificationRecord {
-  return {
-    id,
-    title: `Title ${id}`,
-    body: `Body ${id}`,
-    monitorId: `m-${id}`,
-    monitorTitle: `Monitor ${id}`,
-    alertId: '',
-    developmentId: null,
-    developmentEvent: 'created',
-    notificationKind: 'development',
-    readAt: '2026-01-01T00:00:00Z',
-    createdAt: '2026-01-01T00:00:00Z',
-    sourceId: null,
-    sourceDisplayName: null,
-    authorScreenName: null,
-    sourceAvatarUrl: null,
-    link: null,
-    feedItemId: null,
-    urgencyScore: null,
-    reasonCode: null,
-    ...fields,
-  };
-}
-
-/** A promise the test settles by hand, to order answers as a slow network would. */
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (reason: unknown) => void;
-  const promise = new Promise<T>((yes, no) => {
-    resolve = yes;
-    reject = no;
-  });
-  return { promise, resolve, reject };
-}
 
 function answersById(answers: Record<string, Promise<NotificationRecord>>) {
   api.getNotification.mockImplementation((id: string) => answers[id] ?? Promise.reject(new Error(`no ${id}`)));
@@ -102,7 +67,7 @@ afterEach(() => {
 });
 
 describe('the centre beside its detail', () => {
-  const rows = [note('a', { createdAt: '2026-01-02T00:00:00Z' }), note('b')];
+  const rows = [notificationRecord('a', { createdAt: '2026-01-02T00:00:00Z' }), notificationRecord('b')];
 
   beforeEach(() => {
     api.listNotifications.mockResolvedValue({ items: rows, total: rows.length });
@@ -135,7 +100,7 @@ describe('the centre beside its detail', () => {
   });
 
   it('takes in a live notification as an unread row, and opens it from the record the event fetched', async () => {
-    const fresh = note('c', { readAt: null, createdAt: '2026-01-03T00:00:00Z' });
+    const fresh = notificationRecord('c', { readAt: null, createdAt: '2026-01-03T00:00:00Z' });
     const renewed = deferred<NotificationRecord>();
     answersById({ a: Promise.resolve(rows[0]!), c: Promise.resolve(fresh) });
     renderAt('/app/notifications?n=a');
@@ -163,7 +128,7 @@ describe('the centre beside its detail', () => {
 describe("the centre's list", () => {
   it('says what failed on a first load, and its retry loads the list', async () => {
     api.listNotifications.mockRejectedValueOnce(new Error('list down'));
-    api.listNotifications.mockResolvedValue({ items: [note('a')], total: 1 });
+    api.listNotifications.mockResolvedValue({ items: [notificationRecord('a')], total: 1 });
     renderAt('/app/notifications');
     expect(await screen.findByRole('alert')).toHaveTextContent('list down');
     fireEvent.click(screen.getByRole('button', { name: translate('workspace.retry') }));
@@ -172,8 +137,8 @@ describe("the centre's list", () => {
   });
 
   it('shows the old list at once on a return, keeping a read the service has not had yet', async () => {
-    const unread = note('u', { readAt: null, createdAt: '2026-01-02T00:00:00Z' });
-    api.listNotifications.mockResolvedValue({ items: [unread, note('a')], total: 2 });
+    const unread = notificationRecord('u', { readAt: null, createdAt: '2026-01-02T00:00:00Z' });
+    api.listNotifications.mockResolvedValue({ items: [unread, notificationRecord('a')], total: 2 });
     api.markNotificationRead.mockReturnValue(new Promise(() => {}));
     answersById({ u: Promise.resolve(unread) });
     const first = renderAt('/app/notifications');
@@ -187,7 +152,7 @@ describe("the centre's list", () => {
     renderAt('/app/notifications');
     await act(async () => {});
     expect(row('a')).not.toBeNull();
-    await act(async () => again.resolve({ items: [unread, note('a')], total: 2 }));
+    await act(async () => again.resolve({ items: [unread, notificationRecord('a')], total: 2 }));
     expect(api.listNotifications).toHaveBeenCalledTimes(2);
     expect(row('u')).toHaveAttribute('data-unread', 'false');
   });
@@ -202,8 +167,8 @@ describe('the detail page on a narrow screen', () => {
   });
 
   it('reads an unread notification once, then shows it and marks it read in the list', async () => {
-    seedList([note('x', { readAt: null })]);
-    answersById({ x: Promise.resolve(note('x', { readAt: null })) });
+    seedList([notificationRecord('x', { readAt: null })]);
+    answersById({ x: Promise.resolve(notificationRecord('x', { readAt: null })) });
     renderAt('/app/notifications/x');
     expect(await screen.findByTestId('notification-detail')).toHaveAttribute('data-notification-id', 'x');
     expect(api.markNotificationRead).toHaveBeenCalledTimes(1);
@@ -215,7 +180,7 @@ describe('the detail page on a narrow screen', () => {
     [
       'the read fails',
       () => {
-        answersById({ x: Promise.resolve(note('x', { readAt: null })) });
+        answersById({ x: Promise.resolve(notificationRecord('x', { readAt: null })) });
         api.markNotificationRead.mockRejectedValue(new Error(''));
       },
       translate('common.loadFailed'),
@@ -231,11 +196,11 @@ describe('the detail page on a narrow screen', () => {
   it('reads nothing when left before the record arrives', async () => {
     const x = deferred<NotificationRecord>();
     answersById({ x: x.promise });
-    seedList([note('x', { readAt: null })]);
+    seedList([notificationRecord('x', { readAt: null })]);
     const view = renderAt('/app/notifications/x');
     await screen.findByText(translate('common.loading'));
     view.unmount();
-    await act(async () => x.resolve(note('x', { readAt: null })));
+    await act(async () => x.resolve(notificationRecord('x', { readAt: null })));
     expect(api.markNotificationRead).not.toHaveBeenCalled();
     expect(listed()[0]!.readAt).toBeNull();
   });

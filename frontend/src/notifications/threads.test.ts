@@ -2,30 +2,10 @@
 import { describe, expect, it } from 'vitest';
 import type { NotificationRecord } from './model';
 import { buildGroups, buildThreads, filterItems, headerUnread, pinnedIds, rowItem } from './threads';
+import { notificationRecord } from '@/test-fixtures';
 
 function note(id: string, fields: Partial<NotificationRecord> = {}): NotificationRecord {
-  return {
-    id,
-    title: `T${id}`,
-    body: '',
-    monitorId: 'm1',
-    monitorTitle: 'Ports',
-    alertId: '',
-    developmentId: null,
-    developmentEvent: 'created',
-    notificationKind: 'development',
-    readAt: '2026-01-01T00:00:00Z',
-    createdAt: '2026-01-01T00:00:00Z',
-    sourceId: null,
-    sourceDisplayName: null,
-    authorScreenName: null,
-    sourceAvatarUrl: null,
-    link: null,
-    feedItemId: null,
-    urgencyScore: null,
-    reasonCode: null,
-    ...fields,
-  };
+  return notificationRecord(id, { title: `T${id}`, body: '', monitorId: 'm1', monitorTitle: 'Ports', ...fields });
 }
 
 const ids = (list: Array<{ id: string }>) => list.map((item) => item.id);

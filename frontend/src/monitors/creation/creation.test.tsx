@@ -4,6 +4,7 @@ import { ApiError } from '@/api';
 import { QueryProvider } from '@/query';
 import type { CreateStatus, CreateStatusRecord } from '@/monitors/model';
 import type { CreationEvent, CreationReport, CreationState, StatusAnswer } from './creationRun';
+import { deferred } from '@/test-fixtures';
 
 const api = vi.hoisted(() => ({
   createMonitor: vi.fn(),
@@ -65,16 +66,6 @@ function running(fields: Partial<CreationState>): CreationState {
     running: true,
     ...fields,
   };
-}
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (reason: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
 }
 
 describe('stepCreation', () => {

@@ -4,7 +4,7 @@ import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
 import { ApiError } from '@/api';
 import type { MonitorRecord } from '@/monitors/model';
 import { createQueryClient, QueryProvider, type QueryClient } from '@/query';
-import { monitorRecord } from '@/test-fixtures';
+import { deferred, monitorRecord } from '@/test-fixtures';
 
 const api = vi.hoisted(() => ({
   getMonitor: vi.fn(),
@@ -64,14 +64,6 @@ describe('settings logic', () => {
     expect(cutText(`${'x'.repeat(1999)}😀`, 2000)).toBe('x'.repeat(1999));
   });
 });
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  const promise = new Promise<T>((res) => {
-    resolve = res;
-  });
-  return { promise, resolve };
-}
 
 function Where() {
   const location = useLocation();

@@ -5,7 +5,7 @@ import { ApiError } from '@/api';
 import { ConfirmProvider } from '@/kit';
 import { QueryProvider } from '@/query';
 import type { MonitorRecord, OfficialMonitorEntry } from '@/monitors/model';
-import { monitorRecord } from '@/test-fixtures';
+import { deferred, monitorRecord } from '@/test-fixtures';
 
 const api = vi.hoisted(() => ({
   listMonitors: vi.fn(),
@@ -48,16 +48,6 @@ function official(id: string, subscribed: boolean): OfficialMonitorEntry {
     subscribedAt: subscribed ? ago(1) : null,
     subscriptionMuted: subscribed ? false : null,
   };
-}
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (reason: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
 }
 
 function Where() {
