@@ -1,3 +1,4 @@
+import { serviceMessage } from '@/api';
 import type { QueryClient } from '@/query';
 import { getNotification, listNotifications } from './api';
 import { notificationKeys } from './keys';
@@ -13,8 +14,7 @@ export interface NotificationList {
 export const LIST_PAGE_SIZE = 50;
 
 export function errorMessage(error: unknown, fallback: string): string {
-  const message = error instanceof Error ? error.message.trim() : '';
-  return message || fallback;
+  return serviceMessage(error) || fallback;
 }
 
 /**

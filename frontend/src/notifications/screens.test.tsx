@@ -2,6 +2,7 @@ import { StrictMode } from 'react';
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MemoryRouter, Route, Routes } from 'react-router-dom';
+import { ApiError } from '@/api';
 import { ConfirmProvider } from '@/kit';
 import { translate } from '@/i18n';
 import { QueryProvider, createQueryClient, type QueryClient } from '@/query';
@@ -25,7 +26,7 @@ const { NotificationDetailPage } = await import('./NotificationDetailPage');
 const { notifySubscribers } = await import('./subscribers');
 
 function answersById(answers: Record<string, Promise<NotificationRecord>>) {
-  api.getNotification.mockImplementation((id: string) => answers[id] ?? Promise.reject(new Error(`no ${id}`)));
+  api.getNotification.mockImplementation((id: string) => answers[id] ?? Promise.reject(new ApiError(`no ${id}`, 404)));
 }
 
 let client: QueryClient;
@@ -127,7 +128,7 @@ describe('the centre beside its detail', () => {
 
 describe("the centre's list", () => {
   it('says what failed on a first load, and its retry loads the list', async () => {
-    api.listNotifications.mockRejectedValueOnce(new Error('list down'));
+    api.listNotifications.mockRejectedValueOnce(new ApiError('list down', 503));
     api.listNotifications.mockResolvedValue({ items: [notificationRecord('a')], total: 1 });
     renderAt('/app/notifications');
     expect(await screen.findByRole('alert')).toHaveTextContent('list down');

@@ -1,5 +1,5 @@
 import { useEffect, useRef } from 'react';
-import { ApiError } from '@/api';
+import { serviceMessage } from '@/api';
 import { onNotificationEvents } from '@/notifications';
 import { useQuery, useQueryClient } from '@/query';
 import {
@@ -30,10 +30,6 @@ export interface HomeData {
 }
 
 const NO_TAPE: GateTapeItem[] = [];
-
-function messageOf(error: unknown): string {
-  return error instanceof ApiError ? error.message.trim() : '';
-}
 
 /**
  * Loads the page's four answers on entry and the gate tape again every 20 s.
@@ -96,6 +92,6 @@ export function useHomeData(): HomeData {
     summary: summary.data ?? null,
     summaryDone: !summary.isPending,
     tape: tape.data ?? NO_TAPE,
-    failure: board.isError && !board.data ? messageOf(board.error) : null,
+    failure: board.isError && !board.data ? serviceMessage(board.error) : null,
   };
 }
