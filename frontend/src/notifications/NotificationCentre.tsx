@@ -19,7 +19,7 @@ import {
   markCachedRead,
   notificationDetailQuery,
   notificationListQuery,
-  removeListed,
+  removeDeleted,
   upsertListed,
   type NotificationList,
 } from './queries';
@@ -292,7 +292,7 @@ export function NotificationCentre() {
     setActionError(null);
     try {
       await deleteNotification(id);
-      removeListed(queryClient, id);
+      removeDeleted(queryClient, id);
       if (id === selectedId) {
         const first = wide ? queryClient.getQueryData<NotificationList>(notificationKeys.list)?.items[0] : undefined;
         select(first ? first.id : null);

@@ -69,11 +69,13 @@ export function upsertListed(queryClient: QueryClient, record: NotificationRecor
   });
 }
 
-export function removeListed(queryClient: QueryClient, id: string): void {
+/** A deleted notification leaves the list and the cache, so its address never shows it again before the failure. */
+export function removeDeleted(queryClient: QueryClient, id: string): void {
   updateList(queryClient, (list) => ({
     items: list.items.filter((item) => item.id !== id),
     total: Math.max(0, list.total - 1),
   }));
+  queryClient.removeQueries({ queryKey: notificationKeys.detail(id), exact: true });
 }
 
 /** Writes a read mark into the list and the cached records of `ids`; `null` means every one. */

@@ -194,6 +194,22 @@ describe('the detail page on a narrow screen', () => {
     expect(shownDetail()).toBeNull();
   });
 
+  it('drops a deleted notification from the cache, so its address never shows it again', async () => {
+    const record = notificationRecord('x');
+    answersById({ x: Promise.resolve(record) });
+    seedList([record]);
+    api.deleteNotification.mockResolvedValue(undefined);
+    api.listNotifications.mockReturnValue(new Promise(() => {}));
+    renderAt('/app/notifications/x');
+    expect(await screen.findByTestId('notification-detail')).toBeInTheDocument();
+    fireEvent.click(screen.getByRole('button', { name: 'More actions' }));
+    fireEvent.click(screen.getByRole('button', { name: translate('notifications.delete') }));
+    fireEvent.click(await screen.findByRole('button', { name: translate('common.delete') }));
+    await vi.waitFor(() => expect(api.deleteNotification).toHaveBeenCalledWith('x'));
+    await vi.waitFor(() => expect(client.getQueryData(notificationKeys.detail('x'))).toBeUndefined());
+    expect(listed()).toEqual([]);
+  });
+
   it('reads nothing when left before the record arrives', async () => {
     const x = deferred<NotificationRecord>();
     answersById({ x: x.promise });
