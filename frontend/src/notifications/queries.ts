@@ -51,7 +51,17 @@ export function notificationListQuery(queryClient: QueryClient) {
  * fetched for an arriving event opens without another wait.
  */
 export function notificationDetailQuery(id: string) {
-  return { queryKey: notificationKeys.detail(id), queryFn: () => getNotification(id) };
+  return {
+    queryKey: notificationKeys.detail(id),
+    queryFn: () => getNotification(id),
+    structuralSharing: (cached: unknown, fetched: unknown) =>
+      keepLocalRead(cached as NotificationRecord | undefined, fetched as NotificationRecord),
+  };
+}
+
+/** A read made here outlives an answer or a live event that still carries the service's older, unread state. */
+export function keepLocalRead(local: NotificationRecord | undefined, incoming: NotificationRecord): NotificationRecord {
+  return local && !isUnread(local) && isUnread(incoming) ? { ...incoming, readAt: local.readAt } : incoming;
 }
 
 function updateList(queryClient: QueryClient, change: (list: NotificationList) => NotificationList): void {
@@ -64,7 +74,7 @@ export function upsertListed(queryClient: QueryClient, record: NotificationRecor
     const at = cached.items.findIndex((item) => item.id === record.id);
     if (at < 0) return { items: [record, ...cached.items], total: cached.total + 1 };
     const items = [...cached.items];
-    items[at] = { ...items[at]!, ...record };
+    items[at] = keepLocalRead(items[at], { ...items[at]!, ...record });
     return { ...cached, items };
   });
 }

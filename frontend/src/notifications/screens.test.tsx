@@ -210,6 +210,18 @@ describe('the detail page on a narrow screen', () => {
     expect(listed()).toEqual([]);
   });
 
+  it('keeps a read made here when a live update or a fetch still carries the older unread state', async () => {
+    const { upsertListed, notificationDetailQuery } = await import('./queries');
+    seedList([notificationRecord('x', { readAt: '2026-12-17T08:00:00Z' })]);
+    upsertListed(client, notificationRecord('x', { readAt: null, title: 'Renamed' }));
+    expect(listed()[0]).toMatchObject({ title: 'Renamed', readAt: '2026-12-17T08:00:00Z' });
+
+    client.setQueryData(notificationKeys.detail('x'), notificationRecord('x', { readAt: '2026-12-17T08:00:00Z' }));
+    answersById({ x: Promise.resolve(notificationRecord('x', { readAt: null })) });
+    await client.fetchQuery(notificationDetailQuery('x'));
+    expect(client.getQueryData<NotificationRecord>(notificationKeys.detail('x'))!.readAt).toBe('2026-12-17T08:00:00Z');
+  });
+
   it('reads nothing when left before the record arrives', async () => {
     const x = deferred<NotificationRecord>();
     answersById({ x: x.promise });

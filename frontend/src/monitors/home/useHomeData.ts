@@ -1,7 +1,7 @@
 import { useEffect, useRef } from 'react';
 import { serviceMessage } from '@/api';
 import { onNotificationEvents } from '@/notifications';
-import { useQuery, useQueryClient } from '@/query';
+import { askAgain, useQuery, useQueryClient } from '@/query';
 import {
   getGateTape,
   getHomeFeed,
@@ -68,7 +68,7 @@ export function useHomeData(): HomeData {
   // would put an older tape back (an interval refetch would wait for it instead).
   useEffect(() => {
     const timer = window.setInterval(
-      () => void queryClient.invalidateQueries({ queryKey: monitorKeys.homeTape }),
+      () => void askAgain(queryClient, { queryKey: monitorKeys.homeTape }),
       TAPE_REFRESH_MS,
     );
     return () => window.clearInterval(timer);
@@ -79,8 +79,8 @@ export function useHomeData(): HomeData {
   useEffect(
     () =>
       onNotificationEvents(() => {
-        void queryClient.invalidateQueries({ queryKey: monitorKeys.homeBoard(HOME_WINDOW_HOURS) });
-        void queryClient.invalidateQueries({ queryKey: monitorKeys.homeTape });
+        void askAgain(queryClient, { queryKey: monitorKeys.homeBoard(HOME_WINDOW_HOURS) });
+        void askAgain(queryClient, { queryKey: monitorKeys.homeTape });
       }),
     [queryClient],
   );
