@@ -198,7 +198,11 @@ describe('the detail page on a narrow screen', () => {
     const record = notificationRecord('x');
     answersById({ x: Promise.resolve(record) });
     seedList([record]);
-    api.deleteNotification.mockResolvedValue(undefined);
+    // Once deleted, the service knows it no more.
+    api.deleteNotification.mockImplementation(() => {
+      answersById({});
+      return Promise.resolve();
+    });
     api.listNotifications.mockReturnValue(new Promise(() => {}));
     renderAt('/app/notifications/x');
     expect(await screen.findByTestId('notification-detail')).toBeInTheDocument();
