@@ -34,6 +34,7 @@ const KNOWN_PLACEHOLDERS = new Set([
   'monitor',
   'detail',
   'site',
+  'max',
 ]);
 
 function placeholders(text: string): string[] {
