@@ -26,8 +26,7 @@ dpkg-deb -x "$deb" "$work/tree"
 dpkg-deb -e "$deb" "$work/control"
 
 echo "lintian $(basename "$deb")"
-# Tags the project cannot fix are overridden in the package, each with its
-# reason (packaging/lintian-overrides); anything else of warning level fails.
+# An error or a warning fails; the notes left are named in desktop/README.md.
 lintian --fail-on error,warning --info --display-level '>=warning' "$deb" || fail "lintian reports errors or warnings"
 
 metainfo="$work/tree/usr/share/metainfo/com.norvale.desktop.metainfo.xml"
