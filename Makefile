@@ -5,8 +5,16 @@
 setup:
 	@scripts/setup.sh
 
+# The public web site named by report and legal links and share cards: the
+# released one in the builds that ship, the reference service where a build runs
+# against it (`make run`, `make service`, `make test`).
+RELEASE_SITE_ORIGIN ?= https://norvale.app
+LOCAL_SITE_ORIGIN = http://127.0.0.1:$(or $(NORVALE_SERVICE_PORT),8787)
+PUBLIC_SITE_ORIGIN ?= $(RELEASE_SITE_ORIGIN)
+run service test: PUBLIC_SITE_ORIGIN = $(LOCAL_SITE_ORIGIN)
+
 build: setup
-	$(MAKE) -C frontend build
+	$(MAKE) -C frontend build PUBLIC_SITE_ORIGIN=$(PUBLIC_SITE_ORIGIN)
 	$(MAKE) -C desktop build
 
 # The reference service with demo data and its update host, and the desktop
@@ -14,12 +22,12 @@ build: setup
 # alone, serving the browser UI.
 UPDATE_HOST_PORT ?= $(or $(NORVALE_UPDATE_HOST_PORT),8788)
 run: setup
-	$(MAKE) -C frontend build
+	$(MAKE) -C frontend build PUBLIC_SITE_ORIGIN=$(PUBLIC_SITE_ORIGIN)
 	$(MAKE) -C desktop build TEST_BUILD=ON UPDATE_ENDPOINT=http://127.0.0.1:$(UPDATE_HOST_PORT)/app/desktop-latest.json
 	@NORVALE_UPDATE_HOST_PORT=$(UPDATE_HOST_PORT) scripts/run.sh
 
 service: setup
-	$(MAKE) -C frontend build
+	$(MAKE) -C frontend build PUBLIC_SITE_ORIGIN=$(PUBLIC_SITE_ORIGIN)
 	$(MAKE) -C service run
 
 # The shell with its menu entry and icons under PREFIX (default ~/.local).

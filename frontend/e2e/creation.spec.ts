@@ -112,7 +112,6 @@ test.describe('creating a monitor', () => {
     for (const [topic, message] of [
       ['!!! ???', 'Please enter a meaningful monitor topic, such as an industry, company, policy, or event'],
       ['news', 'Please enter a meaningful monitor topic, such as an industry, company, policy, or event'],
-      ['Battery recycling '.repeat(280), 'Failed to create monitor'],
     ] as const) {
       await create(page, topic);
       const dialog = page.getByRole('dialog');
@@ -121,7 +120,17 @@ test.describe('creating a monitor', () => {
       await dialog.getByRole('button', { name: 'Close' }).click();
       await expect(dialog).toHaveCount(0);
       await expect(page.getByRole('button', { name: 'Create' })).toBeEnabled();
+      // The refused topic is there to be corrected.
+      await expect(input).toHaveValue(topic);
     }
+
+    // Past the service's limit the field says so as it is typed, and nothing is sent.
+    const overlong = 'Battery recycling '.repeat(280);
+    await create(page, overlong);
+    await expect(page.getByText('4539 characters over the limit of 500')).toBeVisible();
+    await expect(page.getByRole('alert')).toHaveText('A topic can have at most 500 characters; this one has 5039');
+    await expect(page.getByRole('dialog')).toHaveCount(0);
+    await expect(input).toHaveValue(overlong);
     const after = await call<MonitorRow[]>(service, 'GET', '/monitors?recentHours=2160');
     expect(after).toHaveLength(before.length);
   });

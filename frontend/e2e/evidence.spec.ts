@@ -157,6 +157,39 @@ test.describe('why an item was kept or dropped', () => {
     }
   });
 
+  test('without a network each action says its own failure in the user’s language, never the browser’s', async ({
+    signedIn: page,
+    service,
+  }) => {
+    const id = idOf(service, MONITOR);
+    for (const [locale, loadFailed, feedbackFailed, submit] of [
+      ['en', 'Load failed', 'Could not submit feedback', 'Submit feedback'],
+      ['zh-CN', '加载失败', '提交失败', '提交反馈'],
+    ] as const) {
+      await page.goto(`/app/monitors/${id}/evidence`);
+      await page.evaluate((value) => localStorage.setItem('norvale_web_locale', value), locale);
+      await page.reload();
+      const item = page.getByTestId('evidence-item').nth(1);
+      await expect(item).toBeVisible();
+
+      await page.route('**/api/feedback/monitor-quality', (route) => route.abort('internetdisconnected'));
+      await item
+        .getByRole('button')
+        .filter({ hasText: /Not relevant|不相关/ })
+        .click();
+      const dialog = page.getByRole('dialog');
+      await dialog.getByRole('button', { name: submit }).click();
+      await expect(dialog.getByRole('alert')).toHaveText(feedbackFailed);
+      await page.unroute('**/api/feedback/monitor-quality');
+
+      await page.route('**/api/monitors/*/feed-items*', (route) => route.abort('internetdisconnected'));
+      await page.reload();
+      await expect(page.getByText(loadFailed, { exact: true })).toBeVisible();
+      await expect(page.getByText('Failed to fetch')).toHaveCount(0);
+      await page.unroute('**/api/monitors/*/feed-items*');
+    }
+  });
+
   test('lists the evidence of a development, each row opening the reader', async ({ signedIn: page, service }) => {
     const id = idOf(service, MONITOR);
     await page.goto(`/app/monitors/${id}/developments`);

@@ -19,6 +19,7 @@ import { deviceRoutes } from './routes/devices.ts';
 import { feedItemRoutes, feedbackRoutes, homeFeedRoutes, monitorFeedRoutes } from './routes/feed.ts';
 import { monitorRoutes } from './routes/monitors.ts';
 import { notificationRoutes } from './routes/notifications.ts';
+import { siteRoutes } from './routes/site.ts';
 import { userRoutes } from './routes/users.ts';
 import { CodeHasher } from './security.ts';
 import type { Settings } from './settings.ts';
@@ -146,6 +147,8 @@ export async function startService(settings: Settings): Promise<RunningService> 
     }
     return reply.code(404).type('text/plain; charset=utf-8').send(`Not found: ${pathname}`);
   });
+
+  await fastify.register(siteRoutes, { app });
 
   await fastify.register(
     async (api) => {

@@ -1,6 +1,5 @@
 import { KeyRound, UserRound } from 'lucide-react';
 import { useEffect, useId, useState, type FormEvent } from 'react';
-import { ApiError } from '@/api';
 import {
   OFFERED_TIME_ZONES,
   currentLanguage,
@@ -283,8 +282,7 @@ export function ProfilePage() {
       });
       setNotices({ error: null, success: translate('profile.saved') });
     } catch (failure) {
-      const message = failure instanceof ApiError && failure.message.trim() !== '' ? failure.message : 'Save failed';
-      setNotices({ error: message, success: null });
+      setNotices({ error: failureText(failure, 'common.saveFailed'), success: null });
     } finally {
       setSaving(false);
     }

@@ -8,3 +8,13 @@ export class ApiError extends Error {
     this.status = status;
   }
 }
+
+/**
+ * What the service itself said about a failed call, or '' where a screen shows its own
+ * fallback text for the action: a call that got no answer (status 0: no network, a
+ * refused connection) carries the browser's transport text ("Failed to fetch"), which
+ * is neither the product's words nor in the user's language.
+ */
+export function serviceMessage(error: unknown): string {
+  return error instanceof ApiError && error.status !== 0 ? error.message.trim() : '';
+}

@@ -7,7 +7,10 @@
 
 /** The service this client talks to when nothing else is configured. */
 export const BUILT_IN_API_BASE_URL = 'http://127.0.0.1:8787/api';
-const BUILT_IN_SITE_ORIGIN = 'http://127.0.0.1:8787';
+// The released product names its own web site, like the update endpoint; builds
+// against the reference service (`make run`, the tests) set VITE_PUBLIC_SITE_ORIGIN
+// to it, so that their report and legal links land on pages that exist.
+const BUILT_IN_SITE_ORIGIN = 'https://norvale.app';
 
 const env = import.meta.env;
 

@@ -1,4 +1,4 @@
-export { ApiError } from './ApiError';
+export { ApiError, serviceMessage } from './ApiError';
 export { serviceClient, type QueryParams, type RequestOptions } from './serviceClient';
 export { API_BASE_URL, API_ORIGIN } from './baseUrl';
 export { buildSettings, publicSiteLabel } from './buildSettings';

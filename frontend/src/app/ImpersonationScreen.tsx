@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { useLocation, useNavigate } from 'react-router-dom';
-import { ApiError } from '@/api';
+import { serviceMessage } from '@/api';
 import { setLanguage, translate, useTranslation } from '@/i18n';
 import { sessionStore, type SignInAnswer } from '@/session';
 import { paths } from '@/paths';
@@ -50,7 +50,7 @@ export function ImpersonationScreen() {
       (failure: unknown) => {
         if (!current) return;
         exchanges.delete(code);
-        setError(failure instanceof ApiError && failure.message ? failure.message : translate('impersonation.failed'));
+        setError(serviceMessage(failure) || translate('impersonation.failed'));
       },
     );
     return () => {

@@ -1,4 +1,4 @@
-import { ApiError } from '@/api';
+import { serviceMessage } from '@/api';
 import { Avatar, Drawer } from '@/kit';
 import { formatRelativeWithStamp, translate, useTranslation } from '@/i18n';
 import { useQuery } from '@/query';
@@ -25,12 +25,7 @@ export function ClusterItemsDrawer({ monitorId, clusterId, open, onClose }: Clus
   const failure = load.error;
   const shown = {
     items: asking ? load.data : undefined,
-    error:
-      asking && failure
-        ? failure instanceof ApiError && failure.message
-          ? failure.message
-          : translate('common.loadFailed')
-        : '',
+    error: asking && failure ? serviceMessage(failure) || translate('common.loadFailed') : '',
   };
 
   let body;

@@ -1,6 +1,6 @@
 import { Newspaper } from 'lucide-react';
 import { useEffect, useState, type ReactNode } from 'react';
-import { ApiError } from '@/api';
+import { serviceMessage } from '@/api';
 import { MonitorQualityFeedbackDialog, type FeedbackInit } from '@/feedback';
 import { Timeline, TimelineItem } from '@/kit';
 import { splitDateTime, translate, useTranslation } from '@/i18n';
@@ -79,11 +79,7 @@ function EvidenceTabBody({
   const load = {
     items: failure ? [] : query.data?.items,
     total: failure ? 0 : (query.data?.total ?? 0),
-    error: failure
-      ? failure instanceof ApiError && failure.message
-        ? failure.message
-        : translate('common.loadFailed')
-      : '',
+    error: failure ? serviceMessage(failure) || translate('common.loadFailed') : '',
   };
   const settledTotal = query.isSuccess && !query.isPlaceholderData ? query.data.total : 0;
   const settled = !intelligenceReady || query.isError || (query.isSuccess && !query.isPlaceholderData);

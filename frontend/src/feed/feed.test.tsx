@@ -36,7 +36,7 @@ afterEach(() => {
 describe('useFeedItemTranslation', () => {
   afterEach(() => setLanguage('en'));
 
-  it('shows the translated text only while on, at once from the cache the next time, asking afresh meanwhile', async () => {
+  it('shows the translated text only while on, and each switch-on reads "Translating…" until it answers', async () => {
     api.getFeedItemTranslation.mockResolvedValueOnce({ title: '标题', summary: '' });
     const { result } = renderHook(() => useFeedItemTranslation('f1'), { wrapper: QueryProvider });
     expect(result.current.labelKey).toBe('feed.translate');
@@ -48,15 +48,35 @@ describe('useFeedItemTranslation', () => {
     await act(async () => result.current.toggle());
     expect(result.current.title('Title')).toBe('Title');
 
+    // The earlier translation in the cache is not shown in place of the new request's answer.
     const fresh = deferred<{ title: string; summary: string }>();
     api.getFeedItemTranslation.mockReturnValueOnce(fresh.promise);
     act(() => result.current.toggle());
-    expect(result.current.title('Title')).toBe('标题');
-    expect(result.current.labelKey).toBe('feed.showOriginal');
+    expect(result.current.title('Title')).toBe('Title');
+    expect(result.current.labelKey).toBe('feed.translating');
     expect(api.getFeedItemTranslation).toHaveBeenCalledTimes(2);
     await act(async () => fresh.resolve({ title: '新标题', summary: '摘要' }));
     expect(result.current.title('Title')).toBe('新标题');
     expect(result.current.summary('Original')).toBe('摘要');
+
+    // An answer equal to the last one still ends the request.
+    await act(async () => result.current.toggle());
+    api.getFeedItemTranslation.mockResolvedValueOnce({ title: '新标题', summary: '摘要' });
+    await act(async () => result.current.toggle());
+    expect(result.current.labelKey).toBe('feed.showOriginal');
+    expect(api.getFeedItemTranslation).toHaveBeenCalledTimes(3);
+
+    // A failed request after a successful one leaves the original and "Translate".
+    await act(async () => result.current.toggle());
+    const failing = deferred<never>();
+    api.getFeedItemTranslation.mockReturnValueOnce(failing.promise);
+    act(() => result.current.toggle());
+    expect(result.current.labelKey).toBe('feed.translating');
+    expect(result.current.title('Title')).toBe('Title');
+    await act(async () => failing.reject(new Error('down')));
+    expect(result.current.labelKey).toBe('feed.translate');
+    expect(result.current.title('Title')).toBe('Title');
+    expect(result.current.showTranslation).toBe(false);
   });
 
   it('returns to "Translate" after a failure and drops a late answer for an item no longer shown', async () => {

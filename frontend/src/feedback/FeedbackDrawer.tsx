@@ -1,6 +1,6 @@
 import { useEffect, useId, useRef, useState } from 'react';
 import { Link } from 'react-router-dom';
-import { ApiError } from '@/api';
+import { serviceMessage } from '@/api';
 import { Button, Drawer, TextArea, cn, focusRing, noticeStore } from '@/kit';
 import { translate, useTranslation } from '@/i18n';
 import {
@@ -73,7 +73,7 @@ export function FeedbackDrawer({ open, init, onClose, onSubmitted }: MonitorQual
       callbacks.current.onClose();
       noticeStore.getState().success(translate(successKey(category, answer)));
     } catch (failure) {
-      setError(failure instanceof ApiError && failure.message ? failure.message : t('feedback.monitorQuality.failed'));
+      setError(serviceMessage(failure) || t('feedback.monitorQuality.failed'));
     } finally {
       setSubmitting(false);
     }

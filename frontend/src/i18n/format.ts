@@ -56,6 +56,12 @@ export function formatStamp(time: TimeInput, timeZone: string): string {
   return ms === null ? MISSING_TIME : inZone(ms, timeZone).format('YYYY/MM/DD HH:mm');
 }
 
+/** "M/D" in the zone: the day of a date range, in the same form as the rows' dates. */
+export function formatMonthDay(time: TimeInput, timeZone: string): string {
+  const ms = toMillis(time);
+  return ms === null ? MISSING_TIME : inZone(ms, timeZone).format('M/D');
+}
+
 export function formatMonthDayTime(time: TimeInput, timeZone: string): string {
   const ms = toMillis(time);
   return ms === null ? MISSING_TIME : inZone(ms, timeZone).format('M/D HH:mm');

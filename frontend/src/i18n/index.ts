@@ -15,6 +15,7 @@ export {
   MISSING_TIME,
   formatDate,
   formatDayAware,
+  formatMonthDay,
   formatMonthDayTime,
   formatRelativeShort,
   formatRelativeWithStamp,

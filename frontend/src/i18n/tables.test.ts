@@ -35,6 +35,7 @@ const KNOWN_PLACEHOLDERS = new Set([
   'monitor',
   'detail',
   'site',
+  'max',
 ]);
 
 function placeholders(text: string): string[] {

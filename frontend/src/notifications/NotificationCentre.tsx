@@ -5,7 +5,7 @@ import { Button, cn, focusRing, useConfirm } from '@/kit';
 import { formatDayAware, resolveTimeZone, translate, useTranslation } from '@/i18n';
 import { useWideViewport, workspaceLayoutStore } from '@/layout';
 import { useSession } from '@/session';
-import { useQuery, useQueryClient } from '@/query';
+import { askAgain, useQuery, useQueryClient } from '@/query';
 import { deleteNotification, markAllNotificationsRead, markNotificationRead } from './api';
 import { useUnreadCount } from './hooks';
 import { ListStatusPanel, type ListStatus } from './ListStatusPanel';
@@ -19,7 +19,7 @@ import {
   markCachedRead,
   notificationDetailQuery,
   notificationListQuery,
-  removeListed,
+  removeDeleted,
   upsertListed,
   type NotificationList,
 } from './queries';
@@ -182,7 +182,7 @@ export function NotificationCentre() {
 
   const reload = useCallback(() => {
     setActionError(null);
-    void queryClient.invalidateQueries({ queryKey: notificationKeys.list, exact: true });
+    void askAgain(queryClient, { queryKey: notificationKeys.list, exact: true });
   }, [queryClient]);
 
   useEffect(
@@ -302,7 +302,7 @@ export function NotificationCentre() {
     setActionError(null);
     try {
       await deleteNotification(id);
-      removeListed(queryClient, id);
+      removeDeleted(queryClient, id);
       if (id === selectedId) {
         const first = wide ? queryClient.getQueryData<NotificationList>(notificationKeys.list)?.items[0] : undefined;
         select(first ? first.id : null);

@@ -6,7 +6,7 @@ import { useWideViewport } from '@/layout';
 import { useQuery, useQueryClient } from '@/query';
 import { deleteNotification, markNotificationRead } from './api';
 import { useUnreadCount } from './hooks';
-import { errorMessage, markCachedRead, notificationDetailQuery, removeListed } from './queries';
+import { errorMessage, markCachedRead, notificationDetailQuery, removeDeleted } from './queries';
 import { isUnread } from './model';
 import { NotificationDetail } from './NotificationDetail';
 import { useViewerTimeZone } from './NotificationCentre';
@@ -65,7 +65,7 @@ function CompactDetail({ id }: { id: string }) {
     setActionError(null);
     try {
       await deleteNotification(id);
-      removeListed(queryClient, id);
+      removeDeleted(queryClient, id);
       void refresh();
       void navigate(paths.notifications, { replace: true });
     } catch (failure) {

@@ -1,3 +1,4 @@
+import { serviceMessage } from '@/api';
 import type { QueryClient } from '@/query';
 import { getNotification, listNotifications } from './api';
 import { notificationKeys } from './keys';
@@ -13,8 +14,7 @@ export interface NotificationList {
 export const LIST_PAGE_SIZE = 50;
 
 export function errorMessage(error: unknown, fallback: string): string {
-  const message = error instanceof Error ? error.message.trim() : '';
-  return message || fallback;
+  return serviceMessage(error) || fallback;
 }
 
 /**
@@ -51,7 +51,17 @@ export function notificationListQuery(queryClient: QueryClient) {
  * fetched for an arriving event opens without another wait.
  */
 export function notificationDetailQuery(id: string) {
-  return { queryKey: notificationKeys.detail(id), queryFn: () => getNotification(id) };
+  return {
+    queryKey: notificationKeys.detail(id),
+    queryFn: () => getNotification(id),
+    structuralSharing: (cached: unknown, fetched: unknown) =>
+      keepLocalRead(cached as NotificationRecord | undefined, fetched as NotificationRecord),
+  };
+}
+
+/** A read made here outlives an answer or a live event that still carries the service's older, unread state. */
+export function keepLocalRead(local: NotificationRecord | undefined, incoming: NotificationRecord): NotificationRecord {
+  return local && !isUnread(local) && isUnread(incoming) ? { ...incoming, readAt: local.readAt } : incoming;
 }
 
 function updateList(queryClient: QueryClient, change: (list: NotificationList) => NotificationList): void {
@@ -64,16 +74,18 @@ export function upsertListed(queryClient: QueryClient, record: NotificationRecor
     const at = cached.items.findIndex((item) => item.id === record.id);
     if (at < 0) return { items: [record, ...cached.items], total: cached.total + 1 };
     const items = [...cached.items];
-    items[at] = { ...items[at]!, ...record };
+    items[at] = keepLocalRead(items[at], { ...items[at]!, ...record });
     return { ...cached, items };
   });
 }
 
-export function removeListed(queryClient: QueryClient, id: string): void {
+/** A deleted notification leaves the list and the cache, so its address never shows it again before the failure. */
+export function removeDeleted(queryClient: QueryClient, id: string): void {
   updateList(queryClient, (list) => ({
     items: list.items.filter((item) => item.id !== id),
     total: Math.max(0, list.total - 1),
   }));
+  queryClient.removeQueries({ queryKey: notificationKeys.detail(id), exact: true });
 }
 
 /** Writes a read mark into the list and the cached records of `ids`; `null` means every one. */

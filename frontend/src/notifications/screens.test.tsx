@@ -2,6 +2,7 @@ import { StrictMode } from 'react';
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MemoryRouter, Route, Routes } from 'react-router-dom';
+import { ApiError } from '@/api';
 import { ConfirmProvider } from '@/kit';
 import { translate } from '@/i18n';
 import { QueryProvider, createQueryClient, type QueryClient } from '@/query';
@@ -25,7 +26,7 @@ const { NotificationDetailPage } = await import('./NotificationDetailPage');
 const { notifySubscribers } = await import('./subscribers');
 
 function answersById(answers: Record<string, Promise<NotificationRecord>>) {
-  api.getNotification.mockImplementation((id: string) => answers[id] ?? Promise.reject(new Error(`no ${id}`)));
+  api.getNotification.mockImplementation((id: string) => answers[id] ?? Promise.reject(new ApiError(`no ${id}`, 404)));
 }
 
 let client: QueryClient;
@@ -127,7 +128,7 @@ describe('the centre beside its detail', () => {
 
 describe("the centre's list", () => {
   it('says what failed on a first load, and its retry loads the list', async () => {
-    api.listNotifications.mockRejectedValueOnce(new Error('list down'));
+    api.listNotifications.mockRejectedValueOnce(new ApiError('list down', 503));
     api.listNotifications.mockResolvedValue({ items: [notificationRecord('a')], total: 1 });
     renderAt('/app/notifications');
     expect(await screen.findByRole('alert')).toHaveTextContent('list down');
@@ -191,6 +192,38 @@ describe('the detail page on a narrow screen', () => {
     expect(await screen.findByRole('alert')).toHaveTextContent(message);
     expect(screen.getByRole('link', { name: translate('notifications.backToList') })).toBeInTheDocument();
     expect(shownDetail()).toBeNull();
+  });
+
+  it('drops a deleted notification from the cache, so its address never shows it again', async () => {
+    const record = notificationRecord('x');
+    answersById({ x: Promise.resolve(record) });
+    seedList([record]);
+    // Once deleted, the service knows it no more.
+    api.deleteNotification.mockImplementation(() => {
+      answersById({});
+      return Promise.resolve();
+    });
+    api.listNotifications.mockReturnValue(new Promise(() => {}));
+    renderAt('/app/notifications/x');
+    expect(await screen.findByTestId('notification-detail')).toBeInTheDocument();
+    fireEvent.click(screen.getByRole('button', { name: 'More actions' }));
+    fireEvent.click(screen.getByRole('button', { name: translate('notifications.delete') }));
+    fireEvent.click(await screen.findByRole('button', { name: translate('common.delete') }));
+    await vi.waitFor(() => expect(api.deleteNotification).toHaveBeenCalledWith('x'));
+    await vi.waitFor(() => expect(client.getQueryData(notificationKeys.detail('x'))).toBeUndefined());
+    expect(listed()).toEqual([]);
+  });
+
+  it('keeps a read made here when a live update or a fetch still carries the older unread state', async () => {
+    const { upsertListed, notificationDetailQuery } = await import('./queries');
+    seedList([notificationRecord('x', { readAt: '2026-12-17T08:00:00Z' })]);
+    upsertListed(client, notificationRecord('x', { readAt: null, title: 'Renamed' }));
+    expect(listed()[0]).toMatchObject({ title: 'Renamed', readAt: '2026-12-17T08:00:00Z' });
+
+    client.setQueryData(notificationKeys.detail('x'), notificationRecord('x', { readAt: '2026-12-17T08:00:00Z' }));
+    answersById({ x: Promise.resolve(notificationRecord('x', { readAt: null })) });
+    await client.fetchQuery(notificationDetailQuery('x'));
+    expect(client.getQueryData<NotificationRecord>(notificationKeys.detail('x'))!.readAt).toBe('2026-12-17T08:00:00Z');
   });
 
   it('reads nothing when left before the record arrives', async () => {

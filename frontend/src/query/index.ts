@@ -2,6 +2,7 @@
 // shared loading rules. Screens ask through their area's api functions and
 // keep their query keys in one place per area.
 export { QueryProvider, createQueryClient } from './client';
+export { askAgain } from './askAgain';
 export { pause } from './pause';
 export {
   keepPreviousData,

@@ -153,6 +153,18 @@ describe('date range', () => {
   ])('%s', (_, times, range) => {
     expect(shareDateRange(times, TZ)).toBe(range);
   });
+
+  it('keeps the product’s form whatever the browser’s locale', () => {
+    const BrowserFormat = Intl.DateTimeFormat;
+    const british = (locales?: string | string[], options?: Intl.DateTimeFormatOptions) =>
+      new BrowserFormat(locales ?? 'en-GB', options);
+    vi.stubGlobal('Intl', { ...Intl, DateTimeFormat: british });
+    try {
+      expect(shareDateRange(['2026-12-13T02:00:00Z', '2026-12-17T03:02:00Z'], TZ)).toBe('12/13 \u2013 12/17');
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
 });
 
 describe('last five developments card', () => {

@@ -1,7 +1,7 @@
 // What a share card shows, built from the service's records. The card itself
 // (ShareCard) only draws a model, so every rule of what goes on a card lives here.
 import { publicSiteLabel } from '@/api';
-import { formatStamp, translate } from '@/i18n';
+import { formatMonthDay, formatStamp, translate } from '@/i18n';
 import type { DevelopmentRecord, MonitorIntelligence, SourcePreview } from '@/monitors/model';
 
 export interface ShareSource {
@@ -95,14 +95,6 @@ export function developmentSources(development: DevelopmentRecord): ShareSource[
   return name || avatar ? [{ displayName: name, avatarUrl: avatar }] : [];
 }
 
-function monthDay(ms: number, timeZone: string): string {
-  try {
-    return new Intl.DateTimeFormat(undefined, { month: 'numeric', day: 'numeric', timeZone }).format(ms);
-  } catch {
-    return formatStamp(ms, timeZone);
-  }
-}
-
 /** "3/4 – 3/9" from a set of times, one date when they share a day, empty with no readable time. */
 export function shareDateRange(times: readonly (string | null | undefined)[], timeZone: string): string {
   const valid = times
@@ -110,8 +102,9 @@ export function shareDateRange(times: readonly (string | null | undefined)[], ti
     .filter((ms): ms is number => ms !== null)
     .sort((a, b) => a - b);
   if (valid.length === 0) return '';
-  const first = monthDay(valid[0]!, timeZone);
-  const last = monthDay(valid[valid.length - 1]!, timeZone);
+  // The product's own form in the user's zone, as on the card's rows, never the browser's locale.
+  const first = formatMonthDay(valid[0]!, timeZone);
+  const last = formatMonthDay(valid[valid.length - 1]!, timeZone);
   return first === last || last === '' ? first : `${first} \u2013 ${last}`;
 }
 

@@ -65,6 +65,11 @@ export function monitorsRepository(db: DB) {
       return rows.map((row) => row.id);
     },
 
+    /** The monitor whose public report has this slug. */
+    findByReportSlug(slug: string): MonitorRow | undefined {
+      return db.prepare('SELECT * FROM monitors WHERE public_report_slug = ? ORDER BY created_at, id LIMIT 1').get(slug) as MonitorRow | undefined;
+    },
+
     listOfficial(): MonitorRow[] {
       return db.prepare('SELECT * FROM monitors WHERE is_official = 1 ORDER BY created_at DESC, id').all() as MonitorRow[];
     },

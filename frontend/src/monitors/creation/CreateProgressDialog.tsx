@@ -66,11 +66,17 @@ function OpenDialog({ state, onDismiss, onLeaveEarly }: CreateProgressDialogProp
           aria-hidden="true"
           className="absolute -top-4 left-8 rotate-[-18deg] text-vale-muted drop-shadow-sm"
         />
-        <p className="text-[11px] font-semibold tracking-[0.2em] text-vale-muted uppercase">{t(caption)}</p>
+        {/* A failure whose text is the caption itself is announced by the caption, not said twice. */}
+        <p
+          role={failed && state.error === caption ? 'alert' : undefined}
+          className="text-[11px] font-semibold tracking-[0.2em] text-vale-muted uppercase"
+        >
+          {t(caption)}
+        </p>
         <h2 id={headingId} className="mt-1 line-clamp-3 font-serif text-xl font-semibold break-words text-vale-text">
           {state.topic === '' ? '...' : state.topic}
         </h2>
-        {failed && state.error ? (
+        {failed && state.error && state.error !== caption ? (
           <p role="alert" className="mt-3 text-sm text-vale-danger">
             {t(state.error)}
           </p>

@@ -212,6 +212,18 @@ describe('CreateProgressDialog', () => {
     expect(dismiss).toHaveBeenCalled();
   });
 
+  it('says "Failed to create monitor" once when that is the whole failure', () => {
+    render(
+      <CreateProgressDialog
+        state={running({ monitorId: 'm1', createStatus: 'failed', running: false, error: 'monitors.createFailed' })}
+        onDismiss={vi.fn()}
+        onLeaveEarly={vi.fn()}
+      />,
+    );
+    expect(screen.getAllByText('Failed to create monitor')).toHaveLength(1);
+    expect(screen.getByRole('alert').textContent).toBe('Failed to create monitor');
+  });
+
   it('shows a topic with mark-up as text', () => {
     render(
       <CreateProgressDialog

@@ -15,7 +15,8 @@ import {
 
 export interface MonitorCreation {
   state: CreationState;
-  start: (topic: string) => void;
+  /** `accepted` runs once the service has taken the topic (never for a replaced submission or a gone screen). */
+  start: (topic: string, accepted?: () => void) => void;
   dismiss: () => void;
   leaveEarly: () => void;
 }
@@ -89,12 +90,13 @@ export function useMonitorCreation(callbacks: { done: (id: string) => void; fail
   }, [report]);
 
   const start = useCallback(
-    (input: string) => {
+    (input: string, accepted?: () => void) => {
       const topic = input.trim();
       if (topic === '') return;
       setFollowing((f) => apply(f, { type: 'submitted', topic }));
       mutate(topic, {
         onSuccess: (created) => {
+          accepted?.();
           const limit = Date.now() + CREATE_LIMIT_MS;
           setFollowing((f) => ({
             ...apply(f, { type: 'created', id: created.id, createStep: created.createStep }),

@@ -1,7 +1,7 @@
 import { ShieldCheck } from 'lucide-react';
 import { useCallback, useEffect, useState } from 'react';
 import { useSearchParams } from 'react-router-dom';
-import { ApiError } from '@/api';
+import { serviceMessage } from '@/api';
 import { translate, useTranslation } from '@/i18n';
 import { Pager } from '@/kit';
 import { keepPreviousData, pause, useQuery } from '@/query';
@@ -100,12 +100,7 @@ function GateDecisionsBody() {
 
   // While a newer load runs the last list stays, without the old error.
   const loading = intelligenceReady && (query.isPending || query.isPlaceholderData);
-  const error =
-    intelligenceReady && query.isError
-      ? query.error instanceof ApiError && query.error.message
-        ? query.error.message
-        : translate('common.loadFailed')
-      : '';
+  const error = intelligenceReady && query.isError ? serviceMessage(query.error) || translate('common.loadFailed') : '';
   const items = intelligenceReady ? (query.isError ? [] : query.data?.items) : [];
   const total = intelligenceReady && !query.isError ? (query.data?.total ?? 0) : 0;
   const totalPages = Math.max(1, Math.ceil(total / DECISIONS_PAGE_SIZE));

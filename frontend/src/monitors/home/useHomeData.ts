@@ -1,7 +1,7 @@
 import { useEffect, useRef } from 'react';
-import { ApiError } from '@/api';
+import { serviceMessage } from '@/api';
 import { onNotificationEvents } from '@/notifications';
-import { useQuery, useQueryClient } from '@/query';
+import { askAgain, useQuery, useQueryClient } from '@/query';
 import {
   getGateTape,
   getHomeFeed,
@@ -30,10 +30,6 @@ export interface HomeData {
 }
 
 const NO_TAPE: GateTapeItem[] = [];
-
-function messageOf(error: unknown): string {
-  return error instanceof ApiError ? error.message.trim() : '';
-}
 
 /**
  * Loads the page's four answers on entry and the gate tape again every 20 s.
@@ -72,7 +68,7 @@ export function useHomeData(): HomeData {
   // would put an older tape back (an interval refetch would wait for it instead).
   useEffect(() => {
     const timer = window.setInterval(
-      () => void queryClient.invalidateQueries({ queryKey: monitorKeys.homeTape }),
+      () => void askAgain(queryClient, { queryKey: monitorKeys.homeTape }),
       TAPE_REFRESH_MS,
     );
     return () => window.clearInterval(timer);
@@ -83,8 +79,8 @@ export function useHomeData(): HomeData {
   useEffect(
     () =>
       onNotificationEvents(() => {
-        void queryClient.invalidateQueries({ queryKey: monitorKeys.homeBoard(HOME_WINDOW_HOURS) });
-        void queryClient.invalidateQueries({ queryKey: monitorKeys.homeTape });
+        void askAgain(queryClient, { queryKey: monitorKeys.homeBoard(HOME_WINDOW_HOURS) });
+        void askAgain(queryClient, { queryKey: monitorKeys.homeTape });
       }),
     [queryClient],
   );
@@ -96,6 +92,6 @@ export function useHomeData(): HomeData {
     summary: summary.data ?? null,
     summaryDone: !summary.isPending,
     tape: tape.data ?? NO_TAPE,
-    failure: board.isError && !board.data ? messageOf(board.error) : null,
+    failure: board.isError && !board.data ? serviceMessage(board.error) : null,
   };
 }

@@ -49,6 +49,9 @@ export async function getGateTape(): Promise<GateTapeItem[]> {
   return asList<GateTapeItem>(body?.items);
 }
 
+/** The longest topic the service takes, in UTF-16 units of the trimmed text as it counts them. */
+export const TOPIC_MAX_LENGTH = 500;
+
 export function createMonitor(topic: string): Promise<{ id: string; createStep: string }> {
   return serviceClient.post<{ id: string; createStep: string }>('/monitors', { topic: topic.trim() });
 }

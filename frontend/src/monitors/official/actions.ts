@@ -1,3 +1,4 @@
+import { serviceMessage } from '@/api';
 import { desktopBridge, isDesktopShell } from '@/desktop';
 import { fetchCurrentUser, markOnboardingSkipped } from '@/onboarding';
 import { skipOfficialOnboarding, subscribeOfficialMonitor } from '@/monitors/model';
@@ -33,10 +34,6 @@ export interface SubscribeOutcome {
   lastError: string | null;
 }
 
-function messageOf(error: unknown): string {
-  return error instanceof Error && error.message.trim() ? error.message : '';
-}
-
 /** Subscribes to each id in turn; one failure does not stop the others. */
 export async function subscribeEach(ids: readonly string[]): Promise<SubscribeOutcome> {
   const succeeded: string[] = [];
@@ -46,7 +43,7 @@ export async function subscribeEach(ids: readonly string[]): Promise<SubscribeOu
       await subscribeOfficialMonitor(id);
       succeeded.push(id);
     } catch (error) {
-      lastError = messageOf(error);
+      lastError = serviceMessage(error);
     }
   }
   return { succeeded, lastError };

@@ -1,3 +1,4 @@
+import { serviceMessage } from '@/api';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { translate } from '@/i18n';
 import { monitorKeys, subscribeOfficialMonitor, type OfficialMonitorEntry } from '@/monitors/model';
@@ -77,8 +78,7 @@ export function useOfficialCatalog({ setError, reloadMonitors }: OfficialCatalog
         options.current.reloadMonitors();
       } catch (error) {
         if (!mounted.current) return;
-        const message = error instanceof Error && error.message.trim() ? error.message : '';
-        options.current.setError(message || translate('monitors.official.subscribeFailed'));
+        options.current.setError(serviceMessage(error) || translate('monitors.official.subscribeFailed'));
       } finally {
         inFlight.current = null;
         if (mounted.current) setInFlightId(null);

@@ -5,7 +5,13 @@ import { MonitorQualityFeedbackDialog, type FeedbackInit } from '@/feedback';
 import { formatRelativeShort, translate, useTranslation } from '@/i18n';
 import { Button, cn, focusRing, useMediaQuery } from '@/kit';
 import { CreateProgressDialog, MonitorCreateForm, useMonitorCreation } from '@/monitors/creation';
-import { monitorOverviewPath, monitorSettingsPath, monitorState, type MonitorRecord } from '@/monitors/model';
+import {
+  monitorOverviewPath,
+  monitorSettingsPath,
+  monitorState,
+  TOPIC_MAX_LENGTH,
+  type MonitorRecord,
+} from '@/monitors/model';
 import { OfficialCatalog, type OfficialCatalogVariant } from '@/monitors/official';
 import { PagePanel, useViewerTz } from '@/monitors/workspace';
 import { rowActivity, rowChip, sourceCount, watchdeskRows } from './rows';
@@ -151,9 +157,15 @@ export function WatchdeskPage() {
       setError(translate('monitors.topicRequired'));
       return;
     }
+    // The service would refuse it with a message of its own; said here, with the limit, nothing is sent.
+    if (trimmed.length > TOPIC_MAX_LENGTH) {
+      setError(translate('monitors.topicTooLong', { max: TOPIC_MAX_LENGTH, count: trimmed.length }));
+      return;
+    }
     setError(null);
-    setTopic('');
-    start(trimmed);
+    // The field keeps the text until the service takes it, so a refused topic is corrected, not retyped;
+    // what was typed meanwhile stays.
+    start(trimmed, () => setTopic((current) => (current.trim() === trimmed ? '' : current)));
   }, [topic, setError, start]);
   const rows = useMemo(() => (monitors ? watchdeskRows(monitors) : []), [monitors]);
   const withCatalog = catalog.loading || catalog.entries.length > 0;
@@ -215,6 +227,7 @@ export function WatchdeskPage() {
             onChange={setTopic}
             onSubmit={submit}
             running={creation.state.running}
+            maxLength={TOPIC_MAX_LENGTH}
             inputId="monitor-manage-topic"
             look="flat"
             className="mt-3"

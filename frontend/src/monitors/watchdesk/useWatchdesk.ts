@@ -11,7 +11,7 @@ import {
 } from '@/monitors/model';
 import { useOfficialCatalog, type OfficialCatalogState } from '@/monitors/official';
 import { errorText } from '@/monitors/workspace';
-import { useQuery, useQueryClient } from '@/query';
+import { askAgain, useQuery, useQueryClient } from '@/query';
 
 const LIST_HOURS = 2160;
 
@@ -80,13 +80,9 @@ export function useWatchdesk(): WatchdeskState {
   }, []);
 
   // A reload asks afresh even while a load is under way: that load was asked
-  // before the change that calls for the reload (a new subscription) and may
-  // not hold it. The library would otherwise join a first load still under
-  // way instead of asking again, so the load under way is cancelled first and
-  // its answer dropped; only the newest one is taken.
+  // before the change that calls for the reload (a new subscription).
   const reloadSilently = useCallback(() => {
-    const filters = { queryKey: monitorKeys.list(LIST_HOURS), exact: true };
-    void queryClient.cancelQueries(filters).then(() => queryClient.refetchQueries(filters));
+    void askAgain(queryClient, { queryKey: monitorKeys.list(LIST_HOURS), exact: true });
   }, [queryClient]);
   const catalog = useOfficialCatalog({ setError, reloadMonitors: reloadSilently });
   const { markUnsubscribed } = catalog;

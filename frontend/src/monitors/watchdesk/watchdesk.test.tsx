@@ -313,10 +313,41 @@ describe('WatchdeskPage', () => {
     fireEvent.change(input, { target: { value: '  Solid-state battery supply chain ' } });
     fireEvent.click(screen.getByRole('button', { name: 'Create' }));
     expect(screen.queryByRole('alert')).toBeNull();
-    expect(input).toHaveValue('');
+    await waitFor(() => expect(input).toHaveValue(''));
     await waitFor(() => expect(screen.getByTestId('where')).toHaveTextContent('/app/monitors?monitor=new'));
     expect(api.createMonitor).toHaveBeenCalledWith('Solid-state battery supply chain');
     expect(api.listMonitors).toHaveBeenCalledTimes(2);
     expect(screen.queryByText('Loading…')).toBeNull();
+  });
+
+  it('keeps a refused topic in the field, and stops an overlong one before sending it, saying the limit', async () => {
+    api.listMonitors.mockResolvedValue([]);
+    renderPage();
+    await waitFor(() => expect(screen.getByText(/No monitors|Create/)).toBeTruthy());
+    const input = screen.getByRole('textbox', { name: 'Topic to monitor…' });
+
+    api.createMonitor.mockRejectedValue(new ApiError('topic_not_meaningful', 400));
+    fireEvent.change(input, { target: { value: 'news' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Create' }));
+    await waitFor(() => expect(screen.getByRole('alert')).toHaveTextContent('Please enter a meaningful monitor topic'));
+    expect(input).toHaveValue('news');
+    fireEvent.click(screen.getByRole('button', { name: 'Close' }));
+
+    // Near the limit the field says how much is left, past it by how much it is over.
+    const hint = () => screen.queryByTestId('topic-length-hint');
+    fireEvent.change(input, { target: { value: 'a'.repeat(449) } });
+    expect(hint()).toBeNull();
+    fireEvent.change(input, { target: { value: ` ${'a'.repeat(460)} ` } });
+    expect(hint()).toHaveTextContent('40 characters left');
+    expect(input).toHaveAttribute('aria-describedby', hint()!.id);
+    fireEvent.change(input, { target: { value: 'a'.repeat(503) } });
+    expect(hint()).toHaveTextContent('3 characters over the limit of 500');
+
+    api.createMonitor.mockClear();
+    fireEvent.click(screen.getByRole('button', { name: 'Create' }));
+    expect(screen.getByRole('alert')).toHaveTextContent('A topic can have at most 500 characters; this one has 503');
+    expect(api.createMonitor).not.toHaveBeenCalled();
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(input).toHaveValue('a'.repeat(503));
   });
 });

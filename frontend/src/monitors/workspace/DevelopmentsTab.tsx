@@ -3,7 +3,7 @@ import { useEffect, useState } from 'react';
 import { useSearchParams } from 'react-router-dom';
 import { useTranslation } from '@/i18n';
 import { onNotificationEvents } from '@/notifications';
-import { keepPreviousData, pause, useQuery, useQueryClient } from '@/query';
+import { askAgain, keepPreviousData, pause, useQuery, useQueryClient } from '@/query';
 import {
   getDevelopmentByAlert,
   isBaselineCatchingUp,
@@ -93,7 +93,7 @@ function DevelopmentsTabBody() {
   // list shown stays in place (and with it the scroll position) while it renews.
   useEffect(() => {
     if (!intelligenceReady) return;
-    return onNotificationEvents(() => void queryClient.invalidateQueries({ queryKey: monitorKeys.developments(id) }));
+    return onNotificationEvents(() => void askAgain(queryClient, { queryKey: monitorKeys.developments(id) }));
   }, [intelligenceReady, queryClient, id]);
 
   const query = useQuery({

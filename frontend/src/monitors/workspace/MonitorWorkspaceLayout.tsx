@@ -1,6 +1,6 @@
 import { useCallback, useMemo, type Dispatch, type SetStateAction } from 'react';
 import { Outlet, useLocation, useNavigate, useSearchParams } from 'react-router-dom';
-import { ApiError } from '@/api';
+import { serviceMessage } from '@/api';
 import { translate } from '@/i18n';
 import { listMonitors, monitorKeys, monitorOverviewPath, type MonitorRecord } from '@/monitors/model';
 import { useQuery, useQueryClient } from '@/query';
@@ -15,7 +15,7 @@ const LIST_HOURS = 168;
 const NO_ROWS: MonitorRecord[] = [];
 
 export function errorText(error: unknown, fallback: Parameters<typeof translate>[0] = 'common.loadFailed'): string {
-  return error instanceof ApiError && error.message ? error.message : translate(fallback);
+  return serviceMessage(error) || translate(fallback);
 }
 
 /** Keeps the user's monitors beside the overview and the tab pages of one monitor. */

@@ -1,0 +1,13 @@
+// @vitest-environment node
+import { ApiError, serviceMessage } from './ApiError';
+
+describe('serviceMessage', () => {
+  it.each([
+    ['the service’s own message', new ApiError(' Monitor limit reached ', 400), 'Monitor limit reached'],
+    ['a call that got no answer (the browser’s transport text)', new ApiError('Failed to fetch', 0), ''],
+    ['an error that is not a service failure', new TypeError('Failed to fetch'), ''],
+    ['nothing at all', undefined, ''],
+  ])('%s', (_, error, shown) => {
+    expect(serviceMessage(error)).toBe(shown);
+  });
+});
