@@ -28,10 +28,27 @@ export async function hashPassword(password: string): Promise<string> {
   return `scrypt$${SCRYPT.N}$${SCRYPT.r}$${SCRYPT.p}$${salt.toString('base64')}$${key.toString('base64')}`;
 }
 
+/**
+ * Checked in place of a hash when there is none (an unknown address, an account without a
+ * password), so that such a sign-in costs the same scrypt work as a wrong password and its
+ * answer time does not tell which addresses have accounts. Its key is random bytes that no
+ * password derives.
+ */
+const DUMMY_PARTS = ['scrypt', String(SCRYPT.N), String(SCRYPT.r), String(SCRYPT.p), crypto.randomBytes(16).toString('base64'), crypto.randomBytes(KEY_LEN).toString('base64')];
+
+function scryptParts(stored: string | null): string[] | null {
+  const parts = stored?.split('$') ?? [];
+  return parts.length === 6 && parts[0] === 'scrypt' ? parts : null;
+}
+
+/** False for a missing or unreadable hash too, after the same work as a real check. */
 export async function verifyPassword(password: string, stored: string | null): Promise<boolean> {
-  if (!stored) return false;
-  const parts = stored.split('$');
-  if (parts.length !== 6 || parts[0] !== 'scrypt') return false;
+  const parts = scryptParts(stored);
+  const matches = await scryptMatches(password, parts ?? DUMMY_PARTS);
+  return parts !== null && matches;
+}
+
+async function scryptMatches(password: string, parts: string[]): Promise<boolean> {
   const [, n, r, p, saltText, keyText] = parts;
   const expected = Buffer.from(keyText, 'base64');
   const key = await scrypt(password.normalize('NFC'), Buffer.from(saltText, 'base64'), expected.length, {

@@ -107,6 +107,75 @@ std::vector<std::string_view> lines_of(std::string_view text) {
     return lines;
 }
 
+// The non-blank lines as written, less their line ends: the trusted comment
+// is signed as it stands, spaces at its end included, as minisign reads it.
+std::vector<std::string_view> raw_lines_of(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (auto line : split(text, '\n')) {
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (!trim_line(line).empty()) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// An untrusted text as a message may show it: quoted, control characters
+// escaped, cut at `limit` bytes.
+std::string shown_text(std::string_view text, std::size_t limit = 80) {
+    std::string out = "\"";
+    for (std::size_t i = 0; i < text.size() && i < limit; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7f || c == '"' || c == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += text.size() > limit ? "\"…" : "\"";
+    return out;
+}
+
+// How deeply arrays and objects nest in a JSON text, counted without reading
+// it (brackets inside strings do not count), stopping once past `limit`.
+int json_depth(std::string_view text, int limit) {
+    int depth = 0;
+    int deepest = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (in_string) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                in_string = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit) {
+                return deepest;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+const char* json_kind(const nlohmann::json& value) {
+    return value.type_name();
+}
+
 bool sodium_ready() {
     static const bool ready = sodium_init() >= 0;
     return ready;
@@ -175,6 +244,9 @@ result<std::strong_ordering> compare_versions(std::string_view a, std::string_vi
 }
 
 result<ManifestEntry> parse_manifest(std::string_view text, std::string_view target) {
+    if (json_depth(text, max_manifest_depth) > max_manifest_depth) {
+        return fail("update manifest nests deeper than " + std::to_string(max_manifest_depth) + " levels");
+    }
     const json doc = json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         return fail("update manifest is not a JSON object");
@@ -189,8 +261,11 @@ result<ManifestEntry> parse_manifest(std::string_view text, std::string_view tar
     ManifestEntry entry;
     const auto version = text_field(doc, "version");
     if (!version || !parse_version(*version)) {
+        const auto given = doc.find("version");
         return fail("update manifest has no valid version: " +
-                    (doc.contains("version") ? doc["version"].dump() : std::string("missing")));
+                    (given == doc.end()   ? std::string("missing")
+                     : given->is_string() ? shown_text(given->get_ref<const std::string&>())
+                                          : std::string("a JSON ") + json_kind(*given) + " instead of a text"));
     }
     entry.version = *version;
     entry.notes = text_field(doc, "notes").value_or("");
@@ -257,25 +332,28 @@ result<PublicKey> parse_public_key(std::string_view setting) {
 }
 
 result<Signature> parse_signature(std::string_view minisig_text) {
-    const auto lines = lines_of(minisig_text);
-    if (lines.size() != 4 || !lines[0].starts_with(untrusted_prefix) || !lines[2].starts_with(trusted_prefix)) {
+    const auto lines = raw_lines_of(minisig_text);
+    if (lines.size() != 4 || !trim_line(lines[0]).starts_with(untrusted_prefix) ||
+        !lines[2].starts_with(trusted_prefix)) {
         return fail("package signature is not a minisign signature file");
     }
-    const auto blob = base64_decode(lines[1]);
+    const auto blob = base64_decode(trim_line(lines[1]));
     if (!blob || blob->size() != 74) {
         return fail("package signature line is malformed");
     }
     Signature signature;
     const std::string_view algorithm(reinterpret_cast<const char*>(blob->data()), 2);
-    if (algorithm == "ED") {
-        signature.prehashed = true;
-    } else if (algorithm != "Ed") {
-        return fail("package signature uses an unknown algorithm: " + std::string(algorithm));
+    if (algorithm == "Ed") {
+        return fail("package signature is of the legacy form (Ed); only prehashed signatures (ED) are accepted");
     }
+    if (algorithm != "ED") {
+        return fail("package signature uses an unknown algorithm: " + shown_text(algorithm));
+    }
+    signature.prehashed = true;
     std::copy_n(blob->begin() + 2, 8, signature.key_id.begin());
     std::copy_n(blob->begin() + 10, 64, signature.signature.begin());
     signature.trusted_comment = std::string(lines[2].substr(trusted_prefix.size()));
-    const auto global = base64_decode(lines[3]);
+    const auto global = base64_decode(trim_line(lines[3]));
     if (!global || global->size() != 64) {
         return fail("package signature's global signature is malformed");
     }
@@ -291,9 +369,43 @@ result<Signature> parse_signature_field(std::string_view base64_text) {
     return parse_signature(std::string_view(reinterpret_cast<const char*>(decoded->data()), decoded->size()));
 }
 
+result<void> verify_comment(const PublicKey& key, const Signature& signature) {
+    if (!sodium_ready()) {
+        return fail("signature check unavailable: libsodium failed to start");
+    }
+    if (signature.key_id != key.key_id) {
+        return fail("package was signed with another key (key id " + key_id_hex(signature.key_id) + ", expected " +
+                    key_id_hex(key.key_id) + ")");
+    }
+    std::vector<std::uint8_t> global(signature.signature.begin(), signature.signature.end());
+    global.insert(global.end(), signature.trusted_comment.begin(), signature.trusted_comment.end());
+    if (crypto_sign_verify_detached(signature.global_signature.data(), global.data(), global.size(), key.key.data()) !=
+        0) {
+        return fail("package signature's trusted comment was altered: " + shown_text(signature.trusted_comment));
+    }
+    return success();
+}
+
+result<void> check_release_comment(std::string_view trusted_comment, std::string_view offered_version,
+                                   std::string_view running_version, std::string_view target) {
+    const std::string expected = "norvale-desktop " + std::string(offered_version) + " " + std::string(target);
+    if (trusted_comment != expected) {
+        return fail("package is signed as " + shown_text(trusted_comment) + ", not as the offered " +
+                    shown_text(expected));
+    }
+    auto order = compare_versions(offered_version, running_version);
+    if (!order) {
+        return fail("package version refused: " + order.error());
+    }
+    if (*order != std::strong_ordering::greater) {
+        return fail("package is signed for version " + std::string(offered_version) +
+                    ", which is not newer than the running " + std::string(running_version));
+    }
+    return success();
+}
+
 struct Verifier::State {
     crypto_generichash_blake2b_state hash{};
-    std::vector<std::uint8_t> data;  // the legacy form signs the data itself
 };
 
 Verifier::Verifier(const PublicKey& key, Signature signature)
@@ -320,39 +432,20 @@ Verifier::~Verifier() {
 }
 
 void Verifier::update(const std::uint8_t* data, std::size_t length) {
-    if (signature_.prehashed) {
-        crypto_generichash_blake2b_update(&state_->hash, data, length);
-    } else {
-        state_->data.insert(state_->data.end(), data, data + length);
-    }
+    crypto_generichash_blake2b_update(&state_->hash, data, length);
 }
 
 result<void> Verifier::finish() {
-    if (!sodium_ready()) {
-        return fail("signature check unavailable: libsodium failed to start");
+    if (!signature_.prehashed) {
+        return fail("package signature is of the legacy form (Ed); only prehashed signatures (ED) are accepted");
     }
-    if (signature_.key_id != key_.key_id) {
-        return fail("package was signed with another key (key id " + key_id_hex(signature_.key_id) + ", expected " +
-                    key_id_hex(key_.key_id) + ")");
+    if (auto comment = verify_comment(key_, signature_); !comment) {
+        return comment;
     }
-    int verified = -1;
-    if (signature_.prehashed) {
-        std::array<std::uint8_t, crypto_generichash_blake2b_BYTES_MAX> digest{};
-        crypto_generichash_blake2b_final(&state_->hash, digest.data(), digest.size());
-        verified =
-            crypto_sign_verify_detached(signature_.signature.data(), digest.data(), digest.size(), key_.key.data());
-    } else {
-        verified = crypto_sign_verify_detached(signature_.signature.data(), state_->data.data(), state_->data.size(),
-                                               key_.key.data());
-    }
-    if (verified != 0) {
+    std::array<std::uint8_t, crypto_generichash_blake2b_BYTES_MAX> digest{};
+    crypto_generichash_blake2b_final(&state_->hash, digest.data(), digest.size());
+    if (crypto_sign_verify_detached(signature_.signature.data(), digest.data(), digest.size(), key_.key.data()) != 0) {
         return fail("package signature does not match its data");
-    }
-    std::vector<std::uint8_t> global(signature_.signature.begin(), signature_.signature.end());
-    global.insert(global.end(), signature_.trusted_comment.begin(), signature_.trusted_comment.end());
-    if (crypto_sign_verify_detached(signature_.global_signature.data(), global.data(), global.size(),
-                                    key_.key.data()) != 0) {
-        return fail("package signature's trusted comment was altered: \"" + signature_.trusted_comment + "\"");
     }
     return success();
 }
@@ -403,6 +496,78 @@ result<std::string> checked_entry_path(std::string_view name, EntryKind kind, st
                 return fail("archive link " + shown + " points outside the folder");
             }
         }
+    }
+    return path;
+}
+
+result<std::vector<std::string>> EntryChecker::resolve(std::vector<std::string> base, std::string_view path,
+                                                       const std::string& shown) const {
+    // Walks the path as the kernel will, substituting each link met on the
+    // way by its target, relative to the link's own folder.
+    constexpr int max_links = 40;
+    int links_followed = 0;
+    std::vector<std::string> pending;  // components still to walk, the next one last
+    const auto push_front = [&pending](std::string_view text) {
+        const auto parts = split(text, '/');
+        for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+            pending.emplace_back(*it);
+        }
+    };
+    push_front(path);
+    std::string joined;
+    while (!pending.empty()) {
+        const std::string part = std::move(pending.back());
+        pending.pop_back();
+        if (part.empty() || part == ".") {
+            continue;
+        }
+        if (part == "..") {
+            if (base.empty()) {
+                return fail("archive link " + shown + " points outside the folder");
+            }
+            base.pop_back();
+            continue;
+        }
+        base.push_back(part);
+        joined.clear();
+        for (const auto& component : base) {
+            joined += joined.empty() ? "" : "/";
+            joined += component;
+        }
+        const auto link = links_.find(joined);
+        if (link == links_.end()) {
+            continue;
+        }
+        if (++links_followed > max_links) {
+            return fail("archive link " + shown + " is a chain of more than 40 links");
+        }
+        base.pop_back();
+        push_front(link->second);
+    }
+    return base;
+}
+
+result<std::string> EntryChecker::check(std::string_view name, EntryKind kind, std::string_view link_target) {
+    auto path = checked_entry_path(name, kind, link_target);
+    if (!path || (kind != EntryKind::symlink && kind != EntryKind::hardlink)) {
+        return path;
+    }
+    const std::string shown = "\"" + std::string(name) + "\"";
+    std::vector<std::string> folder;
+    if (kind == EntryKind::symlink) {
+        const auto slash = path->rfind('/');
+        auto parent = resolve(
+            {}, slash == std::string::npos ? std::string_view() : std::string_view(*path).substr(0, slash), shown);
+        if (!parent) {
+            return fail(parent.error());
+        }
+        folder = std::move(*parent);
+    }
+    if (auto reached = resolve(std::move(folder), link_target, shown); !reached) {
+        return fail(reached.error());
+    }
+    if (kind == EntryKind::symlink) {
+        links_.emplace(*path, std::string(link_target));
     }
     return path;
 }

@@ -195,7 +195,19 @@ void cmd_updater_download(CommandContext& ctx, const json& args, const UpdaterRe
             if (!key) {
                 return fail("update download failed: " + key.error());
             }
+            // What the signature says it is, checked before anything is fetched: the
+            // manifest that names the version is not signed, the comment is.
+            if (auto comment = updater::verify_comment(*key, *signature); !comment) {
+                return fail("update download failed: " + comment.error());
+            }
+            if (auto offered =
+                    updater::check_release_comment(signature->trusted_comment, item->entry.version, config::version);
+                !offered) {
+                return fail("update download failed: " + offered.error());
+            }
             updater::Verifier verifier(*key, *signature);
+            // Only one update runs at a time (the page starts one; a second shell is handed to the first).
+            updater::remove_leftovers(item->folder);
             // In the install folder's parent, so the unpacked tree lands on the same file system.
             const fs::path file = updater::sibling_path(item->folder, "download");
             updater::DownloadObserver observer;
@@ -210,8 +222,10 @@ void cmd_updater_download(CommandContext& ctx, const json& args, const UpdaterRe
             observer.progress = [emit](std::uint64_t chunk) {
                 emit({{"event", "Progress"}, {"data", {{"chunkLength", chunk}}}});
             };
-            auto done = updater::download_verified(item->entry.url, file, verifier, observer,
-                                                   updater::HttpOptions{600000L, allow_loopback_http()});
+            updater::HttpOptions options{600000L, allow_loopback_http()};
+            // Room for the new tree beside the download; it is about as large as the one installed.
+            options.reserve_bytes = updater::tree_size(item->folder);
+            auto done = updater::download_verified(item->entry.url, file, verifier, observer, options);
             if (!done) {
                 return fail(done.error());
             }

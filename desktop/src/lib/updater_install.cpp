@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <array>
@@ -26,6 +27,10 @@ constexpr std::size_t max_manifest_bytes = std::size_t{1024} * 1024;
 
 std::string errno_text(int error) {
     return std::strerror(error);
+}
+
+std::string mebibytes(std::uint64_t bytes) {
+    return std::to_string((bytes + (std::uint64_t{1} << 20) - 1) >> 20) + " MiB";
 }
 
 void curl_ready() {
@@ -96,8 +101,13 @@ struct DownloadSink {
     Verifier* verifier = nullptr;
     const DownloadObserver* observer = nullptr;
     CURL* handle = nullptr;
+    const HttpOptions* options = nullptr;
+    std::filesystem::path folder;
+    std::string url;
     bool started = false;
+    std::uint64_t received = 0;
     int write_errno = 0;
+    std::string refused;  // why the transfer was stopped, when it was
 };
 
 size_t write_download(char* data, size_t size, size_t count, void* user) {
@@ -110,11 +120,30 @@ size_t write_download(char* data, size_t size, size_t count, void* user) {
         sink->started = true;
         curl_off_t total = -1;
         curl_easy_getinfo(sink->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+        if (total > 0) {
+            const auto announced = static_cast<std::uint64_t>(total);
+            if (announced > sink->options->max_download_bytes) {
+                sink->refused = "download failed: " + sink->url + " is " + mebibytes(announced) + ", more than the " +
+                                mebibytes(sink->options->max_download_bytes) + " an update may be";
+                return 0;
+            }
+            if (auto room = check_free_space(sink->folder, announced + sink->options->reserve_bytes); !room) {
+                sink->refused = "download failed: " + room.error();
+                return 0;
+            }
+        }
         if (sink->observer->started) {
             sink->observer->started(total > 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(total))
                                               : std::nullopt);
         }
     }
+    // A length that was not announced, or a host that sends more than it announced.
+    if (length > sink->options->max_download_bytes - sink->received) {
+        sink->refused = "download failed: " + sink->url + " sent more than the " +
+                        mebibytes(sink->options->max_download_bytes) + " an update may be";
+        return 0;
+    }
+    sink->received += length;
     size_t written = 0;
     while (written < length) {
         const ssize_t n = ::write(sink->fd, data + written, length - written);
@@ -166,6 +195,33 @@ result<fs::path> installable_folder(const fs::path& executable) {
     return folder;
 }
 
+result<void> check_free_space(const fs::path& folder, std::uint64_t needed) {
+    struct statvfs info {};
+    if (::statvfs(folder.c_str(), &info) != 0) {
+        return fail("cannot read the free space of " + folder.string() + ": " + errno_text(errno));
+    }
+    const std::uint64_t available = static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+    if (available < needed) {
+        return fail("not enough free space in " + folder.string() + ": " + mebibytes(needed) + " needed, " +
+                    mebibytes(available) + " free");
+    }
+    return success();
+}
+
+std::uint64_t tree_size(const fs::path& folder) {
+    std::uint64_t total = 0;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        std::error_code size_ec;
+        if (it->is_regular_file(size_ec) && !it->is_symlink(size_ec)) {
+            const auto size = it->file_size(size_ec);
+            total += size_ec ? 0 : size;
+        }
+    }
+    return total;
+}
+
 result<void> check_update_url(const std::string& url, bool allow_loopback_http) {
     auto parts = scheme_and_host(url);
     if (!parts) {
@@ -209,6 +265,9 @@ result<void> download_verified(const std::string& url, const fs::path& file, Ver
     if (auto allowed = check_update_url(url, options.allow_loopback_http); !allowed) {
         return fail(allowed.error());
     }
+    if (auto room = check_free_space(file.parent_path(), options.reserve_bytes); !room) {
+        return fail("download failed: " + room.error());
+    }
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         return fail("download failed: " + file.string() + ": " + errno_text(errno));
@@ -224,7 +283,16 @@ result<void> download_verified(const std::string& url, const fs::path& file, Ver
     if (!handle) {
         return discard("download failed: cannot start a request");
     }
-    DownloadSink sink{fd, &verifier, &observer, handle.get()};
+    DownloadSink sink;
+    sink.fd = fd;
+    sink.verifier = &verifier;
+    sink.observer = &observer;
+    sink.handle = handle.get();
+    sink.options = &options;
+    sink.folder = file.parent_path();
+    sink.url = url;
+    curl_easy_setopt(handle.get(), CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(std::min<std::uint64_t>(options.max_download_bytes, INT64_MAX)));
     curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, write_download);
     curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &sink);
     // A stalled transfer ends after a minute below 1 byte/s instead of hanging the dialog.
@@ -235,8 +303,15 @@ result<void> download_verified(const std::string& url, const fs::path& file, Ver
         if (observer.cancelled != nullptr && observer.cancelled->load()) {
             return discard("download cancelled");
         }
+        if (!sink.refused.empty()) {
+            return discard(sink.refused);
+        }
         if (sink.write_errno != 0) {
             return discard("download failed: " + file.string() + ": " + errno_text(sink.write_errno));
+        }
+        if (code == CURLE_FILESIZE_EXCEEDED) {
+            return discard("download failed: " + url + " is more than the " + mebibytes(options.max_download_bytes) +
+                           " an update may be");
         }
         return discard("download failed: " + url + ": " + curl_failure(code, error.data()));
     }
@@ -274,11 +349,18 @@ struct ArchiveWriter {
     ArchiveWriter& operator=(const ArchiveWriter&) = delete;
 };
 
+// libarchive leaves its error text unset for some failures (a gzip stream
+// cut short), so it is never read without this.
+std::string archive_text(archive* a) {
+    const char* text = archive_error_string(a);
+    return text != nullptr ? std::string(text)
+                           : "unknown error (libarchive status " + std::to_string(archive_errno(a)) + ")";
+}
+
 // libarchive's text for a failed write names the step ("Write failed"); the
 // system's reason (a full disk, a file too large) is only in its errno.
 std::string archive_failure(archive* a) {
-    const char* text = archive_error_string(a);
-    std::string message = text != nullptr ? text : "unknown error";
+    std::string message = archive_text(a);
     if (const int error = archive_errno(a); error > 0) {
         const std::string reason = errno_text(error);
         if (message.find(reason) == std::string::npos) {
@@ -304,7 +386,7 @@ EntryKind kind_of(archive_entry* entry) {
     }
 }
 
-result<void> unpack_into(const fs::path& package, const fs::path& staging) {
+result<void> unpack_into(const fs::path& package, const fs::path& staging, std::uint64_t max_unpacked_bytes) {
     ArchiveReader reader;
     ArchiveWriter writer;
     if (reader.a == nullptr || writer.a == nullptr) {
@@ -319,9 +401,11 @@ result<void> unpack_into(const fs::path& package, const fs::path& staging) {
                                                  ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
                                                  ARCHIVE_EXTRACT_NO_OVERWRITE);
     if (archive_read_open_filename(reader.a, package.c_str(), 64 * 1024) != ARCHIVE_OK) {
-        return fail("unpack failed: " + package.string() + ": " + archive_error_string(reader.a));
+        return fail("unpack failed: " + package.string() + ": " + archive_text(reader.a));
     }
     bool any_file = false;
+    EntryChecker checker;
+    std::uint64_t unpacked_bytes = 0;
     while (true) {
         archive_entry* entry = nullptr;
         const int status = archive_read_next_header(reader.a, &entry);
@@ -329,16 +413,25 @@ result<void> unpack_into(const fs::path& package, const fs::path& staging) {
             break;
         }
         if (status != ARCHIVE_OK) {
-            return fail(std::string("unpack failed: broken archive: ") + archive_error_string(reader.a));
+            return fail("unpack failed: broken archive: " + archive_text(reader.a));
         }
         const char* name = archive_entry_pathname(entry);
         const EntryKind kind = kind_of(entry);
         const char* target = kind == EntryKind::hardlink  ? archive_entry_hardlink(entry)
                              : kind == EntryKind::symlink ? archive_entry_symlink(entry)
                                                           : "";
-        auto path = checked_entry_path(name != nullptr ? name : "", kind, target != nullptr ? target : "");
+        auto path = checker.check(name != nullptr ? name : "", kind, target != nullptr ? target : "");
         if (!path) {
             return fail("unpack failed: " + path.error());
+        }
+        if (kind == EntryKind::file) {
+            const la_int64_t declared = archive_entry_size(entry);
+            const auto size = declared > 0 ? static_cast<std::uint64_t>(declared) : 0;
+            if (size > max_unpacked_bytes - unpacked_bytes) {
+                return fail("unpack failed: " + *path + ": the files add up to more than the " +
+                            mebibytes(max_unpacked_bytes) + " an update may unpack to");
+            }
+            unpacked_bytes += size;
         }
         if (path->empty()) {
             continue;
@@ -364,7 +457,7 @@ result<void> unpack_into(const fs::path& package, const fs::path& staging) {
                     break;
                 }
                 if (r != ARCHIVE_OK) {
-                    return fail("unpack failed: " + *path + ": " + archive_error_string(reader.a));
+                    return fail("unpack failed: " + *path + ": " + archive_text(reader.a));
                 }
                 if (archive_write_data_block(writer.a, block, size, offset) != ARCHIVE_OK) {
                     return fail("unpack failed: " + *path + ": " + archive_failure(writer.a));
@@ -387,11 +480,11 @@ result<void> unpack_into(const fs::path& package, const fs::path& staging) {
 
 }  // namespace
 
-result<void> unpack_package(const fs::path& package, const fs::path& staging) {
+result<void> unpack_package(const fs::path& package, const fs::path& staging, std::uint64_t max_unpacked_bytes) {
     if (::mkdir(staging.c_str(), 0755) != 0) {
         return fail("unpack failed: " + staging.string() + ": " + errno_text(errno));
     }
-    auto unpacked = unpack_into(package, staging);
+    auto unpacked = unpack_into(package, staging, max_unpacked_bytes);
     if (!unpacked) {
         std::error_code ec;
         fs::remove_all(staging, ec);
@@ -421,6 +514,19 @@ result<void> swap_in(const fs::path& staging, const fs::path& installed, const s
     // `staging` now holds the old tree; what is left of it is only clutter.
     fs::remove_all(staging, ec);
     return success();
+}
+
+void remove_leftovers(const fs::path& installed) {
+    const std::string prefix = "." + installed.filename().string() + ".";
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(installed.parent_path(), ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with(prefix + "new-") || name.starts_with(prefix + "download-")) {
+            std::error_code remove_ec;
+            fs::remove_all(it->path(), remove_ec);
+        }
+    }
 }
 
 fs::path sibling_path(const fs::path& installed, const char* kind) {

@@ -2,17 +2,22 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sodium.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
-
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace norvale::updater {
@@ -23,7 +28,8 @@ namespace fs = std::filesystem;
 struct Entry {
     std::string name;
     EntryKind kind = EntryKind::file;
-    std::string content;  // the link target for links
+    std::string content;         // the link target for links
+    la_int64_t sparse_size = 0;  // a file of this size that is all hole but its content
 };
 
 void write_archive(const fs::path& file, const std::vector<Entry>& entries) {
@@ -53,7 +59,12 @@ void write_archive(const fs::path& file, const std::vector<Entry>& entries) {
             case EntryKind::file:
                 archive_entry_set_filetype(entry, AE_IFREG);
                 archive_entry_set_perm(entry, 0755);
-                archive_entry_set_size(entry, static_cast<la_int64_t>(e.content.size()));
+                if (e.sparse_size > 0) {
+                    archive_entry_set_size(entry, e.sparse_size);
+                    archive_entry_sparse_add_entry(entry, 0, static_cast<la_int64_t>(e.content.size()));
+                } else {
+                    archive_entry_set_size(entry, static_cast<la_int64_t>(e.content.size()));
+                }
                 break;
         }
         ASSERT_EQ(archive_write_header(a, entry), ARCHIVE_OK) << e.name;
@@ -133,6 +144,13 @@ TEST_F(UpdaterInstall, RefusesHostileOrBrokenArchivesAndLeavesTheTreeWhole) {
           {"dir", EntryKind::symlink, "."},
           {"dir/x", EntryKind::file, "x"}}},
         {"fifo", {{"norvale_desktop", EntryKind::file, "B"}, {"pipe", EntryKind::other, ""}}},
+        // Each link stays inside on its own; the second, through the first, points at the parent.
+        {"link-chain",
+         {{"norvale_desktop", EntryKind::file, "B"},
+          {"a", EntryKind::symlink, "."},
+          {"e", EntryKind::symlink, "a/.."}}},
+        // 2 GiB as declared, a few bytes in the archive.
+        {"sparse", {{"norvale_desktop", EntryKind::file, "B"}, {"big", EntryKind::file, "x", la_int64_t{2} << 30}}},
     };
     for (const auto& [name, entries] : cases) {
         const fs::path package = root_ / (name + ".tar.gz");
@@ -147,6 +165,15 @@ TEST_F(UpdaterInstall, RefusesHostileOrBrokenArchivesAndLeavesTheTreeWhole) {
         EXPECT_EQ(siblings(), std::vector<std::string>{"norvale-desktop"}) << name;
     }
     EXPECT_FALSE(fs::exists("/tmp/norvale-escaped"));
+
+    // A gzip stream cut short: libarchive has no error text for it.
+    const fs::path cut = root_ / "cut.tar.gz";
+    std::ofstream(cut, std::ios::binary) << std::string("\x1f\x8b\x08\x00\x00\x00\x00\xb3\x00\x00\xb3\x00\x00", 13);
+    const auto cut_short = unpack_package(cut, sibling_path(installed_, "new"));
+    ASSERT_FALSE(cut_short.ok());
+    EXPECT_TRUE(cut_short.error().starts_with("unpack failed: ")) << cut_short.error();
+    fs::remove(cut);
+    EXPECT_EQ(siblings(), std::vector<std::string>{"norvale-desktop"});
 
     // Truncated: half of a good archive.
     const fs::path good = root_ / "good.tar.gz";
@@ -187,6 +214,28 @@ TEST_F(UpdaterInstall, ADiskThatFillsWhileUnpackingLeavesTheTreeWhole) {
     EXPECT_EQ(read_file(installed_ / "norvale_desktop"), "version A");
 }
 
+TEST_F(UpdaterInstall, LeftoversOfACutOffUpdateAreRemoved) {
+    fs::create_directories(sibling_path(installed_, "new") / "lib");
+    std::ofstream(sibling_path(installed_, "download")) << "half a package";
+    std::ofstream(root_ / ".other-app.new-1") << "not ours";
+    std::ofstream(root_ / "notes.txt") << "not ours";
+    remove_leftovers(installed_);
+    EXPECT_EQ(siblings(), (std::vector<std::string>{".other-app.new-1", "norvale-desktop", "notes.txt"}));
+    EXPECT_EQ(read_file(installed_ / "norvale_desktop"), "version A");
+}
+
+TEST_F(UpdaterInstall, TheUnpackedTotalIsCapped) {
+    const fs::path package = root_ / "package.tar.gz";
+    write_archive(package, {{"norvale_desktop", EntryKind::file, std::string(600, 'B')},
+                            {"share/a", EntryKind::file, std::string(400, 'a')},
+                            {"share/b", EntryKind::file, std::string(100, 'b')}});
+    const auto over = unpack_package(package, sibling_path(installed_, "new"), 1000);
+    ASSERT_FALSE(over.ok());
+    EXPECT_EQ(over.error(), "unpack failed: share/b: the files add up to more than the 1 MiB an update may unpack to");
+    EXPECT_EQ(siblings(), (std::vector<std::string>{"norvale-desktop", "package.tar.gz"}));
+    EXPECT_TRUE(unpack_package(package, sibling_path(installed_, "new"), 1100).ok());
+}
+
 TEST_F(UpdaterInstall, RefusesAPackageWithoutTheExecutable) {
     const fs::path package = root_ / "package.tar.gz";
     write_archive(package, {{"readme.txt", EntryKind::file, "no program here"}});
@@ -204,6 +253,149 @@ TEST_F(UpdaterInstall, OnlyAnInstalledWritableBuildIsReplaced) {
     const auto bare = installable_folder(installed_ / "norvale_desktop");
     ASSERT_FALSE(bare.ok());
     EXPECT_EQ(bare.error(), "cannot install updates: " + installed_.string() + " is not an installed build");
+}
+
+// A loopback HTTP server answering every request with one fixed response.
+class FixedServer {
+public:
+    explicit FixedServer(std::string response) : response_(std::move(response)) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd_, 4) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            ADD_FAILURE() << "cannot listen on loopback";
+            return;
+        }
+        url_ = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/app/package.tar.gz";
+        thread_ = std::thread([this] { serve(); });
+    }
+    FixedServer(const FixedServer&) = delete;
+    FixedServer& operator=(const FixedServer&) = delete;
+    ~FixedServer() {
+        ::shutdown(fd_, SHUT_RDWR);
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        ::close(fd_);
+    }
+    [[nodiscard]] const std::string& url() const { return url_; }
+    [[nodiscard]] int requests() const { return requests_; }
+
+private:
+    void serve() {
+        while (true) {
+            const int client = ::accept(fd_, nullptr, nullptr);
+            if (client < 0) {
+                return;
+            }
+            ++requests_;
+            std::string request;
+            char buffer[4096];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+                if (n <= 0) {
+                    break;
+                }
+                request.append(buffer, static_cast<std::size_t>(n));
+            }
+            std::size_t sent = 0;
+            while (sent < response_.size()) {
+                const ssize_t n = ::send(client, response_.data() + sent, response_.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0) {
+                    break;
+                }
+                sent += static_cast<std::size_t>(n);
+            }
+            ::close(client);
+        }
+    }
+    std::string response_;
+    std::string url_;
+    int fd_ = -1;
+    std::atomic<int> requests_{0};
+    std::thread thread_;
+};
+
+std::string testdata(const std::string& name) {
+    return read_file(fs::path(NORVALE_UPDATER_TESTDATA) / name);
+}
+
+std::string http_response(const std::string& body, bool announce_length) {
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/gzip\r\nConnection: close\r\n" +
+           (announce_length ? "Content-Length: " + std::to_string(body.size()) + "\r\n" : std::string()) + "\r\n" +
+           body;
+}
+
+class UpdaterDownload : public UpdaterInstall {
+protected:
+    [[nodiscard]] Verifier verifier() const {
+        const std::string key_text = testdata("key.pub");
+        std::string encoded(sodium_base64_encoded_len(key_text.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+        sodium_bin2base64(encoded.data(), encoded.size(), reinterpret_cast<const unsigned char*>(key_text.data()),
+                          key_text.size(), sodium_base64_VARIANT_ORIGINAL);
+        encoded.resize(encoded.size() - 1);
+        auto key = parse_public_key(encoded);
+        auto signature = parse_signature(testdata("package.prehashed.minisig"));
+        EXPECT_TRUE(key.ok() && signature.ok());
+        return {*key, *signature};
+    }
+    result<void> download(const std::string& url, HttpOptions options) {
+        options.allow_loopback_http = true;
+        auto check = verifier();
+        return download_verified(url, sibling_path(installed_, "download"), check, DownloadObserver{}, options);
+    }
+};
+
+TEST_F(UpdaterDownload, ASignedPackageWithinTheLimitsArrives) {
+    const std::string body = testdata("package.bin");
+    FixedServer server(http_response(body, true));
+    HttpOptions options;
+    options.max_download_bytes = body.size();
+    auto check = verifier();
+    const fs::path file = sibling_path(installed_, "download");
+    const auto done = download_verified(server.url(), file, check, DownloadObserver{}, HttpOptions{30000, true});
+    ASSERT_TRUE(done.ok()) << done.error();
+    EXPECT_EQ(read_file(file), body);
+    fs::remove(file);
+    EXPECT_TRUE(download(server.url(), options).ok());
+}
+
+// Whatever the host announces or sends, the download stops at the cap and
+// leaves nothing behind; a download that would fill the disk never starts.
+TEST_F(UpdaterDownload, SizeCapAndFreeSpace) {
+    const std::string body(5000, 'x');
+    HttpOptions capped;
+    capped.max_download_bytes = 4096;
+    {
+        FixedServer announced(http_response(body, true));
+        const auto refused = download(announced.url(), capped);
+        ASSERT_FALSE(refused.ok());
+        EXPECT_TRUE(refused.error().starts_with("download failed: " + announced.url() + " is ")) << refused.error();
+        EXPECT_TRUE(refused.error().ends_with(" an update may be")) << refused.error();
+    }
+    EXPECT_EQ(siblings(), std::vector<std::string>{"norvale-desktop"});
+    {
+        FixedServer unannounced(http_response(body, false));
+        const auto refused = download(unannounced.url(), capped);
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error(),
+                  "download failed: " + unannounced.url() + " sent more than the 1 MiB an update may be");
+    }
+    EXPECT_EQ(siblings(), std::vector<std::string>{"norvale-desktop"});
+    {
+        FixedServer server(http_response(body, true));
+        HttpOptions roomy;
+        roomy.reserve_bytes = std::uint64_t{1} << 60;
+        const auto refused = download(server.url(), roomy);
+        ASSERT_FALSE(refused.ok());
+        EXPECT_TRUE(refused.error().starts_with("download failed: not enough free space in " + root_.string() + ": "))
+            << refused.error();
+        EXPECT_EQ(server.requests(), 0);
+    }
+    EXPECT_EQ(siblings(), std::vector<std::string>{"norvale-desktop"});
 }
 
 TEST(UpdaterUrls, HttpsOnlyExceptLoopbackInTestBuilds) {

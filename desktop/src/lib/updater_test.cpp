@@ -89,12 +89,35 @@ TEST(UpdaterManifest, RefusesBrokenManifests) {
          "update manifest has no url for linux-x86_64"},
         {R"({"version":"0.2.0","platforms":{"linux-x86_64":{"url":"u","signature":""}}})",
          "update manifest has no signature for linux-x86_64"},
+        // Untrusted values are named, never copied whole into the message.
+        {R"({"version":[[{"a":1}]],"platforms":{}})",
+         "update manifest has no valid version: a JSON array instead of a text"},
+        {R"({"version":"1.2.3\u0007\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"})",
+         "update manifest has no valid version: "
+         "\"1.2.3\\x07\\x22xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\"…"},
+        {R"({"version":"0.2.0","x":[[[[[[[[1]]]]]]]]})", "update manifest nests deeper than 8 levels"},
     };
     for (const auto& [text, message] : cases) {
         const auto entry = parse_manifest(text);
         ASSERT_FALSE(entry.ok()) << text;
         EXPECT_EQ(entry.error(), message) << text;
     }
+}
+
+// The manifest is unsigned and fetched before anything is checked: a deeply
+// nested value must be refused, not walked (walking it took the checking
+// thread's stack and the shell with it).
+TEST(UpdaterManifest, RefusesDeepNestingWithoutWalkingIt) {
+    constexpr std::size_t depth = 100000;
+    const std::string nested = R"({"version": )" + std::string(depth, '[') + std::string(depth, ']') + "}";
+    const auto entry = parse_manifest(nested);
+    ASSERT_FALSE(entry.ok());
+    EXPECT_EQ(entry.error(), "update manifest nests deeper than 8 levels");
+    // Brackets inside texts are text, not nesting.
+    const auto in_text = parse_manifest(R"({"version":"0.2.0","notes":"[[[[[[[[[[ {{{{{{{{{ \" [[[[[[",
+        "platforms":{"linux-x86_64":{"url":"u","signature":"s"}}})");
+    ASSERT_TRUE(in_text.ok()) << in_text.error();
+    EXPECT_EQ(in_text->notes, "[[[[[[[[[[ {{{{{{{{{ \" [[[[[[");
 }
 
 class UpdaterSignatures : public ::testing::Test {
@@ -118,17 +141,80 @@ protected:
     std::vector<std::uint8_t> data_;
 };
 
-TEST_F(UpdaterSignatures, AcceptsBothFormsMadeByMinisign) {
-    for (const char* file : {"package.prehashed.minisig", "package.legacy.minisig"}) {
-        const auto verified = check(file, data_);
-        EXPECT_TRUE(verified.ok()) << file << ": " << verified.error();
-    }
+TEST_F(UpdaterSignatures, AcceptsThePrehashedFormOnly) {
+    const auto verified = check("package.prehashed.minisig", data_);
+    EXPECT_TRUE(verified.ok()) << verified.error();
     const auto prehashed = parse_signature(fixture("package.prehashed.minisig"));
-    const auto legacy = parse_signature(fixture("package.legacy.minisig"));
-    ASSERT_TRUE(prehashed.ok() && legacy.ok());
+    ASSERT_TRUE(prehashed.ok());
     EXPECT_TRUE(prehashed->prehashed);
-    EXPECT_FALSE(legacy->prehashed);
     EXPECT_EQ(prehashed->trusted_comment, "timestamp:1 file:package.bin");
+    // The legacy form needs the whole package in memory, and the unsigned manifest picks the form.
+    const auto legacy = check("package.legacy.minisig", data_);
+    ASSERT_FALSE(legacy.ok());
+    EXPECT_EQ(legacy.error(),
+              "package signature is of the legacy form (Ed); only prehashed signatures (ED) are accepted");
+}
+
+// minisign accepts a trusted comment that ends in a space; so must we, and
+// exactly that comment (the line as written, not trimmed) is what was signed.
+TEST_F(UpdaterSignatures, TheTrustedCommentIsCheckedAsWritten) {
+    const auto verified = check("package.trailing-space.minisig", data_);
+    EXPECT_TRUE(verified.ok()) << verified.error();
+    const auto signature = parse_signature(fixture("package.trailing-space.minisig"));
+    ASSERT_TRUE(signature.ok());
+    EXPECT_EQ(signature->trusted_comment, "timestamp:1 file:package.bin ");
+    // Written with CR LF line ends, it is the same signature.
+    std::string crlf;
+    for (const char c : fixture("package.trailing-space.minisig")) {
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    const auto from_crlf = parse_signature(crlf);
+    ASSERT_TRUE(from_crlf.ok());
+    EXPECT_TRUE(verify(key_, *from_crlf, data_).ok());
+}
+
+TEST_F(UpdaterSignatures, TheSignedCommentMustNameTheOfferedNewerRelease) {
+    const auto signature = parse_signature(fixture("package.release.minisig"));
+    ASSERT_TRUE(signature.ok());
+    ASSERT_TRUE(verify_comment(key_, *signature).ok());
+    ASSERT_TRUE(verify(key_, *signature, data_).ok());
+    const std::string signed_comment = signature->trusted_comment;
+    ASSERT_EQ(signed_comment, "norvale-desktop 0.2.0 linux-x86_64");
+    struct Case {
+        std::string comment;
+        const char* offered;
+        const char* running;
+        const char* error;  // nullptr: accepted
+    };
+    const std::vector<Case> cases = {
+        {signed_comment, "0.2.0", "0.1.59", nullptr},
+        // A manifest announcing a high version with an older signed package.
+        {signed_comment, "99.0.0", "0.1.59",
+         "package is signed as \"norvale-desktop 0.2.0 linux-x86_64\", not as the offered "
+         "\"norvale-desktop 99.0.0 linux-x86_64\""},
+        {signed_comment, "0.2.0", "0.2.0",
+         "package is signed for version 0.2.0, which is not newer than the running 0.2.0"},
+        {signed_comment, "0.2.0", "0.3.0",
+         "package is signed for version 0.2.0, which is not newer than the running 0.3.0"},
+        {"norvale-desktop 0.2.0 darwin-aarch64", "0.2.0", "0.1.59",
+         "package is signed as \"norvale-desktop 0.2.0 darwin-aarch64\", not as the offered "
+         "\"norvale-desktop 0.2.0 linux-x86_64\""},
+        {"norvale-desktop 0.2.0 linux-x86_64 ", "0.2.0", "0.1.59",
+         "package is signed as \"norvale-desktop 0.2.0 linux-x86_64 \", not as the offered "
+         "\"norvale-desktop 0.2.0 linux-x86_64\""},
+        {"timestamp:1 file:package.bin", "0.2.0", "0.1.59",
+         "package is signed as \"timestamp:1 file:package.bin\", not as the offered "
+         "\"norvale-desktop 0.2.0 linux-x86_64\""},
+    };
+    for (const auto& c : cases) {
+        const auto checked = check_release_comment(c.comment, c.offered, c.running);
+        if (c.error == nullptr) {
+            EXPECT_TRUE(checked.ok()) << c.comment << ": " << checked.error();
+        } else {
+            ASSERT_FALSE(checked.ok()) << c.comment << " offered " << c.offered;
+            EXPECT_EQ(checked.error(), c.error);
+        }
+    }
 }
 
 TEST_F(UpdaterSignatures, StreamedDataVerifiesLikeWholeData) {
@@ -147,9 +233,8 @@ TEST_F(UpdaterSignatures, RefusesTamperedPackagesAndSignatures) {
     const std::vector<std::uint8_t> truncated(data_.begin(), data_.begin() + static_cast<long>(data_.size() / 2));
     const std::vector<std::tuple<std::string, std::vector<std::uint8_t>, std::string>> cases = {
         {"package.prehashed.minisig", flipped, "package signature does not match its data"},
-        {"package.legacy.minisig", flipped, "package signature does not match its data"},
         {"package.prehashed.minisig", truncated, "package signature does not match its data"},
-        {"package.legacy.minisig", {}, "package signature does not match its data"},
+        {"package.prehashed.minisig", {}, "package signature does not match its data"},
         {"package.altered-comment.minisig", data_,
          "package signature's trusted comment was altered: \"timestamp:1 file:evil.bin\""},
     };
@@ -205,6 +290,53 @@ TEST(UpdaterArchive, EntryPaths) {
         } else {
             ASSERT_TRUE(path.ok()) << c.name << ": " << path.error();
             EXPECT_EQ(*path, c.path);
+        }
+    }
+}
+
+// Each link of a chain may stay inside on its own while the chain leaves:
+// links are resolved through the links unpacked before them.
+TEST(UpdaterArchive, LinkChainsStayInside) {
+    struct Step {
+        const char* name;
+        EntryKind kind;
+        const char* target;
+    };
+    struct Case {
+        const char* title;
+        std::vector<Step> steps;
+        bool last_accepted;
+    };
+    const std::vector<Case> cases = {
+        {"a -> ., e -> a/..", {{"a", EntryKind::symlink, "."}, {"e", EntryKind::symlink, "a/.."}}, false},
+        {"deeper", {{"d/a", EntryKind::symlink, ".."}, {"d/e", EntryKind::symlink, "a/.."}}, false},
+        {"a chain of two",
+         {{"a", EntryKind::symlink, "."}, {"b", EntryKind::symlink, "a/a/a"}, {"c", EntryKind::symlink, "b/.."}},
+         false},
+        {"through a link's folder", {{"lib", EntryKind::symlink, "."}, {"lib/up", EntryKind::symlink, ".."}}, false},
+        {"a hard link through a link", {{"a", EntryKind::symlink, "."}, {"h", EntryKind::hardlink, "a/../x"}}, false},
+        {"a loop",
+         {{"x", EntryKind::symlink, "y"}, {"y", EntryKind::symlink, "x"}, {"z", EntryKind::symlink, "x"}},
+         false},
+        {"links that stay",
+         {{"lib/a", EntryKind::symlink, "../share"},
+          {"e", EntryKind::symlink, "lib/a/.."},
+          {"f", EntryKind::symlink, "lib/a/icons"}},
+         true},
+    };
+    for (const auto& c : cases) {
+        EntryChecker checker;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const auto& step = c.steps[i];
+            const auto checked = checker.check(step.name, step.kind, step.target);
+            const bool last = i + 1 == c.steps.size();
+            if (!last || c.last_accepted) {
+                EXPECT_TRUE(checked.ok()) << c.title << ": " << step.name << ": " << checked.error();
+            } else {
+                ASSERT_FALSE(checked.ok()) << c.title;
+                EXPECT_TRUE(checked.error().starts_with("archive link \"" + std::string(step.name) + "\" "))
+                    << checked.error();
+            }
         }
     }
 }

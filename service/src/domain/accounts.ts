@@ -171,6 +171,21 @@ export function checkCodeRate(app: AppContext, purpose: CodePurpose, target: str
 }
 
 /**
+ * Registration answers 409 for an address that already has an account: the registration
+ * screen's flow is built on it (it shows "already registered" with a way to sign in instead
+ * of waiting for a code that never comes). That answer tells which addresses exist, so it is
+ * counted against the client's hourly code allowance like a sent code, and refused with the
+ * same 429 once the allowance is spent: one client learns no more addresses an hour than it
+ * could ask codes for.
+ */
+export function refuseRegisteredAddress(app: AppContext, email: string, client: string): void {
+  if (!findUserByEmail(app, email)) return;
+  checkClientAllowance(app, 'code', client, app.settings.clientCodeMaxPerHour, HOUR_MS, new DomainError('code_hourly_limit', TOO_MANY_CODES));
+  recordClientHit(app, 'code', client, HOUR_MS);
+  throw new DomainError('email_taken', 'This e-mail is already registered');
+}
+
+/**
  * Issues a code and delivers it to the outbox. `deliverTo` is null when nothing may be
  * sent (an unknown address on a flow that must not reveal whether it exists); the request
  * is then recorded for rate limiting only.

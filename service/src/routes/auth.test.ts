@@ -355,3 +355,60 @@ describe('impersonation and Google sign-in', () => {
     }
   });
 });
+
+describe('what sign-in and registration tell about addresses', () => {
+  let t: TestService;
+  before(async () => {
+    t = await startTestService({ loginMaxFailures: 1000, clientLoginMaxFailures: 1000 });
+  });
+  after(() => t.close());
+
+  it('spends the same password work on an unknown address and an account without a password as on a wrong password', async () => {
+    const { email } = await registerUser(t);
+    const phone = '13912345678';
+    await t.api('POST', '/auth/phone/send-code', { body: { phone }, from: '127.0.0.9' });
+    assert.equal((await t.api('POST', '/auth/phone/login', { body: { phone, code: t.latestCode(phone) } })).status, 200);
+    const accounts = { registered: email, unknown: 'nobody-at-all@example.org', 'without password': phone };
+    const times: Record<string, number[]> = { registered: [], unknown: [], 'without password': [] };
+    // Interleaved, so that a busy machine slows all three alike; compared by their medians.
+    for (let round = 0; round < 7; round += 1) {
+      for (const [kind, account] of Object.entries(accounts)) {
+        const started = process.hrtime.bigint();
+        const answer = await t.api('POST', '/auth/login', { body: { account, password: 'not-the-password' } });
+        times[kind].push(Number(process.hrtime.bigint() - started) / 1e6);
+        assert.equal(answer.status, 401, kind);
+        assert.equal(answer.body.message, 'Incorrect e-mail or password', kind);
+      }
+    }
+    const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+    const registered = median(times.registered);
+    for (const kind of ['unknown', 'without password']) {
+      // Without the dummy check these answer in a tenth of the time or less.
+      assert.ok(median(times[kind]) > registered * 0.5, `${kind}: ${median(times[kind]).toFixed(1)} ms against ${registered.toFixed(1)} ms`);
+    }
+  });
+
+  it("counts registration's already-registered answer against the client's code allowance, and /register tells nothing without a code", async () => {
+    const limited = await startTestService({ clientCodeMaxPerHour: 3 });
+    try {
+    const registered = [await registerUser(limited), await registerUser(limited), await registerUser(limited)].map((user) => user.email);
+    const probe = (email: string) => limited.api('POST', '/auth/register/send-code', { body: { email }, from: '127.0.0.7' });
+    const statuses = [];
+    for (const email of [...registered, registered[0]]) statuses.push((await probe(email)).status);
+    assert.deepEqual(statuses, [409, 409, 409, 429]);
+    // Past the allowance a new address gets the same refusal as a registered one.
+    const fresh = await probe('fresh-address@example.org');
+    assert.equal(fresh.status, 429);
+    assert.match(String(fresh.body.message), /Too many code requests/);
+
+    const register = (email: string) =>
+      limited.api('POST', '/auth/register', { body: { email, code: '123456', password: 'secret1', confirmPassword: 'secret1', acceptTerms: true }, from: '127.0.0.8' });
+    const known = await register(registered[1]);
+    const unknown = await register('never-registered@example.org');
+    assert.deepEqual([known.status, known.body.message], [unknown.status, unknown.body.message]);
+    assert.equal(known.status, 400);
+    } finally {
+      await limited.close();
+    }
+  });
+});

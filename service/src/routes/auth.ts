@@ -12,6 +12,7 @@ import {
   issueCode,
   passwordField,
   phoneField,
+  refuseRegisteredAddress,
   releaseClientHit,
   releaseLoginAttempt,
   requestPreferences,
@@ -43,7 +44,8 @@ export const authRoutes: RoutesPlugin = async (fastify, { app }) => {
     if (account === '' || body.password === '') throw badRequest('Invalid body: account and password are required');
     const reservation = reserveLoginAttempt(app, account, clientAddress(req));
     const user = /^1[3-9]\d{9}$/.test(account) ? findUserByPhone(app, account) : findUserByEmail(app, account);
-    const ok = user ? await verifyPassword(body.password, user.password_hash) : false;
+    // Always one password check: without an account it runs against a dummy hash.
+    const ok = await verifyPassword(body.password, user?.password_hash ?? null);
     if (!user || !ok) throw new DomainError('wrong_credentials', 'Incorrect e-mail or password');
     releaseLoginAttempt(app, reservation);
     return signInAnswer(app, user);
@@ -92,7 +94,7 @@ export const authRoutes: RoutesPlugin = async (fastify, { app }) => {
   });
 
   route(fastify, 'POST', '/register/send-code', { ...open, ...sent, body: z.object({ email: emailField }) }, ({ body, req }) => {
-    if (findUserByEmail(app, body.email)) throw new DomainError('email_taken', 'This e-mail is already registered');
+    refuseRegisteredAddress(app, body.email, clientAddress(req));
     issueCode(app, 'register', body.email, { channel: 'email', to: body.email }, clientAddress(req));
     return { sent: true };
   });
@@ -114,7 +116,8 @@ export const authRoutes: RoutesPlugin = async (fastify, { app }) => {
     },
     async ({ body, req }) => {
       if (body.password !== body.confirmPassword) throw badRequest('Invalid body: confirmPassword does not match password');
-      if (findUserByEmail(app, body.email)) throw new DomainError('email_taken', 'This e-mail is already registered');
+      // A registered address is told only after a valid code (which registration never sends
+      // to it): asked before, this would answer without any limit which addresses exist.
       // Reserved before the code is spent, so that a refused client keeps its code.
       const reservation = reserveRegistration(app, clientAddress(req));
       try {
