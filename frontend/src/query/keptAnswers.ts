@@ -31,34 +31,40 @@ export interface KeptAnswers {
   persisterFn: ReturnType<typeof experimental_createQueryPersister<string>>['persisterFn'];
   /** Fills the client with the kept answers, each with the time it was loaded. */
   restore(client: QueryClient): Promise<void>;
-  /** Keeps what the screens write into the cache themselves (reads, live events). Answers the unsubscribe. */
+  /** Keeps every answer a kept query takes, fetched or written by a screen (reads, live events). Answers the unsubscribe. */
   follow(client: QueryClient): () => void;
 }
 
 /** One account's kept answers; nothing is written once that account has left the session. */
 export function keptAnswers(userId: string): KeptAnswers {
   const storage = keptAnswerStorage(keptAnswersDatabase(userId), () => sessionStore.getState().user?.id === userId);
-  const persister = experimental_createQueryPersister<string>({
-    storage,
-    prefix: 'q',
-    buster: FORM,
-    maxAge: KEPT_MAX_AGE_MS,
-    filters: kept,
+  const options = { prefix: 'q', buster: FORM, maxAge: KEPT_MAX_AGE_MS, filters: kept };
+  // The library's persister writes a fetched answer one scheduler step after
+  // the fetch, which with our same-task scheduler is before the query holds
+  // it, so it would keep a pending state. It only reads here; every answer a
+  // kept query takes, fetched or written by a screen, is kept from the
+  // cache's own events, where the query already holds it.
+  const reading = experimental_createQueryPersister<string>({
+    ...options,
+    storage: { ...storage, setItem: async () => {} },
   });
+  const writing = experimental_createQueryPersister<string>({ ...options, storage });
   return {
-    persisterFn: persister.persisterFn,
+    persisterFn: reading.persisterFn,
     async restore(client) {
       try {
-        await persister.restoreQueries(client);
+        await reading.restoreQueries(client);
       } catch (error) {
         console.warn('[query] the kept answers could not be read', error);
       }
     },
     follow(client) {
       return client.getQueryCache().subscribe((event) => {
-        if (event.type !== 'updated' || event.action.type !== 'success' || !event.action.manual) return;
+        if (event.type !== 'updated' || event.action.type !== 'success') return;
         if (!isKeptKey(event.query.queryKey)) return;
-        persister.persistQuery(event.query).catch(() => {});
+        writing.persistQuery(event.query).catch((error: unknown) => {
+          console.warn('[query] an answer could not be kept', error);
+        });
       });
     },
   };
