@@ -44,7 +44,9 @@ test.describe('the last state, readable offline', () => {
     const matrixText = (await matrix.textContent()) ?? '';
     await page.goto(`/app/monitors/${own.id}/developments`);
     await expect(developments.first()).toBeVisible();
-    const developmentIds = await developments.evaluateAll((els) => els.map((el) => el.getAttribute('data-development-id')));
+    const developmentIds = await developments.evaluateAll((els) =>
+      els.map((el) => el.getAttribute('data-development-id')),
+    );
     await expect(line).toHaveCount(0);
     await expect.poll(() => keptDatabases(page)).toHaveLength(1);
 
@@ -97,7 +99,7 @@ test.describe('the last state, readable offline', () => {
 
     // Signing out deletes this account's kept answers.
     await page.getByRole('button', { name: 'Log out' }).click();
-    await page.getByRole('dialog').getByRole('button', { name: 'Log out' }).click();
+    await page.getByRole('alertdialog', { name: 'Log out?' }).getByRole('button', { name: 'Log out' }).click();
     await expect(page).toHaveURL(/\/login/);
     await expect.poll(() => keptDatabases(page)).toEqual([]);
   });

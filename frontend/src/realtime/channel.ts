@@ -1,7 +1,7 @@
 // The one Socket.IO connection of the page. The client library is fetched on the
 // first start, after sign-in, so the sign-in screen never downloads it.
 import type { Socket } from 'socket.io-client';
-import { API_ORIGIN } from '@/api';
+import { API_ORIGIN, markReachable, markUnreachable } from '@/api';
 import { sessionStore } from '@/session';
 
 export interface RealtimeHandlers {
@@ -61,8 +61,15 @@ export const realtimeChannel = Object.freeze({
       ({ io }) => {
         if (mine !== generation || !started) return;
         const connection = io(`${API_ORIGIN}${NAMESPACE}`, connectionOptions(token));
-        connection.on('connect', () => handlers.onConnect?.());
+        connection.on('connect', () => {
+          markReachable();
+          handlers.onConnect?.();
+        });
         connection.on('disconnect', (reason) => {
+          // The channel is the first to hear of a service that went away: a
+          // write asked for next is refused at once rather than lost on the
+          // way, and the frame's line starts asking when it is back.
+          if (reason === 'transport close' || reason === 'io server disconnect') markUnreachable();
           handlers.onDisconnect?.(String(reason));
           // A service that shuts down says goodbye to every socket, which the
           // client library takes as final. Ask again: a restarted service takes
