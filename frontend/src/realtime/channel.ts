@@ -1,7 +1,7 @@
 // The one Socket.IO connection of the page. The client library is fetched on the
 // first start, after sign-in, so the sign-in screen never downloads it.
 import type { Socket } from 'socket.io-client';
-import { API_ORIGIN, markReachable, markUnreachable } from '@/api';
+import { API_ORIGIN, connectivityStore, markReachable, markUnreachable } from '@/api';
 import { sessionStore } from '@/session';
 
 export interface RealtimeHandlers {
@@ -43,6 +43,7 @@ export function acceptedPayload(payload: unknown): NotificationCreatedPayload | 
 
 let started = false;
 let socket: Socket | null = null;
+let stopFollowing = () => {};
 // Counts starts, so that a stop before the library arrived cancels that connection.
 let generation = 0;
 
@@ -77,6 +78,12 @@ export const realtimeChannel = Object.freeze({
           if (reason === 'io server disconnect') connection.connect();
         });
         connection.io.on('reconnect', (attempts) => handlers.onReconnect?.(attempts));
+        // A service found again by a request is asked for the channel at once,
+        // not at the end of a back-off grown while it was away: the events
+        // missed meanwhile come with the replay of the new connection.
+        stopFollowing = connectivityStore.subscribe((state, previous) => {
+          if (state.reachable && !previous.reachable && !connection.connected) connection.disconnect().connect();
+        });
         connection.on('notification.created', (payload: unknown) => {
           const accepted = acceptedPayload(payload);
           if (accepted) handlers.onCreated?.(accepted);
@@ -91,6 +98,8 @@ export const realtimeChannel = Object.freeze({
   stop(): void {
     generation += 1;
     started = false;
+    stopFollowing();
+    stopFollowing = () => {};
     const connection = socket;
     socket = null;
     if (!connection) return;
