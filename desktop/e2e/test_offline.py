@@ -9,7 +9,6 @@ import os
 import urllib.request
 from pathlib import Path
 
-
 import shell_harness as h
 
 LINE = "[data-testid=offline-line]"
