@@ -4,6 +4,7 @@ import { sessionStore } from '@/session';
 import { ApiError } from './ApiError';
 import { API_BASE_URL, chooseApiBaseUrl } from './baseUrl';
 import { configStore } from './configStore';
+import { connectivityStore } from './connectivity';
 import { normalizeJudgeSettings } from './judge';
 import { serviceClient } from './serviceClient';
 
@@ -40,6 +41,7 @@ beforeEach(() => {
   sessionStore.getState().clear();
   window.history.replaceState(null, '', '/');
   vi.mocked(replacePage).mockClear();
+  connectivityStore.setState({ reachable: true });
 });
 afterEach(() => vi.restoreAllMocks());
 
@@ -161,6 +163,42 @@ describe('a rejected token', () => {
     window.history.replaceState(null, '', '/app/home');
     await outcome({ status: 200, body: '{"code":401,"message":"m"}' });
     expect(sessionStore.getState().token).toBe('t');
+  });
+});
+
+describe('a service that cannot be reached', () => {
+  const reachable = () => connectivityStore.getState().reachable;
+
+  it('is known from a request with no answer, until any answer; a request given up by its caller says nothing', async () => {
+    expect(await outcome({ networkError: 'Failed to fetch' })).toEqual({ message: 'Failed to fetch', status: 0 });
+    expect(reachable()).toBe(false);
+    expect(await outcome({ status: 503, body: '{"message":"busy"}' })).toEqual({ message: 'busy', status: 503 });
+    expect(reachable()).toBe(true);
+
+    const controller = new AbortController();
+    controller.abort();
+    vi.mocked(fetch).mockRejectedValueOnce(new DOMException('aborted', 'AbortError'));
+    await expect(serviceClient.get('/x', { signal: controller.signal })).rejects.toBeInstanceOf(ApiError);
+    expect(reachable()).toBe(true);
+  });
+
+  it('refuses a signed-in write at once without sending it; reads and the sign-in screens still ask', async () => {
+    connectivityStore.setState({ reachable: false });
+    answer = { status: 200, body: '{"code":200,"data":{"ok":true}}' };
+    await expect(serviceClient.post('/auth/login', {})).resolves.toEqual({ ok: true });
+    connectivityStore.setState({ reachable: false });
+    sessionStore.getState().setSession('t', { id: 'u1', username: 'u', email: 'u@example.org' });
+    for (const write of [
+      () => serviceClient.post('/monitors', {}),
+      () => serviceClient.put('/monitors/m1/topic-scope', {}),
+      () => serviceClient.patch('/notifications/n1/read'),
+      () => serviceClient.delete('/monitors/m1'),
+    ]) {
+      await expect(write()).rejects.toEqual(new ApiError(translate('offline.writeRefused'), 0));
+    }
+    expect(sent.map((request) => request.method)).toEqual(['POST']);
+    await expect(serviceClient.get('/x')).resolves.toEqual({ ok: true });
+    expect(reachable()).toBe(true);
   });
 });
 

@@ -2,6 +2,7 @@ import { currentLanguage, deviceTimeZone, translate } from '@/i18n';
 import { sessionStore } from '@/session';
 import { ApiError } from './ApiError';
 import { API_BASE_URL } from './baseUrl';
+import { connectivityStore, markReachable, markUnreachable } from './connectivity';
 import { failureFromBody, readSuccessBody } from './envelope';
 import { replacePage } from './pageLoad';
 import { paths } from '@/paths';
@@ -71,6 +72,13 @@ function requestHeaders(own: Record<string, string> | undefined): Headers {
 // screen's script. The body is read as text, so that HTML pages and bad JSON
 // are told apart.
 async function send<T>(method: string, path: string, options: RequestOptions, data?: unknown): Promise<T> {
+  // A change asked for while the service cannot be reached is refused before
+  // it is sent: the screen says so at once instead of after the network's
+  // own time-out, and what was typed stays where it is. The sign-in screens
+  // (no session yet) always ask, since their requests are how one finds out.
+  if (method !== 'GET' && !connectivityStore.getState().reachable && sessionStore.getState().token) {
+    throw new ApiError(translate('offline.writeRefused'), 0);
+  }
   const headers = requestHeaders(options.headers);
   const body = prepareBody(data, headers);
   let response: Response;
@@ -79,9 +87,12 @@ async function send<T>(method: string, path: string, options: RequestOptions, da
     response = await fetch(requestUrl(path, options.params), { method, headers, body, signal: options.signal });
     text = await response.text();
   } catch (error) {
+    // A request given up by its caller says nothing about the service.
+    if (!options.signal?.aborted) markUnreachable();
     const transportText = error instanceof Error ? error.message : '';
     throw new ApiError(transportText || translate('http.networkError'), 0);
   }
+  markReachable();
   const { status } = response;
   if (response.ok) return readSuccessBody(text, status) as T;
   if (status === 401) onRejectedToken();

@@ -8,6 +8,7 @@ import { CommandPalette } from './CommandPalette';
 import { CompactFrame } from './CompactFrame';
 import { DesktopFrame } from './DesktopFrame';
 import { ImpersonationBanner } from './ImpersonationBanner';
+import { OfflineLine } from './OfflineLine';
 import { registerFrameCommands } from './frameCommands';
 import { createFrameKeyHandler } from './keyboard';
 
@@ -69,6 +70,7 @@ export function AppFrame() {
       <ConfirmProvider>
         <div className="flex h-screen flex-col overflow-hidden">
           <ImpersonationBanner />
+          <OfflineLine />
           {wide ? (
             <DesktopFrame>
               <MainArea wide />

@@ -1,6 +1,7 @@
 // Server data for the signed-in screens: one query client per frame with the
-// shared loading rules. Screens ask through their area's api functions and
-// keep their query keys in one place per area.
+// shared loading rules, and the account's kept answers for offline reading.
+// Screens ask through their area's api functions and keep their query keys in
+// one place per area.
 export { QueryProvider, createQueryClient } from './client';
 export { askAgain } from './askAgain';
 export { pause } from './pause';
@@ -10,6 +11,7 @@ export {
   useMutation,
   useQuery,
   useQueryClient,
+  useIsFetching,
   type QueryClient,
   type UseQueryResult,
 } from '@tanstack/react-query';

@@ -1,7 +1,7 @@
 // The one Socket.IO connection of the page. The client library is fetched on the
 // first start, after sign-in, so the sign-in screen never downloads it.
 import type { Socket } from 'socket.io-client';
-import { API_ORIGIN } from '@/api';
+import { API_ORIGIN, connectivityStore, markReachable, markUnreachable } from '@/api';
 import { sessionStore } from '@/session';
 
 export interface RealtimeHandlers {
@@ -43,6 +43,7 @@ export function acceptedPayload(payload: unknown): NotificationCreatedPayload | 
 
 let started = false;
 let socket: Socket | null = null;
+let stopFollowing = () => {};
 // Counts starts, so that a stop before the library arrived cancels that connection.
 let generation = 0;
 
@@ -61,8 +62,15 @@ export const realtimeChannel = Object.freeze({
       ({ io }) => {
         if (mine !== generation || !started) return;
         const connection = io(`${API_ORIGIN}${NAMESPACE}`, connectionOptions(token));
-        connection.on('connect', () => handlers.onConnect?.());
+        connection.on('connect', () => {
+          markReachable();
+          handlers.onConnect?.();
+        });
         connection.on('disconnect', (reason) => {
+          // The channel is the first to hear of a service that went away: a
+          // write asked for next is refused at once rather than lost on the
+          // way, and the frame's line starts asking when it is back.
+          if (reason === 'transport close' || reason === 'io server disconnect') markUnreachable();
           handlers.onDisconnect?.(String(reason));
           // A service that shuts down says goodbye to every socket, which the
           // client library takes as final. Ask again: a restarted service takes
@@ -70,6 +78,12 @@ export const realtimeChannel = Object.freeze({
           if (reason === 'io server disconnect') connection.connect();
         });
         connection.io.on('reconnect', (attempts) => handlers.onReconnect?.(attempts));
+        // A service found again by a request is asked for the channel at once,
+        // not at the end of a back-off grown while it was away: the events
+        // missed meanwhile come with the replay of the new connection.
+        stopFollowing = connectivityStore.subscribe((state, previous) => {
+          if (state.reachable && !previous.reachable && !connection.connected) connection.disconnect().connect();
+        });
         connection.on('notification.created', (payload: unknown) => {
           const accepted = acceptedPayload(payload);
           if (accepted) handlers.onCreated?.(accepted);
@@ -84,6 +98,8 @@ export const realtimeChannel = Object.freeze({
   stop(): void {
     generation += 1;
     started = false;
+    stopFollowing();
+    stopFollowing = () => {};
     const connection = socket;
     socket = null;
     if (!connection) return;

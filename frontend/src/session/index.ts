@@ -1,5 +1,6 @@
 export { sessionStore, useSession } from './sessionStore';
 export type { SessionState } from './sessionStore';
+export { keptAnswersDatabase } from './keptAnswers';
 export {
   SESSION_STORAGE_KEY,
   normalizeUser,

@@ -12,6 +12,7 @@ import {
   type ServiceUser,
   type SessionUser,
 } from './sessionRecord';
+import { forgetKeptAnswers, forgetOtherAccounts } from './keptAnswers';
 
 export interface SessionState {
   token: string | null;
@@ -50,6 +51,7 @@ export const sessionStore = createStore<SessionState>()((set, get) => ({
   setSession(token, user, impersonation) {
     const normalized = normalizeUser(user);
     const flag = impersonation === true;
+    if (get().user?.id !== normalized.id) forgetOtherAccounts(normalized.id);
     persist(token, normalized, flag);
     set({ token, user: normalized, impersonation: flag });
   },
@@ -61,6 +63,8 @@ export const sessionStore = createStore<SessionState>()((set, get) => ({
     set({ user: merged });
   },
   clear() {
+    const userId = get().user?.id;
+    if (userId) forgetKeptAnswers(userId);
     removeLocalRecord();
     if (isDesktopShell()) void desktopBridge.secureStorageRemove(SESSION_STORAGE_KEY).catch(() => {});
     set(SIGNED_OUT);

@@ -184,6 +184,20 @@ describe('MonitorSettingsPage', () => {
     expect(screen.getByTestId('where').textContent).toBe('/app/monitors/m1/settings');
   });
 
+  it('a save that never reached the service keeps what was typed and asks for no reload', async () => {
+    api.getMonitor.mockResolvedValue(own());
+    api.updateTopicScope.mockRejectedValue(new ApiError('The service cannot be reached', 0));
+    renderAt('/app/monitors/m1/settings');
+    const notes = await screen.findByLabelText('Notes');
+    fireEvent.change(notes, { target: { value: 'Only shipments' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
+    expect((await screen.findByRole('alert')).textContent).toBe('The service cannot be reached');
+    await act(async () => {});
+    expect(api.getMonitor).toHaveBeenCalledTimes(1);
+    expect((screen.getByLabelText('Notes') as HTMLTextAreaElement).value).toBe('Only shipments');
+    expect(screen.getByTestId('settings-status').textContent).toBe('Unsaved · focus area');
+  });
+
   it('a switch keeps the edits, and the reload after a failed save, answering late, does not undo the switch', async () => {
     api.getMonitor.mockResolvedValueOnce(own());
     api.updateTopicScope.mockRejectedValue(new ApiError('Service unavailable', 503));

@@ -244,8 +244,11 @@ export function useMonitorSettings(id: string): MonitorSettingsState {
       if (!mounted.current) return false;
       setError(writeError(failure, 'common.saveFailed'));
       // Refills the editors with what the service holds; a failure of its own
-      // leaves the record and the save's error as they are.
-      void refetch();
+      // leaves the record and the save's error as they are. A save that never
+      // reached the service (refused offline, or lost on the way) changed
+      // nothing there, and the editors keep what was typed: a reload would
+      // wait for the service and then overwrite the user's text.
+      if (!(failure instanceof ApiError && failure.status === 0)) void refetch();
       return false;
     } finally {
       if (mounted.current) setSaving(false);
