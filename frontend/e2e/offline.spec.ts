@@ -47,6 +47,10 @@ test.describe('the last state, readable offline', () => {
     const developmentIds = await developments.evaluateAll((els) =>
       els.map((el) => el.getAttribute('data-development-id')),
     );
+    await page.goto(`/app/monitors?monitor=${own.id}`);
+    const brief = page.getByTestId('brief-paragraphs');
+    await expect(brief.locator('p').first()).toBeVisible();
+    const briefText = (await brief.textContent()) ?? '';
     await expect(line).toHaveCount(0);
     await expect.poll(() => keptDatabases(page)).toHaveLength(1);
 
@@ -65,6 +69,11 @@ test.describe('the last state, readable offline', () => {
       .poll(() => developments.evaluateAll((els) => els.map((el) => el.getAttribute('data-development-id'))))
       .toEqual(developmentIds);
     await shot('offline-developments');
+    // The overview opens on the brief it last showed, with no error of its own.
+    await page.goto(`/app/monitors?monitor=${own.id}`);
+    await expect(line).toBeVisible();
+    await expect(brief).toHaveText(briefText);
+    await expect(page.getByRole('alert')).toHaveCount(0);
 
     // The service answers again: the line goes by itself.
     await restoreService(page);

@@ -1,11 +1,14 @@
 /** The one error type every service call rejects with; `message` is ready to show. */
 export class ApiError extends Error {
   readonly status: number;
+  /** The message is the client's own, in the user's language (a change refused while offline), even without an answer. */
+  readonly ownText: boolean;
 
-  constructor(message: string, status: number) {
+  constructor(message: string, status: number, options: { ownText?: boolean } = {}) {
     super(message);
     this.name = 'ApiError';
     this.status = status;
+    this.ownText = options.ownText ?? false;
   }
 }
 
@@ -16,5 +19,5 @@ export class ApiError extends Error {
  * is neither the product's words nor in the user's language.
  */
 export function serviceMessage(error: unknown): string {
-  return error instanceof ApiError && error.status !== 0 ? error.message.trim() : '';
+  return error instanceof ApiError && (error.status !== 0 || error.ownText) ? error.message.trim() : '';
 }

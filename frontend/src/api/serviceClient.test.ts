@@ -194,7 +194,7 @@ describe('a service that cannot be reached', () => {
       () => serviceClient.patch('/notifications/n1/read'),
       () => serviceClient.delete('/monitors/m1'),
     ]) {
-      await expect(write()).rejects.toEqual(new ApiError(translate('offline.writeRefused'), 0));
+      await expect(write()).rejects.toEqual(new ApiError(translate('offline.writeRefused'), 0, { ownText: true }));
     }
     expect(sent.map((request) => request.method)).toEqual(['POST']);
     await expect(serviceClient.get('/x')).resolves.toEqual({ ok: true });

@@ -77,7 +77,7 @@ async function send<T>(method: string, path: string, options: RequestOptions, da
   // own time-out, and what was typed stays where it is. The sign-in screens
   // (no session yet) always ask, since their requests are how one finds out.
   if (method !== 'GET' && !connectivityStore.getState().reachable && sessionStore.getState().token) {
-    throw new ApiError(translate('offline.writeRefused'), 0);
+    throw new ApiError(translate('offline.writeRefused'), 0, { ownText: true });
   }
   const headers = requestHeaders(options.headers);
   const body = prepareBody(data, headers);

@@ -10,6 +10,7 @@ describe('which answers are kept', () => {
     [['monitors', 'list', 168], true],
     [['monitors', 'm1', 'detail'], true],
     [['monitors', 'm1', 'developments', { page: 1, sort: 'latest', alertId: '' }], true],
+    [['monitors', 'm1', 'brief'], true],
     [['notifications', 'list'], true],
     [['notifications', 'detail', 'n1'], true],
     // Editors, polled progress, the picker's catalogue and what no listed screen reads.

@@ -10,7 +10,7 @@ const FORM = '1';
 
 /**
  * The answers a screen reads on entry and may show offline: home, the
- * monitor list, an opened monitor's record and developments, the
+ * monitor list, an opened monitor's record, brief and developments, the
  * notification list and the notifications opened. Editors, pickers and
  * polled progress are asked afresh: a form filled from an old answer would
  * mislead more than a wait.
@@ -21,7 +21,11 @@ export function isKeptKey(key: QueryKey): boolean {
   if (area === 'notifications') return second === 'list' || second === 'detail';
   if (area !== 'monitors') return false;
   if (second === 'list') return true;
-  return typeof second === 'string' && second !== 'official' && (third === 'detail' || third === 'developments');
+  return (
+    typeof second === 'string' &&
+    second !== 'official' &&
+    (third === 'detail' || third === 'developments' || third === 'brief')
+  );
 }
 
 const kept = { predicate: (query: Query) => isKeptKey(query.queryKey) };

@@ -15,6 +15,8 @@ export const monitorKeys = {
   intelligence: (id: string) => ['monitors', id, 'intelligence'] as const,
   intelligenceRefresh: (id: string) => ['monitors', id, 'intelligence', 'refresh'] as const,
   shareIntelligence: (id: string) => ['monitors', id, 'intelligence', 'share'] as const,
+  /** The brief the overview last showed: written by the overview, never fetched, kept for an offline start. */
+  shownBrief: (id: string) => ['monitors', id, 'brief'] as const,
   developments: (id: string) => ['monitors', id, 'developments'] as const,
   developmentsPage: (id: string, page: number, sort: DevelopmentSort, alertId: string) =>
     ['monitors', id, 'developments', { page, sort, alertId }] as const,

@@ -4,7 +4,8 @@ import { Link, useLocation, useSearchParams } from 'react-router-dom';
 import { MonitorQualityFeedbackDialog, type FeedbackInit } from '@/feedback';
 import { buttonClasses, cn, focusRing, useMediaQuery } from '@/kit';
 import { formatRelativeShort, translate, useTranslation } from '@/i18n';
-import { keepPreviousData, useQuery } from '@/query';
+import { useServiceReachable } from '@/api';
+import { keepPreviousData, skipToken, useQuery, useQueryClient } from '@/query';
 import {
   createErrorMessageKey,
   decisionsPath,
@@ -199,12 +200,23 @@ function OverviewBody({ id }: { id: string }) {
     refetchInterval: (query) => refreshInterval(query.state.data ?? runIntelligence, catchingUp),
     refetchIntervalInBackground: true,
   }).data;
-  const intelligence = useMemo(
+  const fresh = useMemo(
     () => (refreshed ? keepStable(runIntelligence, refreshed) : runIntelligence),
     [runIntelligence, refreshed],
   );
-  // A renewed answer mends a failed detail load.
-  const pageError = refreshed && runError?.kind === 'detail' ? null : runError;
+  // The brief last shown is kept, so that a start without the service opens on
+  // it; it stands in only until the service answers and is never fetched here.
+  const queryClient = useQueryClient();
+  const shownBrief = useQuery<MonitorIntelligence>({ queryKey: monitorKeys.shownBrief(id), queryFn: skipToken }).data;
+  useEffect(() => {
+    if (fresh?.monitorId === id) queryClient.setQueryData(monitorKeys.shownBrief(id), fresh);
+  }, [fresh, id, queryClient]);
+  const reachable = useServiceReachable();
+  const standIn = !fresh && !reachable && shownBrief?.monitorId === id ? shownBrief : undefined;
+  const intelligence = fresh ?? standIn;
+  // A renewed answer mends a failed detail load; while the service is away the
+  // frame's offline line says why the kept brief is shown instead.
+  const pageError = (refreshed || standIn) && runError?.kind === 'detail' ? null : runError;
 
   const briefIncomplete = isBriefIncomplete(intelligence);
   const initializing = isMonitorInitializing(row?.createStatus, intelligence?.intelligenceReady);
@@ -475,7 +487,7 @@ function OverviewBody({ id }: { id: string }) {
                         <BriefParagraph text={paragraphs[0]} className="line-clamp-3" />
                       ) : null
                     ) : (
-                      <div className="flex flex-col gap-3">
+                      <div className="flex flex-col gap-3" data-testid="brief-paragraphs">
                         {paragraphs.map((paragraph, index) => (
                           <BriefParagraph key={index} text={paragraph} />
                         ))}
