@@ -8,14 +8,19 @@
 // Counted is every request the page makes until that screen is drawn with its
 // fonts and images: the document, the entry script and the chunks it imports,
 // the language table the document awaits before its first render, style
-// sheets (the render-blocking font sheet among them) and the screen's images.
+// sheets (in a browser the web-font sheet among them) and the screen's images.
 // Requests to other hosts are listed apart: this machine may not reach them.
+// The first screen is opened once more as inside the desktop shell (its
+// bridge present before the document's scripts run, as the shell injects
+// it), where the list of other hosts must be empty: the shell draws with the
+// installed fonts and waits on no web-font service.
 //
 // The static import graph (what the entry pulls in whatever the language) and
 // the chunks loaded on demand are listed too: route splitting works on them.
 //
 //   node bench/ui-size.mjs                   print the sizes
 //   node bench/ui-size.mjs --check           also exit 1 when a language's first-screen JS is over budget
+//                                            or the shell's first screen asks another host
 //   node bench/ui-size.mjs --keep-build DIR  build into DIR, or reuse the build already there
 //
 // Budget: 150 KB of JavaScript (Brotli) before the first screen, in every UI language.
@@ -140,8 +145,17 @@ try {
   const origin = `http://127.0.0.1:${server.address().port}`;
   browser = await launchChromium();
   const summary = [];
-  for (const language of LANGUAGES) {
+  /** Opens the first screen; `shell` gives the page the desktop shell's bridge (a stand-in) first. */
+  const openFirstScreen = async (language, { shell = false } = {}) => {
     const context = await browser.newContext({ locale: language, viewport: { width: 1280, height: 800 } });
+    if (shell) {
+      await context.addInitScript(() => {
+        window.__NORVALE__ = {
+          invoke: (cmd) => Promise.reject(new Error(`${cmd}: no shell in the benchmark`)),
+          listen: () => Promise.resolve(() => {}),
+        };
+      });
+    }
     const page = await context.newPage();
     const external = [];
     // Other hosts are left out of the sizes; cut them off so that an offline
@@ -166,8 +180,12 @@ try {
       await Promise.all([...document.images].map((image) => (image.complete ? null : image.decode().catch(() => null))));
     });
     const lang = await page.evaluate(() => document.documentElement.lang);
-    const loaded = [...requested];
     await context.close();
+    return { lang, loaded: [...requested], external };
+  };
+
+  for (const language of LANGUAGES) {
+    const { lang, loaded, external } = await openFirstScreen(language);
 
     const files = { html: [], js: [], table: [], css: [], image: [], other: [] };
     for (const name of loaded) {
@@ -221,15 +239,19 @@ try {
   }
   const externals = [...new Set(summary.flatMap((row) => row.external.map((e) => `${e.type} ${e.url}`)))];
   if (externals.length) {
-    console.log('  on other hosts (not counted; size unknown from here):');
+    console.log('  on other hosts in a browser (not counted; size unknown from here):');
     for (const line of externals) console.log(`    ${line}`);
   }
+  const inShell = await openFirstScreen('zh-CN', { shell: true });
+  record({ figure: 'shell-first-screen', language: 'zh-CN', external: inShell.external });
+  console.log(`  on other hosts inside the shell: ${inShell.external.length ? '' : 'none'}`);
+  for (const { type, url } of inShell.external) console.log(`    ${type} ${url}`);
   const over = summary.filter((row) => row.js_with_table.brotli > BUDGET_JS);
   console.log(
     `\nbudget ${BUDGET_JS / 1024} KB of JS (Brotli) before the first screen: ${over.length ? `OVER in ${over.map((row) => `${row.language} (${kb(row.js_with_table.brotli).trim()})`).join(', ')}` : 'within in every language'}`,
   );
   console.log(`appended to ${results}`);
-  if (over.length && args.includes('--check')) process.exitCode = 1;
+  if ((over.length || inShell.external.length) && args.includes('--check')) process.exitCode = 1;
 } finally {
   await browser?.close();
   server?.close();

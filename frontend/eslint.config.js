@@ -26,6 +26,7 @@ const SHARED_AREAS = [
   'paths',
   'onboarding',
   'layout',
+  'quiet',
 ];
 const SCREEN_AREAS = [
   'account',

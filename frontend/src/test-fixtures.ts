@@ -51,3 +51,36 @@ export function deferred<T>() {
   });
   return { promise, resolve, reject };
 }
+
+type ShellHandler = (args: Record<string, unknown>) => unknown;
+
+/** The page API of a shell whose key-value store files are the given objects; `handlers` answer other commands. */
+export function installStoreShell(
+  files: Record<string, Record<string, unknown>>,
+  handlers: Record<string, ShellHandler> = {},
+): { handlers: Record<string, ShellHandler>; remove(): void } {
+  const file = (args: Record<string, unknown>) => (files[String(args.file)] ??= {});
+  const all: Record<string, ShellHandler> = {
+    'plugin:store|get': (a) => file(a)[String(a.key)] ?? null,
+    'plugin:store|set': (a) => {
+      file(a)[String(a.key)] = a.value;
+      return null;
+    },
+    'plugin:store|save': () => null,
+    ...handlers,
+  };
+  window.__NORVALE__ = {
+    async invoke(cmd, args = {}) {
+      const handler = all[cmd];
+      if (!handler) throw new Error(`unknown command ${cmd}`);
+      return handler(args);
+    },
+    listen: async () => () => {},
+  };
+  return {
+    handlers: all,
+    remove() {
+      delete window.__NORVALE__;
+    },
+  };
+}

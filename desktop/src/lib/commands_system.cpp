@@ -49,9 +49,9 @@ void cmd_get_desktop_device_info(CommandContext& ctx, const json& /*args*/, cons
             // Keys in this order; the platform constant doubles as osVersion.
             nlohmann::ordered_json info;
             info["deviceId"] = *id;
-            info["platform"] = "linux";
+            info["platform"] = config::platform_name;
             info["appVersion"] = config::version;
-            info["osVersion"] = "linux";
+            info["osVersion"] = config::platform_name;
             return info.dump(-1, ' ', false, json::error_handler_t::replace);
         },
         reply);

@@ -128,17 +128,6 @@ std::string_view trim_unicode_space(std::string_view s) {
     return s;
 }
 
-result<std::filesystem::path> resolve_xdg_app_dir(const char* xdg_value, const char* home, std::string_view xdg_var,
-                                                  std::string_view home_fallback, std::string_view identifier) {
-    if (xdg_value != nullptr && *xdg_value != '\0' && std::filesystem::path(xdg_value).is_absolute()) {
-        return std::filesystem::path(xdg_value) / identifier;
-    }
-    if (home != nullptr && *home != '\0' && std::filesystem::path(home).is_absolute()) {
-        return std::filesystem::path(home) / home_fallback / identifier;
-    }
-    return fail(std::string("neither $") + std::string(xdg_var) + " nor $HOME names an absolute directory");
-}
-
 std::string new_device_id() {
     std::array<std::uint8_t, 16> bytes{};
     std::random_device rd;

@@ -12,13 +12,6 @@ namespace norvale {
 
 inline constexpr std::string_view device_id_file_name = "device-id.txt";
 
-// The configuration or data directory of the application on an XDG system:
-// `$<xdg_var>/<identifier>`, or `$HOME/<home_fallback>/<identifier>` when the
-// variable is unset, empty or relative (the XDG rules ignore relative values).
-// Fails when neither gives an absolute directory.
-result<std::filesystem::path> resolve_xdg_app_dir(const char* xdg_value, const char* home, std::string_view xdg_var,
-                                                  std::string_view home_fallback, std::string_view identifier);
-
 // A new random (version 4) UUID in canonical lower-case form, 36 characters.
 std::string new_device_id();
 

@@ -150,18 +150,6 @@ TEST_F(DeviceIdFile, FailuresNameTheStepAndTheCause) {
     }
 }
 
-TEST(XdgAppDir, UsesTheVariableOrFallsBackToHome) {
-    EXPECT_EQ(*resolve_xdg_app_dir("/x/cfg", "/home/u", "XDG_CONFIG_HOME", ".config", "com.norvale.desktop"),
-              fs::path("/x/cfg/com.norvale.desktop"));
-    for (const char* ignored : {static_cast<const char*>(nullptr), "", "relative/cfg"}) {
-        EXPECT_EQ(*resolve_xdg_app_dir(ignored, "/home/u", "XDG_CONFIG_HOME", ".config", "com.norvale.desktop"),
-                  fs::path("/home/u/.config/com.norvale.desktop"));
-    }
-    auto none = resolve_xdg_app_dir(nullptr, nullptr, "XDG_DATA_HOME", ".local/share", "com.norvale.desktop");
-    ASSERT_FALSE(none.ok());
-    EXPECT_EQ(none.error(), "neither $XDG_DATA_HOME nor $HOME names an absolute directory");
-}
-
 TEST(Utf8, RejectsMalformedSequences) {
     EXPECT_TRUE(is_valid_utf8("plain \xe6\xba\xaf\xe8\xa1\xa1 \xf0\x9f\x99\x82"));
     for (const std::string& bad :

@@ -4,8 +4,6 @@
 #include <array>
 #include <cctype>
 
-#include "norvale_config.hpp"
-
 namespace norvale {
 
 namespace {
@@ -25,49 +23,6 @@ std::string shown(std::string_view url) {
 }
 
 }  // namespace
-
-std::string desktop_entry_exec_quote(std::string_view argument) {
-    std::string quoted = "\"";
-    for (const char c : argument) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\') {
-            quoted.push_back('\\');
-        }
-        quoted.push_back(c);
-    }
-    quoted.push_back('"');
-    // The Exec value is itself a "string" value, whose own escape level
-    // doubles every backslash; field codes make "%" special.
-    std::string value;
-    for (const char c : quoted) {
-        if (c == '\\') {
-            value += "\\\\";
-        } else if (c == '%') {
-            value += "%%";
-        } else {
-            value.push_back(c);
-        }
-    }
-    return value;
-}
-
-result<std::string> autostart_desktop_entry(std::string_view executable) {
-    if (executable.empty() || executable.front() != '/') {
-        return fail("autostart needs an absolute executable path, got \"" + std::string(executable) + "\"");
-    }
-    if (std::any_of(executable.begin(), executable.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; })) {
-        return fail("autostart cannot start an executable whose path holds control characters: \"" +
-                    std::string(executable) + "\"");
-    }
-    std::string entry = "[Desktop Entry]\n";
-    entry += "Type=Application\n";
-    entry += std::string("Name=") + config::product_name + "\n";
-    entry += std::string("Comment=") + config::description + "\n";
-    entry += "Exec=" + desktop_entry_exec_quote(executable) + " --autostart\n";
-    entry += "Terminal=false\n";
-    entry += "X-GNOME-Autostart-enabled=true\n";
-    return entry;
-}
 
 result<void> check_openable_url(std::string_view url) {
     if (url.size() > max_openable_url_length) {

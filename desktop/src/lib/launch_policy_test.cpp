@@ -5,31 +5,6 @@
 namespace norvale {
 namespace {
 
-TEST(AutostartEntry, QuotesTheExecutableAsTheDesktopEntrySpecAsks) {
-    struct Case {
-        const char* path;
-        const char* exec;
-    };
-    for (const auto& c : {
-             Case{"/usr/bin/norvale_desktop", R"(Exec="/usr/bin/norvale_desktop" --autostart)"},
-             Case{"/opt/My Apps/norvale", R"(Exec="/opt/My Apps/norvale" --autostart)"},
-             Case{"/o/a\"b", R"(Exec="/o/a\\"b" --autostart)"},
-             Case{"/o/$HOME`x`", R"(Exec="/o/\\$HOME\\`x\\`" --autostart)"},
-             Case{"/o/back\\slash", R"(Exec="/o/back\\\\slash" --autostart)"},
-             Case{"/o/100%", R"(Exec="/o/100%%" --autostart)"},
-         }) {
-        auto entry = autostart_desktop_entry(c.path);
-        ASSERT_TRUE(entry.ok()) << entry.error();
-        EXPECT_NE(entry->find(std::string(c.exec) + "\n"), std::string::npos) << *entry;
-        EXPECT_EQ(entry->rfind("[Desktop Entry]\nType=Application\n", 0), 0U);
-    }
-}
-
-TEST(AutostartEntry, RefusesPathsItCannotRepresent) {
-    EXPECT_FALSE(autostart_desktop_entry("norvale_desktop").ok());
-    EXPECT_FALSE(autostart_desktop_entry("/tmp/a\nExec=/bin/evil").ok());
-}
-
 TEST(OpenableUrl, OnlyHttpHttpsMailtoAndTel) {
     for (const char* ok :
          {"https://example.com/r/a?b=1#c", "HTTP://example.com", "mailto:someone@example.com", "tel:+861012345678"}) {

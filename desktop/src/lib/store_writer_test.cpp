@@ -1,8 +1,9 @@
 #include "store_writer.hpp"
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,9 +39,27 @@ FsyncRecord& fsyncs() {
 
 std::string path_of(int fd) {
     std::vector<char> target(4096, '\0');
+#if defined(F_GETPATH)
+    // Darwin has no /proc; the descriptor's path is asked of the kernel.
+    return ::fcntl(fd, F_GETPATH, target.data()) < 0 ? std::string() : std::string(target.data());
+#else
     const std::string link = "/proc/self/fd/" + std::to_string(fd);
     const ssize_t n = ::readlink(link.c_str(), target.data(), target.size() - 1);
     return n < 0 ? std::string() : std::string(target.data(), static_cast<std::size_t>(n));
+#endif
+}
+
+// The C library's own fsync, behind the one defined below: found by the
+// dynamic linker rather than by a Linux system-call number, so that the
+// same test runs on every system with a dynamic linker.
+int system_fsync(int fd) {
+    using Fsync = int (*)(int);
+    static const auto real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));  // NOLINT
+    if (real == nullptr) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return real(fd);
 }
 
 }  // namespace
@@ -67,7 +86,7 @@ extern "C" int fsync(int fd) {
         errno = fail_with;
         return -1;
     }
-    return static_cast<int>(::syscall(SYS_fsync, fd));
+    return system_fsync(fd);
 }
 
 namespace norvale {

@@ -6,6 +6,7 @@ import { useTranslation } from '@/i18n';
 import { Button, Switch } from '@/kit';
 import { clientUpdateStore, useClientUpdate } from '@/update';
 import { SettingsPanel } from './profileControls';
+import { QuietHoursSettings } from './QuietHoursSettings';
 
 function Row({
   title,
@@ -105,6 +106,8 @@ export function ProfileDesktopSection() {
         />
       </Row>
       {inShell && hasCapability('autostart') ? <AutostartRow /> : null}
+      {/* Only the shell posts system notifications to hold back; a browser tab has no quiet hours. */}
+      {inShell ? <QuietHoursSettings /> : null}
       {inShell ? (
         <Row title={t('profile.desktopCheckUpdate')} hint={t('profile.desktopCheckUpdateHint')} titleId={updateId}>
           <Button

@@ -23,3 +23,21 @@ export function navigateInApp(path: string): void {
 export function notificationPath(notificationId: string): string {
   return paths.notification(notificationId);
 }
+
+const ACTIVATION_PATH_LIMIT = 200;
+/** Notifications that open somewhere else than their own detail (a summary opens a filtered list). */
+const activationPaths = new Map<string, string>();
+
+export function rememberActivationPath(notificationId: string, path: string): void {
+  activationPaths.delete(notificationId);
+  activationPaths.set(notificationId, path);
+  if (activationPaths.size > ACTIVATION_PATH_LIMIT) {
+    const oldest = activationPaths.keys().next();
+    if (!oldest.done) activationPaths.delete(oldest.value);
+  }
+}
+
+/** Where a click on the notification leads. */
+export function activationPath(notificationId: string): string {
+  return activationPaths.get(notificationId) ?? notificationPath(notificationId);
+}

@@ -9,6 +9,8 @@ export interface DesktopNotificationInput {
   title: string;
   body: string;
   notificationId: string;
+  /** Where its click leads when that is not the notification's own detail. */
+  openPath?: string;
 }
 
 export type NotificationPermissionState = 'granted' | 'denied' | 'default' | 'unsupported';

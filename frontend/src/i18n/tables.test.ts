@@ -10,6 +10,7 @@ const tables: Record<string, Record<string, string>> = { en, 'zh-CN': zhCN, ja, 
 // Placeholder names the screens pass; a name outside this set is a typo that would show raw braces.
 const KNOWN_PLACEHOLDERS = new Set([
   'count',
+  'zone',
   'time',
   'score',
   'date',

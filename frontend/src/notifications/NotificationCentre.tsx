@@ -49,6 +49,14 @@ function selectionOf(params: URLSearchParams): string | null {
   return value !== null && value.trim() !== '' ? value : null;
 }
 
+/** The notifications the address limits the list to (a quiet-hours summary names them), or null. */
+function onlyOf(params: URLSearchParams): ReadonlySet<string> | null {
+  const value = params.get('only');
+  if (value === null) return null;
+  const ids = value.split(',').filter((id) => id.trim() !== '');
+  return ids.length > 0 ? new Set(ids) : null;
+}
+
 interface ThreadRowProps {
   thread: NotificationThread;
   wide: boolean;
@@ -155,6 +163,8 @@ export function NotificationCentre() {
   const requested = useRef(new Set<string>());
 
   const selectedId = selectionOf(searchParams);
+  const only = useMemo(() => onlyOf(searchParams), [searchParams]);
+  const shownItems = useMemo(() => (only ? items.filter((item) => only.has(item.id)) : items), [items, only]);
 
   // The older address form names the selection `notificationId`.
   useEffect(() => {
@@ -193,8 +203,8 @@ export function NotificationCentre() {
   const allThreads = useMemo(() => buildThreads(items), [items]);
   const pinned = useMemo(() => pinnedIds(allThreads, selectedId), [allThreads, selectedId]);
   const visibleThreads = useMemo(
-    () => buildThreads(filterItems(items, readFilter, typeFilter, pinned)),
-    [items, readFilter, typeFilter, pinned],
+    () => buildThreads(filterItems(shownItems, readFilter, typeFilter, pinned)),
+    [shownItems, readFilter, typeFilter, pinned],
   );
   const groups = useMemo(() => (grouped ? buildGroups(visibleThreads) : null), [grouped, visibleThreads]);
   const unreadHere = headerUnread(items);
@@ -363,6 +373,25 @@ export function NotificationCentre() {
           )
         ) : null}
       </header>
+      {only ? (
+        <div
+          className="mx-3 flex items-center justify-between gap-3 rounded border border-vale-border/30 bg-vale-surface-high/40 px-3 py-2 text-xs text-vale-text"
+          data-testid="centre-only"
+        >
+          <span>{t('notifications.onlyQuiet', { count: only.size })}</span>
+          <Button
+            variant="link"
+            className="text-xs underline"
+            onClick={() => {
+              const next = new URLSearchParams(searchParams);
+              next.delete('only');
+              setSearchParams(next, { replace: true });
+            }}
+          >
+            {t('notifications.showAll')}
+          </Button>
+        </div>
+      ) : null}
       <div className="flex flex-col gap-2 px-3">
         <div
           role="tablist"

@@ -78,6 +78,7 @@ vi.mock('@/api', async (importOriginal) => {
 const { runtimeCore: runtime } = await import('./runtime');
 const { notificationRuntime } = await import('./notificationRuntime');
 const { liveAlertStore } = await import('./liveAlertStore');
+const { loadQuietHours, quietGate, quietHoursStore, setQuietClock } = await import('@/quiet');
 
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
@@ -187,6 +188,43 @@ describe('notification runtime in the shell', () => {
     window.dispatchEvent(new Event('focus'));
     await flush();
     expect(env.calls).toContain('clear');
+  });
+});
+
+describe('notification runtime in quiet hours (shell)', () => {
+  const night = Date.parse('2026-12-18T23:00:00+08:00');
+  beforeEach(async () => {
+    await loadQuietHours();
+    quietHoursStore.setState({
+      settings: { enabled: true, start: '22:00', end: '23:30', days: [0, 1, 2, 3, 4, 5, 6] },
+    });
+    setQuietClock(() => night);
+  });
+  afterEach(() => {
+    setQuietClock(null);
+    quietHoursStore.setState({ settings: { enabled: false, start: '22:00', end: '07:30', days: [] } });
+  });
+
+  it('holds back the native notification, attention and flash, but not the count or the card, and sums up at the end', async () => {
+    env.foreground = false;
+    await deliver({ title: 'First' });
+    await deliver({ notificationId: 'n2', title: 'Second', replayed: true });
+    await deliver({ notificationId: 'n2', title: 'Second', replayed: true });
+    expect(env.calls.filter((c) => !c.startsWith('GET'))).toEqual([]);
+    expect(env.calls.filter((c) => c === 'GET /notifications/unread-count')).toHaveLength(3);
+    expect(liveAlertStore.getState().alerts.map((a) => a.notificationId)).toEqual(['n2', 'n1']);
+
+    setQuietClock(() => night + 31 * 60_000);
+    quietGate.check();
+    await flush();
+    expect(env.calls.filter((c) => !c.startsWith('GET'))).toEqual([
+      `notify ${JSON.stringify({
+        title: '2 alerts while quiet hours were on',
+        body: 'Second',
+        notificationId: `quiet-hours-${night + 31 * 60_000}`,
+        openPath: `/app/notifications?only=${encodeURIComponent('n2,n1')}`,
+      })}`,
+    ]);
   });
 });
 

@@ -10,7 +10,8 @@ import {
 } from '@/realtime';
 import { sessionStore } from '@/session';
 import { paths } from '@/paths';
-import { listUnreadNotifications } from './api';
+import { quietGate } from '@/quiet';
+import { getNotification, listUnreadNotifications } from './api';
 import { BACKGROUND_LIFETIME_MS, FRONT_LIFETIME_MS, liveAlertStore } from './liveAlertStore';
 import type { NotificationCreatedEvent } from './model';
 import { notificationDetailPath, openNotification } from './openNotification';
@@ -89,6 +90,9 @@ async function deliverInShell(event: NotificationCreatedEvent): Promise<void> {
   const foreground = await desktopBridge.isDesktopAppInForeground().catch(() => document.visibilityState === 'visible');
   const background = !foreground || event.replayed === true;
   liveAlertStore.getState().pushFromPayload(event, background ? BACKGROUND_LIFETIME_MS : FRONT_LIFETIME_MS);
+  // Quiet hours hold back everything that reaches outside the window; the
+  // count, the badge, the card and the lists above have gone on regardless.
+  if (await quietGate.holds(event).catch(() => false)) return;
   void desktopBridge
     .showDesktopNotification({ title: event.title, body: event.body, notificationId: event.notificationId })
     .catch(ignore);
@@ -154,6 +158,10 @@ export const runtimeCore = Object.freeze({
     });
     void registerCurrentDevice();
     if (isDesktopShell()) {
+      quietGate.start({
+        monitorOf: async (id) => (await getNotification(id)).monitorId || null,
+        notify: (summary) => desktopBridge.showDesktopNotification(summary),
+      });
       void desktopBridge.wireDesktopNotificationActions().then((remove) => {
         if (mine === generation && started) unwire = remove;
         else remove?.();
@@ -168,6 +176,7 @@ export const runtimeCore = Object.freeze({
     realtimeChannel.stop();
     unwire?.();
     unwire = null;
+    quietGate.stop();
     stopDeviceHeartbeat();
     removeWindowHandlers();
     subscribers.clear();

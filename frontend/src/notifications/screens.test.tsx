@@ -205,3 +205,21 @@ describe('the detail page on a narrow screen', () => {
     expect(listed()[0]!.readAt).toBeNull();
   });
 });
+
+describe('the centre opened by a quiet-hours summary', () => {
+  it('lists only the alerts the address names until the user asks for all', async () => {
+    const rows = ['a', 'b', 'c'].map((id, i) =>
+      notificationRecord(id, { developmentId: `d-${id}`, createdAt: `2026-01-0${i + 1}T00:00:00Z` }),
+    );
+    api.listNotifications.mockResolvedValue({ items: rows, total: rows.length });
+    renderAt(`/app/notifications?only=${encodeURIComponent('c,a')}`);
+    expect(await screen.findByText(translate('notifications.onlyQuiet', { count: 2 }))).toBeInTheDocument();
+    expect(row('a')).not.toBeNull();
+    expect(row('c')).not.toBeNull();
+    expect(row('b')).toBeNull();
+
+    fireEvent.click(screen.getByRole('button', { name: translate('notifications.showAll') }));
+    expect(row('b')).not.toBeNull();
+    expect(screen.queryByTestId('centre-only')).toBeNull();
+  });
+});

@@ -27,6 +27,10 @@ export const paths = {
   /** The centre with one notification opened beside the list (the wide layout). */
   notificationInCentre: (notificationId: string) => `/app/notifications?n=${encode(notificationId)}`,
 
+  /** The centre showing only the named notifications (the alerts held back by quiet hours). */
+  notificationsOnly: (notificationIds: readonly string[]) =>
+    `/app/notifications?only=${encode(notificationIds.join(','))}`,
+
   monitorOverview: (id: string) => `/app/monitors?monitor=${encode(id)}`,
   monitor: monitorBase,
   monitorSettings: (id: string) => `${monitorBase(id)}/settings`,

@@ -12,8 +12,8 @@
 #include "app_origin.hpp"
 #include "atomic_file.hpp"
 #include "device_id.hpp"
-#include "launch_policy.hpp"
 #include "norvale_config.hpp"
+#include "xdg.hpp"
 
 namespace norvale {
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "assets.hpp"
+#include "command_line.hpp"
 #include "desktop_state.hpp"
 #include "linux_commands.hpp"
 #include "linux_shell.hpp"
@@ -162,6 +163,18 @@ int on_command_line(GApplication* /*app*/, GApplicationCommandLine* command_line
 }  // namespace
 
 void run(int argc, char** argv) {
+    // Answered before anything starts: no window, no bus name, no lock, and
+    // a mistyped option never reaches (or starts) a running instance.
+    const auto request = parse_command_line(std::span<const char* const>(argv, static_cast<std::size_t>(argc)));
+    if (!request) {
+        std::fprintf(stderr, "%s: %s\n%s", config::package_name, request.error().c_str(), usage_text().c_str());
+        std::exit(usage_error_status);
+    }
+    if (*request != LaunchRequest::run) {
+        const std::string text = *request == LaunchRequest::help ? usage_text() : version_text();
+        std::fputs(text.c_str(), stdout);
+        std::exit(std::fflush(stdout) == 0 ? 0 : 1);
+    }
     // Before anything can replace it: a relaunch runs what is at this path.
     const std::string executable = resolve_own_executable();
     // 1. The application context, on a thread with a large stack.

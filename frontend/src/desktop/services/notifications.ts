@@ -1,6 +1,6 @@
 // The shell side of system notifications: the permission, posting (through the
 // shell or the page's Notification API) and the activation that opens one.
-import { navigateInApp, notificationPath } from '../navigation';
+import { activationPath, navigateInApp, rememberActivationPath } from '../navigation';
 import { invoke, listen } from '../plugins/core';
 import { orElse, tryInvoke, warnOfShell } from '../tryInvoke';
 import type { DesktopNotificationInput, NotificationPermissionState } from '../types';
@@ -138,6 +138,7 @@ function showPluginNotification(input: DesktopNotificationInput): Promise<boolea
 }
 
 export async function showDesktopNotification(input: DesktopNotificationInput): Promise<boolean> {
+  if (input.openPath) rememberActivationPath(input.notificationId, input.openPath);
   void ensureDesktopNotificationPermission().catch((error: unknown) => {
     warnOfShell('notification permission request failed', error);
   });
@@ -159,7 +160,7 @@ export async function showDesktopNotification(input: DesktopNotificationInput): 
 export async function activateNotification(notificationId: string): Promise<void> {
   await focusDesktopMainWindow();
   await tryInvoke(clearDesktopUserAttention, orElse(false, 'clear_desktop_user_attention failed'));
-  navigateInApp(notificationPath(notificationId));
+  navigateInApp(activationPath(notificationId));
 }
 
 function notificationIdOfAction(action: { id?: unknown; extra?: Record<string, unknown> | null }): string | null {

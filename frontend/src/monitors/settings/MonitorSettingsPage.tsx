@@ -1,10 +1,12 @@
-import { useCallback, useId, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useId, useState, type ReactNode } from 'react';
 import { useNavigate, useParams, useSearchParams } from 'react-router-dom';
+import { isDesktopShell } from '@/desktop';
 import { useTranslation, type TranslationKey } from '@/i18n';
 import { MonitorQualityFeedbackDialog, type FeedbackInit } from '@/feedback';
 import { Button, cn, SegmentedControl, Switch, useMediaQuery } from '@/kit';
 import { monitorOverviewPath, type MonitorRecord } from '@/monitors/model';
 import { PagePanel } from '@/monitors/workspace';
+import { alwaysAlertsFor, loadQuietHours, setAlwaysAlert, useQuietHours } from '@/quiet';
 import { JudgeEditor } from './JudgeEditor';
 import { footerStatus, tabFromQuery, type SettingsTab } from './logic';
 import { SettingsHelpDialog } from './SettingsHelpDialog';
@@ -17,9 +19,12 @@ function SwitchRow({
   checked,
   disabled,
   onChange,
+  note,
 }: {
   title: TranslationKey;
   hint: TranslationKey;
+  /** A failure, after the hint. */
+  note?: TranslationKey | null;
   checked: boolean;
   disabled: boolean;
   onChange: (value: boolean) => void;
@@ -35,6 +40,7 @@ function SwitchRow({
         </p>
         <p id={hintId} className="mt-0.5 text-xs text-vale-muted">
           {t(hint)}
+          {note ? <span className="text-vale-danger"> {t(note)}</span> : null}
         </p>
       </div>
       <Switch checked={checked} disabled={disabled} onChange={onChange} aria-labelledby={titleId} className="mt-0.5" />
@@ -68,7 +74,41 @@ function AlertSwitches({ monitor, settings }: { monitor: MonitorRecord; settings
         disabled={settings.toggling}
         onChange={(value) => void settings.setPushOnUpdate(value)}
       />
+      {isDesktopShell() ? <AlwaysAlertRow monitorId={monitor.id} /> : null}
     </div>
+  );
+}
+
+/** Lets this monitor's alerts through this machine's quiet hours; kept by the shell, so shell only. */
+function AlwaysAlertRow({ monitorId }: { monitorId: string }) {
+  const on = useQuietHours((state) => alwaysAlertsFor(state).includes(monitorId));
+  const loaded = useQuietHours((state) => state.loaded);
+  const [busy, setBusy] = useState(false);
+  const [failed, setFailed] = useState(false);
+  useEffect(() => {
+    void loadQuietHours();
+  }, []);
+  const change = async (value: boolean) => {
+    setBusy(true);
+    setFailed(false);
+    try {
+      await setAlwaysAlert(monitorId, value);
+    } catch (error) {
+      console.warn('[monitorSettings] always alert', monitorId, error);
+      setFailed(true);
+    } finally {
+      setBusy(false);
+    }
+  };
+  return (
+    <SwitchRow
+      title="monitors.alwaysAlert.label"
+      hint="monitors.alwaysAlert.hint"
+      note={failed ? 'monitors.alwaysAlert.failed' : null}
+      checked={on}
+      disabled={!loaded || busy}
+      onChange={(value) => void change(value)}
+    />
   );
 }
 

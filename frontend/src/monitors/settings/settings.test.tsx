@@ -4,7 +4,11 @@ import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
 import { ApiError } from '@/api';
 import type { MonitorRecord } from '@/monitors/model';
 import { createQueryClient, QueryProvider, type QueryClient } from '@/query';
-import { deferred, monitorRecord } from '@/test-fixtures';
+import { deferred, installStoreShell, monitorRecord } from '@/test-fixtures';
+
+import { translate } from '@/i18n';
+import { ALWAYS_ALERT_KEY, resetQuietHoursForTests } from '@/quiet';
+import { sessionStore } from '@/session';
 
 const api = vi.hoisted(() => ({
   getMonitor: vi.fn(),
@@ -271,5 +275,53 @@ describe('MonitorSettingsPage', () => {
     fireEvent.change(focus, { target: { value: 'tag 10' } });
     fireEvent.keyDown(focus, { key: 'Enter' });
     expect(screen.getByTestId('settings-status').textContent).toBe('Saved');
+  });
+});
+
+describe('the Always alert switch', () => {
+  beforeEach(() => {
+    for (const fn of Object.values(api)) fn.mockReset();
+    resetQuietHoursForTests();
+    sessionStore.getState().setSession('tok', { id: 'u1', username: 'A', timeZone: 'UTC', locale: 'en' });
+  });
+  afterEach(() => {
+    cleanup();
+    sessionStore.getState().clear();
+  });
+
+  it('is left out of a browser tab, where there are no quiet hours to pass', async () => {
+    api.getMonitor.mockResolvedValue(own());
+    renderAt('/app/monitors/m1/settings');
+    expect(await screen.findByRole('switch', { name: 'Also push when a development is updated' })).toBeTruthy();
+    expect(screen.queryByRole('switch', { name: 'Always alert' })).toBeNull();
+  });
+
+  it('in the shell, keeps the monitor in this account’s list on the machine, and says so when it cannot', async () => {
+    const files: Record<string, Record<string, unknown>> = {
+      'norvale-desktop.dat': { [ALWAYS_ALERT_KEY]: { u2: ['m9'] } },
+    };
+    const shell = installStoreShell(files);
+    try {
+      api.getMonitor.mockResolvedValue(own());
+      renderAt('/app/monitors/m1/settings');
+      const always = await screen.findByRole('switch', { name: 'Always alert' });
+      await waitFor(() => expect(always).toBeEnabled());
+      expect(always).toHaveAttribute('aria-checked', 'false');
+      fireEvent.click(always);
+      await waitFor(() => expect(always).toHaveAttribute('aria-checked', 'true'));
+      expect(files['norvale-desktop.dat']![ALWAYS_ALERT_KEY]).toEqual({ u2: ['m9'], u1: ['m1'] });
+
+      shell.handlers['plugin:store|save'] = () => {
+        throw new Error('disk full');
+      };
+      vi.spyOn(console, 'warn').mockImplementation(() => {});
+      await waitFor(() => expect(always).toBeEnabled());
+      fireEvent.click(always);
+      expect(await screen.findByText(translate('monitors.alwaysAlert.failed'))).toBeInTheDocument();
+      expect(always).toHaveAttribute('aria-checked', 'true');
+    } finally {
+      shell.remove();
+      vi.restoreAllMocks();
+    }
   });
 });
