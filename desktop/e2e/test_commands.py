@@ -623,10 +623,14 @@ def test_a_notification_the_server_refuses_is_a_failure_not_a_success(refusing_n
     # standard error, which WebKitWebDriver writes to its log).
     log = h.ARTEFACTS / "webdriver.log"
     seen = log.read_text(errors="replace") if log.exists() else ""
+    listen(page, "desktop-notification-failed", "failures")
     page.run("new Notification('Refused too', { body: 'web', tag: 'n-6' }); return true;")
     h.wait_for(lambda: log.read_text(errors="replace")[len(seen):].count(
         f"Norvale desktop: post notification failed: GDBus.Error:{RefusingNotificationServer.ERROR}: "
         "too many notifications") == 1, what="the failed web notification on record")
+    # ...and the page hears it, with the text the command rejected with.
+    assert h.wait_for(lambda: page.run("return window.failures"), what="the failure told to the page") == [
+        {"notificationId": "n-6", "error": answer["error"]}]
     assert [args[3] for args in refusing_notification_server.calls("Notify")] == ["Refused", "Refused too"]
 
 
@@ -636,6 +640,24 @@ def slow_notification_server(fresh_profile):
     server = SlowNotificationServer(fresh_profile / "notification-delay", delay=8)
     yield server
     server.stop()
+
+
+@pytest.mark.parametrize("how", ["the tray's Show", "a second launch"])
+def test_a_show_asked_under_autostart_before_the_window_exists_is_kept_for_it(slow_notification_server, watcher,
+                                                                               launch, how):
+    # The server takes 8 s to answer: start-up makes the window only once its
+    # one-second question has run out, and the tray is there before it.
+    shell = launch("--autostart")
+    h.wait_for(lambda: shell.tray_service() in watcher.registered_items(), what="the tray to register")
+    if how == "a second launch":
+        second = h.run_second_instance()
+        assert second.returncode == 0, second.stderr
+    else:
+        h.Tray(shell.tray_service()).click_menu("显示 Norvale")
+    windows = h.wait_for(h.visible_windows, what='the window "Norvale" once it exists')
+    assert len(windows) == 1
+    h.wait_for(lambda: h.focused_window() == windows[0], what="the window to take the focus")
+    assert shell.alive()
 
 
 def request_permission_from_a_click(page):

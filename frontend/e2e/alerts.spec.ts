@@ -132,6 +132,17 @@ test('the centre: filters, grouping, delete after confirmation and mark all read
   await types.getByRole('button', { name: 'All types' }).click();
 
   await expect(page.getByTestId('monitor-group').first()).toBeVisible();
+  // The group toggle looks like the control it is: a bordered button with its icon.
+  const toggle = page.getByRole('button', { name: 'Grouped by topic' });
+  expect(
+    await toggle.evaluate((button) => {
+      const style = getComputedStyle(button);
+      return {
+        border: parseFloat(style.borderTopWidth) >= 1 && !/rgba\(.*, 0\)$/.test(style.borderTopColor),
+        icon: button.querySelector('svg') !== null,
+      };
+    }),
+  ).toEqual({ border: true, icon: true });
   await page.getByRole('button', { name: 'Grouped by topic' }).click();
   await expect(page.getByTestId('monitor-group')).toHaveCount(0);
   await expect(page.getByRole('button', { name: 'Flat list' })).toBeVisible();
@@ -140,6 +151,12 @@ test('the centre: filters, grouping, delete after confirmation and mark all read
   await rows.first().click();
   const detail = page.getByTestId('notification-detail');
   const doomed = (await detail.getAttribute('data-notification-id'))!;
+  // The triggering item shows only what the heading and body above it do not.
+  const trigger = detail.getByTestId('evidence-row');
+  await expect(trigger).toBeVisible();
+  const heading = (await detail.getByRole('heading', { level: 2 }).textContent())!.trim();
+  await expect(trigger).not.toContainText(heading);
+  await expect(trigger).toContainText('Read article');
   const posted: Array<Record<string, unknown>> = [];
   page.on('request', (request) => {
     if (request.method() === 'POST' && request.url().endsWith('/api/feedback/monitor-quality'))

@@ -74,6 +74,43 @@ test.describe('creating a monitor', () => {
     await expect(page.getByTestId('weekly-brief')).toBeVisible({ timeout: 15_000 });
   });
 
+  test('notices "ready" as the pipeline ends, with no more status requests than polling every 10 s', async ({
+    signedIn: page,
+    service,
+  }) => {
+    const topic = 'Lithium brine permits in Chile';
+    const polls: number[] = [];
+    page.on('request', (request) => {
+      if (/\/api\/monitors\/[0-9a-f]+\/create-status$/.test(new URL(request.url()).pathname)) polls.push(Date.now());
+    });
+    await openWatchdesk(page);
+    await create(page, topic);
+    await expect(page.getByRole('dialog', { name: topic })).toBeVisible();
+
+    // The test watches the service closely on its own, to learn when the
+    // pipeline ended; its own requests are not the page's.
+    const ended = (async () => {
+      for (const giveUp = Date.now() + 60_000; Date.now() < giveUp;) {
+        const mine = (await call<MonitorRow[]>(service, 'GET', '/monitors?recentHours=2160')).find(
+          (m) => m.title === topic,
+        );
+        if (mine) {
+          const status = await call<{ createStatus: string }>(service, 'GET', `/monitors/${mine.id}/create-status`);
+          if (status.createStatus === 'ready') return Date.now();
+        }
+        await new Promise((resolve) => setTimeout(resolve, 200));
+      }
+      throw new Error(`"${topic}" was not ready within 60 s`);
+    })();
+    await page.waitForURL(/\/app\/monitors\?monitor=[0-9a-f]+$/, { timeout: 60_000 });
+    const landed = Date.now();
+    const readyAt = await ended;
+    expect(landed - readyAt, 'the overview opens within moments of the end, not at the next poll').toBeLessThan(3_000);
+    // Polling alone asks once at once and every 10 s until an answer after the end.
+    expect(polls.length).toBeLessThanOrEqual(Math.ceil((readyAt - polls[0]!) / 10_000) + 1);
+    await expect(page.getByRole('heading', { level: 1, name: topic })).toBeVisible();
+  });
+
   test('"View later" opens the overview while the monitor is built, and the overview follows it to ready', async ({
     signedIn: page,
     service,

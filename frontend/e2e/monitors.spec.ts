@@ -180,3 +180,55 @@ test.describe('monitor workspace on a narrow window', () => {
     }
   });
 });
+
+test.describe('header actions on a phone-sized window', () => {
+  test.use({ viewport: { width: 390, height: 844 } });
+
+  test('no action runs past the right edge on any screen', async ({ signedIn: page, service }) => {
+    test.setTimeout(120_000);
+    const id = idOf(service, 'AI chip export controls');
+    const notifications = await fetch(`${service.url}/api/notifications?pageSize=1`, {
+      headers: { authorization: `Bearer ${service.token}` },
+    });
+    const [notification] = ((await notifications.json()) as { data: { items: Array<{ id: string }> } }).data.items;
+    // Each screen with what shows once its data is in.
+    const screens: Array<[string, string]> = [
+      ['/app/home', 'h1'],
+      [
+        `/app/monitors?monitor=${id}`,
+        'nav[aria-label="Intelligence sections"]:has(a[href$="/evidence"]):has-text("/24h")',
+      ],
+      [`/app/monitors/${id}/developments`, '[data-development-id]'],
+      [`/app/monitors/${id}/decisions`, '[data-testid="gate-decision"]'],
+      [`/app/monitors/${id}/evidence`, '[data-testid="evidence-scroll"] button'],
+      [`/app/monitors/${id}/settings`, '[data-testid="alert-switches"]'],
+      ['/app/monitors/manage', '[data-monitor-id]'],
+      ['/app/notifications', '[data-testid="notification-row"]'],
+      [`/app/notifications/${notification!.id}`, '[data-testid="notification-detail"] button'],
+      ['/app/community', 'h1'],
+      ['/app/me', '[data-testid="profile-summary"]'],
+    ];
+    const overflowing: string[] = [];
+    for (const [screen, ready] of screens) {
+      await page.goto(screen);
+      await expect(page.locator(ready).first()).toBeVisible();
+      // A control cut off by a row that scrolls sideways counts too: the user
+      // does not know that it is there.
+      const past = await page.evaluate(() => {
+        const edge = document.documentElement.clientWidth;
+        return Array.from(document.querySelectorAll('button, a, [role="button"]'))
+          .filter((node) => {
+            const box = node.getBoundingClientRect();
+            return box.width > 0 && box.right > edge + 0.5;
+          })
+          .map(
+            (node) =>
+              `${(node.textContent ?? '').trim() || node.getAttribute('aria-label')} (${Math.round(node.getBoundingClientRect().right)} px)`,
+          );
+      });
+      if (past.length > 0) await page.screenshot({ path: test.info().outputPath(`${screen.split('/').pop()}.png`) });
+      for (const what of past) overflowing.push(`${screen}: ${what}`);
+    }
+    expect(overflowing).toEqual([]);
+  });
+});

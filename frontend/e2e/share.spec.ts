@@ -122,3 +122,58 @@ test.describe('topic report links and share cards', () => {
     await expect(drawer.getByRole('button', { name: 'Share' })).toBeEnabled();
   });
 });
+
+test.describe('the 360 px share card', () => {
+  test.use({ viewport: { width: 600, height: 900 } });
+
+  test('keeps its foot on one line and the site label whole, in the preview and the saved PNG', async ({
+    signedIn: page,
+    service,
+  }) => {
+    const id = idOf(service, 'AI chip export controls');
+    await page.goto(`/app/monitors/${id}/developments`);
+    await expect(page.getByTestId('developments-scroll').locator('[data-development-id]').first()).toBeVisible();
+    await page.getByRole('button', { name: 'Share', exact: true }).click();
+    await page.getByRole('menuitem', { name: 'Last 5 developments' }).click();
+    const card = page.getByTestId('share-preview').locator('[data-share-card]');
+    await expect(card).toBeVisible();
+    const foot = await card.locator('footer').evaluate((footer: HTMLElement) => {
+      const [left, site] = Array.from(footer.children) as HTMLElement[];
+      const lines = (node: HTMLElement) => {
+        const range = document.createRange();
+        range.selectNodeContents(node);
+        return new Set(Array.from(range.getClientRects()).map((rect) => Math.round(rect.bottom))).size;
+      };
+      const baseline = (node: HTMLElement) => {
+        const range = document.createRange();
+        range.selectNodeContents(node);
+        return Math.round(range.getBoundingClientRect().bottom);
+      };
+      return {
+        cardWidth: footer.closest<HTMLElement>('[data-share-card]')!.offsetWidth,
+        siteText: site!.textContent,
+        siteLines: lines(site!),
+        siteWhole: site!.scrollWidth <= site!.clientWidth,
+        leftLines: lines(left!),
+        sameBaseline: baseline(left!) === baseline(site!),
+        inside: left!.getBoundingClientRect().right <= site!.getBoundingClientRect().left,
+      };
+    });
+    expect(foot).toEqual({
+      cardWidth: 360,
+      siteText: expect.stringMatching(/\S/),
+      siteLines: 1,
+      siteWhole: true,
+      leftLines: 1,
+      sameBaseline: true,
+      inside: true,
+    });
+    // The PNG is drawn from this same card, at twice its size: one line taller would show.
+    const size = await cardSize(page);
+    const [download] = await Promise.all([
+      page.waitForEvent('download', { timeout: 10_000 }),
+      page.getByRole('button', { name: 'Save image' }).click(),
+    ]);
+    expect(pngSize(readFileSync((await download.path())!))).toEqual({ width: 720, height: size.height * 2 });
+  });
+});

@@ -20,7 +20,7 @@ describe('realtime notifications', () => {
   let t: TestService;
   const sockets: Socket[] = [];
   before(async () => {
-    t = await startTestService({ simulatorWakeRatio: 1, createStepMs: 20 });
+    t = await startTestService({ simulatorWakeRatio: 1, createStepMs: 20, createFailMarker: '[fail-creation]' });
   });
   after(async () => {
     for (const socket of sockets) socket.close();
@@ -89,6 +89,38 @@ describe('realtime notifications', () => {
     assert.equal((stored.body.data as Rec).title, event.title);
     assert.equal((await t.api('GET', `/notifications/${String(event.notificationId)}`, { token: other.token })).status, 404);
     await new Promise((resolve) => setTimeout(resolve, 200));
+    assert.deepEqual(leaked, []);
+  });
+
+  it('tells only the owner’s sockets when a creation ends, ready or failed', async () => {
+    const owner = await registerUser(t);
+    const other = await registerUser(t);
+    const ownerSocket = connect(t.url, owner.token);
+    const otherSocket = connect(t.url, other.token);
+    sockets.push(ownerSocket, otherSocket);
+    for (const socket of [ownerSocket, otherSocket]) assert.equal(await outcome(socket), 'connected');
+    const heard: Rec[] = [];
+    const leaked: Rec[] = [];
+    ownerSocket.on('monitor.creation.ended', (payload: Rec) => heard.push(payload));
+    otherSocket.on('monitor.creation.ended', (payload: Rec) => leaked.push(payload));
+
+    const create = async (topic: string) =>
+      ((await t.api('POST', '/monitors', { token: owner.token, body: { topic } })).body.data as { id: string }).id;
+    const ready = await create('Container freight rates on the Asia–Europe lane');
+    const failed = await create('Rail tenders in Poland [fail-creation]');
+    await waitFor('both endings', () => (heard.length >= 2 ? true : undefined));
+    assert.deepEqual(
+      heard.map((e) => [e.monitorId, e.createStatus]).sort(),
+      [
+        [ready, 'ready'],
+        [failed, 'failed'],
+      ].sort(),
+    );
+    // The ending is stored before it is told.
+    const status = (await t.api('GET', `/monitors/${ready}/create-status`, { token: owner.token })).body.data as Rec;
+    assert.equal(status.createStatus, 'ready');
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    assert.equal(heard.length, 2, 'each ending is told once');
     assert.deepEqual(leaked, []);
   });
 

@@ -64,6 +64,13 @@ public:
     // Remove any count or label the dock/launcher shows for the app.
     result<void> clear_dock_badge() { return on_window(&Platform::clear_dock_badge_impl); }
 
+    // Whether the window "main" is to be shown as soon as it exists. Start-up
+    // makes it only once the notification server has answered, and under
+    // --autostart a second launch or the tray's "Show" can come first; the
+    // last such request before the window exists decides.
+    void show_window_when_created(bool shown) { shown_when_created_ = shown; }
+    [[nodiscard]] bool window_shown_when_created() const { return shown_when_created_; }
+
     // --- the tray icon "main": with no tray, each does nothing and succeeds ---
     bool tray_exists() { return tray_exists_impl(); }
     result<void> tray_set_icon(const RgbaImage& image) {
@@ -115,6 +122,8 @@ protected:
 
 private:
     result<void> on_window(result<void> (Platform::*op)()) { return window_exists_impl() ? (this->*op)() : success(); }
+
+    bool shown_when_created_ = false;
 };
 
 }  // namespace norvale

@@ -10,10 +10,19 @@ result<void> clear_desktop_user_attention(Platform& platform, DesktopState& stat
 }
 
 void hide_main_window(Platform& platform) {
+    if (!platform.window_exists()) {
+        platform.show_window_when_created(false);
+        return;
+    }
     (void)platform.window_hide();
 }
 
 void focus_main_window(Platform& platform, DesktopState& state) {
+    if (!platform.window_exists()) {
+        // Kept for the window that start-up is still making, rather than lost.
+        platform.show_window_when_created(true);
+        return;
+    }
     (void)clear_desktop_user_attention(platform, state);
     (void)platform.window_unminimize();
     (void)platform.window_show();

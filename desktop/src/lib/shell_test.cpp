@@ -52,6 +52,20 @@ TEST(SharedWindowOperations, MissingWindowMakesEveryOperationANoOp) {
     EXPECT_TRUE(platform.calls.empty());
 }
 
+TEST(SharedWindowOperations, WithoutAWindowTheLastShowOrHideIsKeptForTheWindowToCome) {
+    testing::FakePlatform platform;
+    platform.has_window = false;
+    DesktopState state;
+    EXPECT_FALSE(platform.window_shown_when_created());
+    on_tray_menu_item(platform, state, "show");
+    EXPECT_TRUE(platform.window_shown_when_created());
+    on_tray_menu_item(platform, state, "hide");
+    EXPECT_FALSE(platform.window_shown_when_created());
+    on_tray_input(platform, state, TrayInput::left_click);
+    EXPECT_TRUE(platform.window_shown_when_created());
+    EXPECT_TRUE(platform.calls.empty());
+}
+
 TEST(TrayAndMenuInput, MenuItems) {
     struct Case {
         const char* id;

@@ -267,11 +267,18 @@ describe('inside the shell', () => {
     // The unmapped id only brings the window forward.
     await vi.waitFor(() => expect(fake.called('show_desktop_main_window')).toHaveLength(3));
 
+    // A web notification the system refused is reported as the refused command is.
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    fake.emit('desktop-notification-failed', { notificationId: 'a/b', error: 'post notification failed: refused' });
+    expect(warn).toHaveBeenCalledWith('[desktopBridge] web notification failed', 'post notification failed: refused');
+
     // Wiring again reuses the listeners instead of doubling them.
     await b.wireDesktopNotificationActions();
     expect(fake.listeners.get('desktop-notification-activated')?.size).toBe(1);
+    expect(fake.listeners.get('desktop-notification-failed')?.size).toBe(1);
     remove?.();
     expect(fake.listeners.get('desktop-notification-activated')?.size).toBe(0);
+    expect(fake.listeners.get('desktop-notification-failed')?.size).toBe(0);
     expect(fake.listeners.get('plugin:notification://action')?.size).toBe(0);
   });
 

@@ -9,7 +9,15 @@ export interface EvidenceRowProps {
   feedItemId: string;
   monitorId?: string | null;
   showSummary?: boolean;
+  /**
+   * Texts the screen already shows beside the row (a heading, a body, a
+   * source): a field of the item that repeats one of them is left out, and a
+   * repeated title leaves the link with the reader's name instead.
+   */
+  alreadyShown?: ReadonlyArray<string | null | undefined>;
 }
+
+const sameText = (text: string) => text.replace(/\s+/g, ' ').trim().toLowerCase();
 
 type RowState =
   | { state: 'loading' }
@@ -29,8 +37,10 @@ function rowState(item: FeedItemRecord | null | undefined): RowState {
 }
 
 /** One feed item by id, compact; an item that is gone still opens the reader, which says so. */
-export function EvidenceRow({ feedItemId, monitorId, showSummary = false }: EvidenceRowProps) {
+export function EvidenceRow({ feedItemId, monitorId, showSummary = false, alreadyShown = [] }: EvidenceRowProps) {
   const { t } = useTranslation();
+  const shownTexts = new Set(alreadyShown.flatMap((text) => (text ? [sameText(text)] : [])));
+  const isNew = (text: string) => text !== '' && !shownTexts.has(sameText(text));
   const load = useQuery({
     queryKey: feedKeys.item(feedItemId, monitorId),
     queryFn: async () => (await getFeedItem(feedItemId, monitorId)) ?? null,
@@ -56,7 +66,7 @@ export function EvidenceRow({ feedItemId, monitorId, showSummary = false }: Evid
   const ready = shown.state === 'ready' ? shown : null;
   return (
     <div className="flex min-w-0 flex-col gap-1" data-testid="evidence-row">
-      {ready?.source ? (
+      {ready && isNew(ready.source) ? (
         <div className="flex items-center gap-1.5 text-xs text-vale-muted">
           <Avatar name={ready.source} src={ready.avatar} size="xs" />
           <span className="truncate">{ready.source}</span>
@@ -67,9 +77,13 @@ export function EvidenceRow({ feedItemId, monitorId, showSummary = false }: Evid
         monitorId={monitorId}
         className={cn('text-sm', ready ? 'text-vale-text' : 'text-vale-muted')}
       >
-        {ready ? ready.title : t('monitors.developments.evidenceUnavailable')}
+        {ready
+          ? isNew(ready.title)
+            ? ready.title
+            : t('feed.readerTitle')
+          : t('monitors.developments.evidenceUnavailable')}
       </FeedItemLink>
-      {showSummary && ready?.summary ? (
+      {showSummary && ready && isNew(ready.summary) && sameText(ready.summary) !== sameText(ready.title) ? (
         <p className="line-clamp-3 text-xs break-words text-vale-muted">{ready.summary}</p>
       ) : null}
     </div>

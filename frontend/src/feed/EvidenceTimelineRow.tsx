@@ -29,12 +29,16 @@ export function EvidenceTimelineRow({ item, monitorId, timeZone, onReport }: Evi
 
   return (
     <article className="flex min-w-0 flex-col gap-1.5" data-testid="evidence-item">
-      <header className="flex min-w-0 items-center gap-2 text-xs text-vale-muted">
+      {/* Wraps on a narrow column, so that the relevance and the translation
+          toggle move under the byline instead of past the edge. */}
+      <header className="flex min-w-0 flex-wrap items-center gap-x-2 gap-y-1 text-xs text-vale-muted">
         <Avatar name={source} src={item.sourceAvatarUrl} size="sm" />
         <span className="min-w-0 truncate text-vale-text">{source || t('sources.unnamed')}</span>
         <ContentRoleBadge role={item.social?.contentRole} />
         <span>·</span>
-        <time title={time.absolute}>{time.display}</time>
+        <time title={time.absolute} className="whitespace-nowrap">
+          {time.display}
+        </time>
         {time.absolute ? <span className="hidden tabular-nums md:inline">{time.absolute}</span> : null}
         <span className="ml-auto flex shrink-0 items-center gap-1">
           {percent !== null ? (

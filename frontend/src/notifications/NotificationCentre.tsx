@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router-dom';
-import { Bell } from 'lucide-react';
+import { Bell, Layers, List } from 'lucide-react';
 import { Button, cn, focusRing, useConfirm } from '@/kit';
 import { formatDayAware, resolveTimeZone, translate, useTranslation } from '@/i18n';
 import { useWideViewport, workspaceLayoutStore } from '@/layout';
@@ -442,12 +442,19 @@ export function NotificationCentre() {
               </button>
             ))}
           </div>
+          {/* A bordered toggle with the mode's icon, like the filters beside
+              it: as bare text it read as a caption, not as a switch. */}
           <button
             type="button"
             aria-pressed={grouped}
             onClick={() => setGrouped((value) => !value)}
-            className={cn('text-xs text-vale-muted underline-offset-2 hover:text-vale-text hover:underline', focusRing)}
+            className={cn(
+              'inline-flex min-h-6 items-center gap-1 rounded-full border border-vale-border/40 px-2.5 py-0.5 text-xs text-vale-muted hover:border-vale-border/70 hover:text-vale-text',
+              grouped && 'bg-vale-surface-high/40 text-vale-text',
+              focusRing,
+            )}
           >
+            {grouped ? <Layers size={12} aria-hidden="true" /> : <List size={12} aria-hidden="true" />}
             {wide
               ? grouped
                 ? t('notifications.groupByMonitorOn')

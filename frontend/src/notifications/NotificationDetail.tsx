@@ -285,7 +285,12 @@ export function NotificationDetail(props: NotificationDetailProps) {
           <h3 className="text-xs font-medium uppercase tracking-wide text-vale-muted">
             {t('notifications.triggerItem')}
           </h3>
-          <EvidenceRow feedItemId={record.feedItemId} monitorId={record.monitorId} showSummary />
+          <EvidenceRow
+            feedItemId={record.feedItemId}
+            monitorId={record.monitorId}
+            showSummary
+            alreadyShown={[displayTitle(record), second, source]}
+          />
         </section>
       ) : null}
       <NotificationActions {...props} />

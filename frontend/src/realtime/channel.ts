@@ -41,6 +41,29 @@ export function acceptedPayload(payload: unknown): NotificationCreatedPayload | 
   return typeof record.notificationId === 'string' ? (record as NotificationCreatedPayload) : null;
 }
 
+/** A creation that ended: its monitor and how it ended, the sender's word. */
+export interface CreationEndedPayload {
+  monitorId: string;
+  createStatus: string;
+}
+
+export const CREATION_ENDED = 'monitor.creation.ended';
+
+/** The payload when it names a monitor, else null. */
+export function acceptedCreationEnded(payload: unknown): CreationEndedPayload | null {
+  if (typeof payload !== 'object' || payload === null || Array.isArray(payload)) return null;
+  const record = payload as Record<string, unknown>;
+  if (typeof record.monitorId !== 'string' || record.monitorId === '') return null;
+  return {
+    monitorId: record.monitorId,
+    createStatus: typeof record.createStatus === 'string' ? record.createStatus : '',
+  };
+}
+
+// Screens that follow a creation listen here for as long as they follow it;
+// the channel itself is started and stopped by the notification runtime.
+const creationListeners = new Set<(payload: CreationEndedPayload) => void>();
+
 let started = false;
 let socket: Socket | null = null;
 let stopFollowing = () => {};
@@ -88,12 +111,23 @@ export const realtimeChannel = Object.freeze({
           const accepted = acceptedPayload(payload);
           if (accepted) handlers.onCreated?.(accepted);
         });
+        connection.on(CREATION_ENDED, (payload: unknown) => {
+          const accepted = acceptedCreationEnded(payload);
+          if (accepted) for (const listener of [...creationListeners]) listener(accepted);
+        });
         socket = connection;
       },
       (error: unknown) => {
         console.warn('[realtime] the Socket.IO client failed to load', error);
       },
     );
+  },
+  /** Hears every creation that ends while the channel is connected; answers the way to stop. */
+  onCreationEnded(listener: (payload: CreationEndedPayload) => void): () => void {
+    creationListeners.add(listener);
+    return () => {
+      creationListeners.delete(listener);
+    };
   },
   stop(): void {
     generation += 1;

@@ -399,10 +399,26 @@ export function ShareCard({ model, width = NARROW_CARD_WIDTH, glyphOnly = false,
           gap: 12,
         }}
       >
-        <span style={{ fontSize: 11.5, lineHeight: '16px', color: 'rgba(43,24,16,0.42)' }}>
+        {/* One line whatever the texts: the site label keeps its full width
+            and never breaks, and the tagline gives way with an ellipsis. */}
+        <span
+          style={{
+            fontSize: 11.5,
+            lineHeight: '16px',
+            color: 'rgba(43,24,16,0.42)',
+            minWidth: 0,
+            overflow: 'hidden',
+            textOverflow: 'ellipsis',
+            whiteSpace: 'nowrap',
+          }}
+        >
           {model.brand} · {model.footerTagline}
         </span>
-        <span style={{ fontSize: 11.5, fontWeight: 500, color: 'rgba(58,36,22,0.4)' }}>{model.site}</span>
+        <span
+          style={{ fontSize: 11.5, fontWeight: 500, color: 'rgba(58,36,22,0.4)', flexShrink: 0, whiteSpace: 'nowrap' }}
+        >
+          {model.site}
+        </span>
       </footer>
     </article>
   );

@@ -24,6 +24,10 @@ export const TOPIC_NOT_MEANINGFUL = 'topic_not_meaningful';
 
 export const CREATE_STEPS = ['understand', 'describe', 'sources', 'embedding', 'saving', 'backfill', 'bootstrap', 'done'] as const;
 
+// Told to the owner's sockets the moment a creation ends, so that a client
+// following it asks for the status now rather than at its next poll.
+export const CREATION_ENDED = 'monitor.creation.ended';
+
 export function createMonitor(app: AppContext, ownerId: string, topic: string): MonitorRow {
   const id = newId();
   const now = new Date().toISOString();
@@ -80,14 +84,14 @@ export function advanceCreation(app: AppContext, id: string, now: Date = new Dat
   if (index < 0) index = 0;
   const nowIso = now.toISOString();
   const monitors = monitorsRepository(app.db);
-  const tx = app.db.transaction(() => {
+  const tx = app.db.transaction((): 'ready' | 'failed' | null => {
     while (index < target) {
       index += 1;
       const step = CREATE_STEPS[index];
       if (step === 'describe') {
         if (!isMeaningfulTopic(row.topic)) {
           monitors.markFailed(row.id, TOPIC_NOT_MEANINGFUL, nowIso);
-          return;
+          return 'failed';
         }
       }
       if (step === 'sources') {
@@ -113,16 +117,19 @@ export function advanceCreation(app: AppContext, id: string, now: Date = new Dat
       }
       if (step === 'backfill' && failsOnPurpose(app, row.topic)) {
         monitors.markFailed(row.id, 'backfill_failed', nowIso, step);
-        return;
+        return 'failed';
       }
       if (step === 'done') {
         finish(app, row, now);
-        return;
+        return 'ready';
       }
       monitors.setStep(row.id, step, nowIso);
     }
+    return null;
   });
-  tx();
+  const ended = tx();
+  // Only once committed: a client that hears it must find the ending status.
+  if (ended !== null && row.owner_id !== null) app.realtime.emitToUser(row.owner_id, CREATION_ENDED, { monitorId: row.id, createStatus: ended });
 }
 
 /** Moves every creation forward and lets caught-up baselines become complete. */

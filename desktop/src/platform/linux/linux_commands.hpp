@@ -41,7 +41,9 @@ public:
 
     // The page's web `Notification` API: permission follows the notification
     // server; posted notifications go to it, and a click on one emits
-    // `desktop-notification-activated` with its tag.
+    // `desktop-notification-activated` with its tag. One the server does not
+    // take emits `desktop-notification-failed` with its tag (or null) and
+    // the failure's text, as the posting command would reject with it.
     // `app_uri` is a URI of the app's origin, whose permission is set;
     // `startup_probe` is the server's answer to the start-up question, which
     // the view's first web process is told.

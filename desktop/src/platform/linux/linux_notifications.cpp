@@ -157,8 +157,10 @@ gboolean LinuxServices::on_show_notification(WebKitWebView* /*view*/, WebKitNoti
     const char* body = webkit_notification_get_body(web);
     const char* tag = webkit_notification_get_tag(web);
     std::string payload;
+    nlohmann::json failure = {{"notificationId", nullptr}};
     if (tag != nullptr && *tag != '\0') {
         payload = json_text(nlohmann::json{{"notificationId", tag}});
+        failure["notificationId"] = tag;
     }
     // The page closing its notification before the server answered closes
     // ours as soon as it exists.
@@ -170,7 +172,8 @@ gboolean LinuxServices::on_show_notification(WebKitWebView* /*view*/, WebKitNoti
     // Posted without waiting: a stalled server holds up only this one.
     services->notifications_.post(
         title != nullptr ? title : "", body != nullptr ? body : "", false,
-        [services, alive, owned = share_ref(web), early_handler, closed_early, payload](result<std::uint32_t> id) {
+        [services, alive, owned = share_ref(web), early_handler, closed_early, payload,
+         failure = std::move(failure)](result<std::uint32_t> id) mutable {
             WebKitNotification* shown = owned.get();
             g_signal_handler_disconnect(shown, early_handler);
             if (alive.expired()) {
@@ -178,9 +181,13 @@ gboolean LinuxServices::on_show_notification(WebKitWebView* /*view*/, WebKitNoti
             }
             if (!id) {
                 // Not shown after all: the page's notification ends rather
-                // than waiting for good, and the failure is on record.
+                // than waiting for good, and the failure is on record. Its
+                // object raises no error event, so the page hears the
+                // failure from the shell, in the words of the command's.
                 std::fprintf(stderr, "Norvale desktop: %s\n", id.error().c_str());
                 webkit_notification_close(shown);
+                failure["error"] = id.error();
+                services->platform_.emit_event("desktop-notification-failed", json_text(failure));
                 return;
             }
             if (*closed_early) {

@@ -81,7 +81,7 @@ result<void> LinuxShell::create_main_window(bool start_hidden) {
         g_signal_connect_swapped(view_, "close",
                                  G_CALLBACK(+[](gpointer self) { static_cast<LinuxShell*>(self)->quit(0); }), this);
     }
-    create_window_widget(start_hidden);
+    create_window_widget(start_hidden && !window_shown_when_created());
     return success();
 }
 

@@ -62,7 +62,8 @@ protected:
 public:
     // --- start-up ---
     // Creates the window "main" with its web view (not yet loading); shown
-    // unless `start_hidden`, in which case it is not mapped until asked.
+    // unless `start_hidden` and nobody asked for it meanwhile, in which case
+    // it is not mapped until asked.
     result<void> create_main_window(bool start_hidden);
     // Loads the UI: the embedded assets, or the dev server in a dev build;
     // once every hold on the first load is released, if one is not yet.

@@ -16,6 +16,7 @@ let desktopPlatformCache: 'macos' | 'windows' | undefined;
 export const notificationIdMap = new Map<number, string>();
 let nextNumericId = 1;
 let eventUnlisten: (() => void) | null = null;
+let failureUnlisten: (() => void) | null = null;
 const pluginActionListener: { registered: boolean; remove: (() => void) | null } = {
   registered: false,
   remove: null,
@@ -188,6 +189,30 @@ async function listenToShellActivation(): Promise<(() => void) | null> {
   );
 }
 
+/**
+ * A notification of the page's own `Notification` that the system refused
+ * raises no error on its object; the shell tells it instead, with the text
+ * the posting command would reject with, and it is reported as that is.
+ */
+async function listenToShellFailures(): Promise<(() => void) | null> {
+  if (failureUnlisten) return failureUnlisten;
+  return tryInvoke(
+    async () => {
+      const stop = await listen('desktop-notification-failed', (payload) => {
+        const error = (payload as { error?: unknown } | null)?.error;
+        warnOfShell('web notification failed', typeof error === 'string' ? error : payload);
+      });
+      const remover = () => {
+        stop();
+        if (failureUnlisten === remover) failureUnlisten = null;
+      };
+      failureUnlisten = remover;
+      return remover;
+    },
+    orElse(null, 'listening to desktop-notification-failed failed'),
+  );
+}
+
 async function listenToPluginActions(): Promise<(() => void) | null> {
   if (pluginActionListener.registered) return pluginActionListener.remove;
   // The plug-in's action events are optional; the shell event covers activation.
@@ -213,7 +238,11 @@ async function listenToPluginActions(): Promise<(() => void) | null> {
 /** Opens the notification a click names; answers the function that stops listening, or null. */
 export async function wireDesktopNotificationActions(): Promise<(() => void) | null> {
   const removers: Array<() => void> = [];
-  for (const remover of [await listenToShellActivation(), await listenToPluginActions()]) {
+  for (const remover of [
+    await listenToShellActivation(),
+    await listenToShellFailures(),
+    await listenToPluginActions(),
+  ]) {
     if (remover) removers.push(remover);
   }
   if (removers.length === 0) return null;

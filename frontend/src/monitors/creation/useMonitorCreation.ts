@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { createMonitor, getCreateStatus, monitorKeys } from '@/monitors/model';
 import { skipToken, useMutation, useQuery } from '@/query';
+import { realtimeChannel } from '@/realtime';
 import {
   CREATE_LIMIT_MS,
   CREATE_POLL_MS,
@@ -65,14 +66,41 @@ export function useMonitorCreation(callbacks: { done: (id: string) => void; fail
   const { mutate } = useMutation({ mutationFn: (topic: string) => createMonitor(topic) });
 
   const id = creation.monitorId;
-  const answer = useQuery({
+  const status = useQuery({
     // Before the id arrives the key names no monitor and nothing is asked.
     queryKey: monitorKeys.createStatus(id ?? ''),
     queryFn: creation.running && id !== null ? () => askStatus(id, deadline) : skipToken,
     // The next poll is due one interval after the last answer, until one ends the run.
     refetchInterval: (query) => (endsCreation(query.state.data) ? false : CREATE_POLL_MS),
     refetchIntervalInBackground: true,
-  }).data;
+  });
+  const answer = status.data;
+  const { refetch } = status;
+  const followed = creation.running && id !== null ? id : null;
+  const polling = useRef(false);
+  useEffect(() => {
+    polling.current = status.isFetching;
+  });
+
+  // The service says on the realtime channel when a creation ends, so the
+  // ending is asked for at once instead of at the next poll. The poll it
+  // brings forward resets the interval, so a creation costs no more requests
+  // than polling alone; without the channel the polls still find the end.
+  useEffect(() => {
+    if (followed === null) return;
+    return realtimeChannel.onCreationEnded(({ monitorId }) => {
+      if (monitorId !== followed) return;
+      if (!polling.current) {
+        void refetch();
+        return;
+      }
+      // The poll under way may have been answered before the ending was
+      // stored; ask again only when it did not bring the end.
+      void refetch({ cancelRefetch: false }).then((settled) => {
+        if (!endsCreation(settled.data)) void refetch();
+      });
+    });
+  }, [followed, refetch]);
   // Each answer is taken into the creation once, as it is rendered; the
   // reports it makes reach the page from the effect below.
   if (answer !== following.seen) {

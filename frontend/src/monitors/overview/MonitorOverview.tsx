@@ -342,7 +342,9 @@ function OverviewBody({ id }: { id: string }) {
         </p>
         <nav
           aria-label={t('monitors.overviewMetaNav')}
-          className="mt-2 flex items-center gap-4 overflow-x-auto text-sm whitespace-nowrap"
+          // Wraps rather than scrolls: on a phone the last entry would sit
+          // past the edge where nobody knows to look for it.
+          className="mt-2 flex flex-wrap items-center gap-x-4 gap-y-1 text-sm whitespace-nowrap"
         >
           <Link to={developmentsPath(id)} className={cn('font-semibold text-vale-accent hover:underline', focusRing)}>
             {t('monitors.developments.tab')}
