@@ -1,4 +1,4 @@
-import type { Page } from '@playwright/test';
+import type { Locator, Page } from '@playwright/test';
 import { forwardRealtime, startControlledService, type ControlledService } from './alertsService';
 import { expect, test as base } from './referenceService';
 
@@ -235,3 +235,57 @@ test('a service restarted while the user works: the channel comes back and the c
   await expect(page.getByTestId('nav-rail').getByTestId('unread-badge')).toHaveText(badge(await service.unreadCount()));
   await expect(page.getByRole('alert')).toHaveCount(0);
 });
+
+/** The controls that the live cards' stack lies over: their accessible names, for the failure message. */
+async function coveredControls(page: Page, stack: Locator): Promise<string[]> {
+  const box = await stack.boundingBox();
+  if (!box) throw new Error('the live cards are not on screen');
+  return page.evaluate((area) => {
+    const stackElement = document.querySelector('[data-testid="live-alert-stack"]');
+    const controls = document.querySelectorAll<HTMLElement>(
+      'a[href], button, input, select, textarea, [role="tab"], [role="switch"], [role="timer"], time',
+    );
+    const covered: string[] = [];
+    for (const control of Array.from(controls)) {
+      if (stackElement?.contains(control)) continue;
+      // Rows of a list scroll out from under the cards; a screen's heading, clock, counts, filters and navigation do not.
+      if (control.closest('li, [role="listitem"], article, [role="article"], [data-notification-id]')) continue;
+      const rect = control.getBoundingClientRect();
+      if (rect.width === 0 || rect.height === 0) continue;
+      const overlaps =
+        rect.left < area.x + area.width &&
+        rect.right > area.x &&
+        rect.top < area.y + area.height &&
+        rect.bottom > area.y;
+      if (!overlaps) continue;
+      // Only what shows at that spot counts: a row scrolled out of its list is not covered.
+      const x = Math.min(Math.max(rect.left + rect.width / 2, area.x), area.x + area.width - 1);
+      const y = Math.min(Math.max(rect.top + rect.height / 2, area.y), area.y + area.height - 1);
+      const under = document.elementsFromPoint(x, y).filter((el) => !stackElement?.contains(el));
+      if (!under[0] || !(control === under[0] || control.contains(under[0]))) continue;
+      covered.push(
+        `${control.tagName.toLowerCase()} "${(control.getAttribute('aria-label') ?? control.textContent ?? '').trim().slice(0, 40)}"`,
+      );
+    }
+    return covered;
+  }, box);
+}
+
+for (const { name, width, height, path } of [
+  { name: 'home, wide', width: 1280, height: 800, path: '/app/home' },
+  { name: 'home, phone', width: 390, height: 820, path: '/app/home' },
+  { name: 'centre, wide', width: 1280, height: 800, path: '/app/notifications' },
+  { name: 'centre, phone', width: 390, height: 820, path: '/app/notifications' },
+]) {
+  test(`live cards cover no control: ${name}`, async ({ alerts: page, service, shot }) => {
+    await page.setViewportSize({ width, height });
+    await page.goto(path);
+    await expect(page.getByRole('main')).toBeVisible();
+    await connected(page);
+    const [id] = await service.raise();
+    const stack = page.getByTestId('live-alert-stack');
+    await expect(stack.locator(`[data-notification-id="${id}"]`)).toBeVisible();
+    await shot(`live-cards-${width}-${path.split('/').pop()}`, { fullPage: false });
+    expect(await coveredControls(page, stack)).toEqual([]);
+  });
+}

@@ -21,7 +21,7 @@ function AlertCard({ alert }: { alert: LiveAlert }) {
       aria-live="polite"
       data-notification-id={alert.notificationId}
       className={cn(
-        'terminal-panel pointer-events-auto w-80 max-w-[calc(100vw-2rem)] border-l-4 border px-3 py-2.5 text-sm text-vale-text shadow-lg',
+        'terminal-panel pointer-events-auto w-full border-l-4 border px-3 py-2.5 text-sm text-vale-text shadow-lg md:w-80',
         severityBorder(alert.severity),
       )}
     >
@@ -57,7 +57,13 @@ function AlertCard({ alert }: { alert: LiveAlert }) {
   );
 }
 
-/** The in-app alert cards at the top right, newest on top; each leaves by itself when it expires. */
+/**
+ * The in-app alert cards, newest on top; each leaves by itself when it expires.
+ * They sit at the bottom (right on a wide window, above the tab bar on a narrow
+ * one): the top of every screen holds its heading, clock, counts and filters,
+ * which a card there hid for its whole life, while what lies under the bottom
+ * is list rows that scroll out from under it.
+ */
 export function LiveAlertStack() {
   const { t } = useTranslation();
   const alerts = liveAlertStore((state) => state.alerts);
@@ -74,7 +80,8 @@ export function LiveAlertStack() {
   return (
     <section
       aria-label={t('notifications.alert.regionLabel')}
-      className="pointer-events-none fixed right-4 top-4 z-[65] flex flex-col gap-2"
+      data-testid="live-alert-stack"
+      className="pointer-events-none fixed inset-x-4 bottom-[calc(3.5rem+env(safe-area-inset-bottom)+0.5rem)] z-[65] flex flex-col gap-2 md:inset-x-auto md:right-4 md:bottom-4"
     >
       {alerts.map((alert) => (
         <AlertCard key={alert.id} alert={alert} />
