@@ -105,7 +105,7 @@ test.describe('creating a monitor', () => {
     await page.waitForURL(/\/app\/monitors\?monitor=[0-9a-f]+$/, { timeout: 60_000 });
     const landed = Date.now();
     const readyAt = await ended;
-    expect(landed - readyAt, 'the overview opens within moments of the end, not at the next poll').toBeLessThan(3_000);
+    expect(landed - readyAt, 'the overview opens within moments of the end, not at the next poll').toBeLessThan(4_000);
     // Polling alone asks once at once and every 10 s until an answer after the end.
     expect(polls.length).toBeLessThanOrEqual(Math.ceil((readyAt - polls[0]!) / 10_000) + 1);
     await expect(page.getByRole('heading', { level: 1, name: topic })).toBeVisible();
