@@ -18,8 +18,8 @@ from zoneinfo import ZoneInfo
 import pytest
 
 import shell_harness as h
-from test_alerts import ControlledService, flashing, posted_titles, signed_in, tooltip
-from test_commands import NotificationServer
+# The notification server and the controlled service are test_alerts' fixtures, shared by importing them.
+from test_alerts import flashing, notification_server, posted_titles, service, signed_in, tooltip  # noqa: F401
 
 
 def raise_on(service, monitor: str) -> dict:
@@ -31,20 +31,6 @@ def raise_on(service, monitor: str) -> dict:
         if ids:
             return service.api("GET", f"/notifications/{ids[-1]}")
     pytest.fail(f"monitor {monitor} raised no notification after 30 arrivals")
-
-
-@pytest.fixture
-def notification_server(fresh_profile):
-    server = NotificationServer()
-    yield server
-    server.stop()
-
-
-@pytest.fixture
-def service(tmp_path):
-    server = ControlledService(tmp_path / "service")
-    yield server
-    server.stop()
 
 
 @pytest.fixture
