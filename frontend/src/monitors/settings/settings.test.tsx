@@ -186,12 +186,13 @@ describe('MonitorSettingsPage', () => {
 
   it('a save that never reached the service keeps what was typed and asks for no reload', async () => {
     api.getMonitor.mockResolvedValue(own());
-    api.updateTopicScope.mockRejectedValue(new ApiError('The service cannot be reached', 0));
+    api.updateTopicScope.mockRejectedValue(new ApiError('Failed to fetch', 0));
     renderAt('/app/monitors/m1/settings');
     const notes = await screen.findByLabelText('Notes');
     fireEvent.change(notes, { target: { value: 'Only shipments' } });
     fireEvent.click(screen.getByRole('button', { name: 'Save' }));
-    expect((await screen.findByRole('alert')).textContent).toBe('The service cannot be reached');
+    // The transport's own text is not shown: the save's own fallback is.
+    expect((await screen.findByRole('alert')).textContent).toBe('Save failed');
     await act(async () => {});
     expect(api.getMonitor).toHaveBeenCalledTimes(1);
     expect((screen.getByLabelText('Notes') as HTMLTextAreaElement).value).toBe('Only shipments');
