@@ -161,6 +161,7 @@ test.describe('why an item was kept or dropped', () => {
     signedIn: page,
     service,
   }) => {
+    test.setTimeout(150_000);
     const id = idOf(service, MONITOR);
     for (const [locale, loadFailed, feedbackFailed, submit] of [
       ['en', 'Load failed', 'Could not submit feedback', 'Submit feedback'],
@@ -184,7 +185,9 @@ test.describe('why an item was kept or dropped', () => {
 
       await page.route('**/api/monitors/*/feed-items*', (route) => route.abort('internetdisconnected'));
       await page.reload();
-      await expect(page.getByText(loadFailed, { exact: true })).toBeVisible();
+      // A load that got no answer waits for the service and asks again a few times (the
+      // offline line probes every 5 s) before it shows its failure.
+      await expect(page.getByText(loadFailed, { exact: true })).toBeVisible({ timeout: 45_000 });
       await expect(page.getByText('Failed to fetch')).toHaveCount(0);
       await page.unroute('**/api/monitors/*/feed-items*');
     }
