@@ -199,7 +199,9 @@ def test_second_launch_hands_over_and_brings_the_window_back(watcher, launch):
     h.request_close(wid)
     h.wait_for(lambda: not h.visible_windows(), what="the window to hide")
 
-    second = h.run_second_instance("--some-argument")
+    # A plain second start, as from the application list (an unknown option is refused
+    # before any hand-over: test_command_line).
+    second = h.run_second_instance()
     assert second.returncode == 0, second.stderr
     assert main_window() == wid, "the first instance's window came back, no second window"
     h.wait_for(lambda: h.focused_window() == wid, what="the window to take the focus")
