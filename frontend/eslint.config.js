@@ -11,8 +11,16 @@ const srcDir = path.join(path.dirname(fileURLToPath(import.meta.url)), 'src');
 /**
  * Dependencies flow one way: the application (routes, guards, start-up) uses
  * the screens' areas, which use the shared areas; a shared area never reaches
- * up. `import-x/no-cycle` keeps the areas of one layer from leaning on each
- * other in a ring.
+ * up. Screen areas are peers: one never uses another (what two screens share
+ * lives in a shared area, and a screen shown inside another is wired by the
+ * application's routes), as bulletproof-react keeps features apart.
+ * `import-x/no-cycle` keeps the areas of one layer (the shared areas, the
+ * folders of monitors) from leaning on each other in a ring.
+ *
+ * `monitors` is one screen area in several folders (monitors/home,
+ * monitors/workspace, …): its folders use each other through their public
+ * files, the way the files of one area do, and the peer rule treats them as
+ * one area.
  */
 const SHARED_AREAS = [
   'kit',
@@ -48,6 +56,13 @@ const directionZones = [
     from: inSrc(SCREEN_AREAS),
     message: 'A shared area does not use a screen area; move what is shared into a shared area.',
   },
+  ...SCREEN_AREAS.map((area) => ({
+    target: `./src/${area}`,
+    from: inSrc(SCREEN_AREAS.filter((other) => other !== area)),
+    message:
+      'A screen area does not use another screen area: move what they share into a shared area, ' +
+      "and wire a screen shown inside another in the application's routes.",
+  })),
 ];
 
 // Folders whose sub-folders are areas of their own (src/monitors/home, …).

@@ -61,3 +61,26 @@ describe('dependency direction lint rule', () => {
     expect(hits).toHaveLength(errors);
   });
 });
+
+// Screen areas are peers; a zone that stops matching would let two screens
+// lean on each other again, and a zone too wide would refuse the shared areas.
+const peers: Array<[file: string, code: string, errors: number]> = [
+  ['src/notifications/NotificationCentre.tsx', "import { x } from '@/monitors/workspace';", 1],
+  ['src/monitors/home/HomeBriefPage.tsx', "import { x } from '@/notifications';", 1],
+  ['src/frame/AppFrame.tsx', "import { x } from '@/account';", 1],
+  ['src/account/ProfilePage.tsx', "export { x } from '@/frame';", 1],
+  ['src/monitors/watchdesk/WatchdeskPage.tsx', "import { x } from '@/monitors/official';", 0],
+  ['src/monitors/home/HomeBriefPage.tsx', "import { x } from '@/inbox';", 0],
+  ['src/notifications/NotificationDetail.tsx', "import { x } from '@/share';", 0],
+  ['src/frame/AppFrame.tsx', "import { x } from '@/feed';", 0],
+  ['src/share/model.ts', "import { x } from '@/monitorModel';", 0],
+  ['src/app/routes.tsx', "import { x } from '@/notifications';", 0],
+];
+
+describe('screen areas are peers lint rule', () => {
+  it.each(peers)('%s: %s', async (file, code, errors) => {
+    const [result] = await eslint.lintText(`${code}\nexport {};\n`, { filePath: file });
+    const hits = result!.messages.filter((m) => m.ruleId === 'import-x/no-restricted-paths');
+    expect(hits).toHaveLength(errors);
+  });
+});
