@@ -1,13 +1,13 @@
-import { lazyScreen } from '@/kit';
+import { lazyModule, lazyScreen } from '@/kit';
 
 // Each screen area comes in its own chunk when one of its routes is first shown,
 // so a first visit downloads the start-up code and the area it lands on: the
 // sign-in screen does not wait for the workspace, nor the home page for the
 // account forms. (The notifications area is part of start-up for its live
 // alerts; it loads its own screens on demand.)
-const account = () => import('@/account');
-const frame = () => import('@/frame');
-const monitors = () => import('@/monitors');
+const account = lazyModule(() => import('@/account')).load;
+const frame = lazyModule(() => import('@/frame')).load;
+const monitors = lazyModule(() => import('@/monitors')).load;
 
 /** Starts the home page's service requests; the monitors area comes with them. */
 export function prefetchHomeData(): void {
@@ -31,7 +31,9 @@ export const PasswordResetScreen = lazyScreen(
   },
 );
 export const TermsPage = lazyScreen(() => account().then((m) => m.TermsPage), 'TermsPage', { placement: 'page' });
-export const PrivacyPage = lazyScreen(() => account().then((m) => m.PrivacyPage), 'PrivacyPage', { placement: 'page' });
+export const PrivacyPage = lazyScreen(() => account().then((m) => m.PrivacyPage), 'PrivacyPage', {
+  placement: 'page',
+});
 export const CommunityPage = lazyScreen(() => account().then((m) => m.loadCommunityPage()), 'CommunityPage');
 export const ProfilePage = lazyScreen(() => account().then((m) => m.loadProfilePage()), 'ProfilePage');
 

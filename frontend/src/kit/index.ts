@@ -31,5 +31,7 @@ export { useScrollLock, useEscape, useModalFocus } from './overlay';
 export { useMediaQuery } from './useMediaQuery';
 export { lazyScreen, ScreenLoadFailure, SCREEN_LOADING_DELAY_MS, SCREEN_LOADING_MIN_MS } from './lazyScreen';
 export type { LazyScreen, LazyScreenOptions, ScreenPlacement } from './lazyScreen';
+export { lazyModule, type LazyModule } from './lazyModule';
+export { lazyPiece } from './lazyPiece';
 export { BrandLockup } from './BrandLockup';
 export type { BrandLockupVariant, BrandLockupProps } from './BrandLockup';

@@ -1,7 +1,7 @@
 // The monitors area's public surface: the model shared by every monitor screen,
 // the pieces other screens embed, and the route screens of the workspace.
 import type { ComponentType } from 'react';
-import { lazyScreen } from '@/kit';
+import { lazyModule, lazyScreen } from '@/kit';
 
 export * from '@/monitorModel';
 export {
@@ -19,23 +19,13 @@ export {
   type DevelopmentDrawerProps,
 } from '@/monitors/workspace';
 
-type Screens = typeof import('@/monitors/screens');
-
 // The route screens of the workspace come in a chunk of their own on the first
 // visit to the workspace, shared by all of them.
-let loading: Promise<Screens> | null = null;
-
-function loadScreens(): Promise<Screens> {
-  loading ??= import('@/monitors/screens').catch((error: unknown) => {
-    // Another screen of the workspace may try again.
-    loading = null;
-    throw error;
-  });
-  return loading;
-}
+const screens = lazyModule(() => import('@/monitors/screens'));
+type Screens = Awaited<ReturnType<typeof screens.load>>;
 
 const onDemand = <K extends keyof Screens>(name: K) =>
-  lazyScreen(() => loadScreens().then((screens) => screens[name] as ComponentType), String(name));
+  lazyScreen(() => screens.load().then((loaded) => loaded[name] as ComponentType), String(name));
 
 export const MonitorWorkspaceLayout = onDemand('MonitorWorkspaceLayout');
 export const MonitorIntelLayout = onDemand('MonitorIntelLayout');

@@ -1,10 +1,13 @@
-import { lazyScreen } from '@/kit';
+import { lazyModule, lazyScreen } from '@/kit';
 
 // The centre and the detail page come in their own chunk on the first visit.
-const screens = () => import('./screens');
+const screens = lazyModule(() => import('./screens'));
 
-export const NotificationCentre = lazyScreen(() => screens().then((m) => m.NotificationCentre), 'NotificationCentre');
+export const NotificationCentre = lazyScreen(
+  () => screens.load().then((m) => m.NotificationCentre),
+  'NotificationCentre',
+);
 export const NotificationDetailPage = lazyScreen(
-  () => screens().then((m) => m.NotificationDetailPage),
+  () => screens.load().then((m) => m.NotificationDetailPage),
   'NotificationDetailPage',
 );

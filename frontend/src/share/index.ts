@@ -19,6 +19,4 @@ export type { ShareMenuProps } from './ShareMenu';
 export { placeShareMenu, type MenuPlacement } from './placement';
 export type { DevelopmentShareButtonProps, NotificationShareButtonProps } from './ShareButtons';
 export { ShareMenu, DevelopmentShareButton, NotificationShareButton } from './lazyPieces';
-
-/** The card renderer and the export operations, for code that draws or captures a card itself. */
-export const loadShareCard = () => import('./cardModule');
+export { loadShareCard } from './lazyCard';

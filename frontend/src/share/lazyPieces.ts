@@ -1,24 +1,16 @@
 // The start points load with their first appearance: the monitor screens that
 // show them are part of the start-up download, sharing is not.
-import { createElement, lazy, Suspense, type ComponentType } from 'react';
-import type { DevelopmentShareButtonProps, NotificationShareButtonProps } from './ShareButtons';
-import type { ShareMenuProps } from './ShareMenu';
+import { lazyModule, lazyPiece } from '@/kit';
 
-function onDemand<P extends object>(load: () => Promise<ComponentType<P>>, name: string): ComponentType<P> {
-  const Lazy = lazy(() => load().then((component) => ({ default: component })));
-  function OnDemand(props: P) {
-    return createElement(Suspense, { fallback: null }, createElement(Lazy, props));
-  }
-  OnDemand.displayName = `OnDemand(${name})`;
-  return OnDemand;
-}
+const menu = lazyModule(() => import('./ShareMenu'));
+const buttons = lazyModule(() => import('./ShareButtons'));
 
-export const ShareMenu = onDemand<ShareMenuProps>(() => import('./ShareMenu').then((m) => m.ShareMenu), 'ShareMenu');
-export const DevelopmentShareButton = onDemand<DevelopmentShareButtonProps>(
-  () => import('./ShareButtons').then((m) => m.DevelopmentShareButton),
+export const ShareMenu = lazyPiece(() => menu.load().then((m) => m.ShareMenu), 'ShareMenu');
+export const DevelopmentShareButton = lazyPiece(
+  () => buttons.load().then((m) => m.DevelopmentShareButton),
   'DevelopmentShareButton',
 );
-export const NotificationShareButton = onDemand<NotificationShareButtonProps>(
-  () => import('./ShareButtons').then((m) => m.NotificationShareButton),
+export const NotificationShareButton = lazyPiece(
+  () => buttons.load().then((m) => m.NotificationShareButton),
   'NotificationShareButton',
 );

@@ -1,9 +1,8 @@
-import { lazy, Suspense, useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
-import type { ShareCardModel } from './model';
-
+import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 // The preview, the card and the rasteriser load with the first share, so the
 // screens that offer sharing carry only their buttons.
-const SharePreview = lazy(() => import('./SharePreview').then((module) => ({ default: module.SharePreview })));
+import { SharePreview } from './lazyCard';
+import type { ShareCardModel } from './model';
 
 export interface SharePreviewHandle {
   /** Opens the preview with `model`; resolves when it closes, after a copy, a save or a cancel. */
@@ -35,10 +34,6 @@ export function useSharePreview(): SharePreviewHandle {
   // A start point that leaves the page releases whoever waits on its preview.
   useEffect(() => () => settle.current?.(), []);
 
-  const preview = model ? (
-    <Suspense fallback={null}>
-      <SharePreview model={model} onClose={onClose} />
-    </Suspense>
-  ) : null;
+  const preview = model ? <SharePreview model={model} onClose={onClose} /> : null;
   return { shareModel, preview, open: model !== null };
 }

@@ -1,10 +1,10 @@
-import { createElement, lazy, Suspense } from 'react';
-import type { MonitorRecord } from '@/monitorModel';
+import { lazyModule, lazyPiece } from '@/kit';
 
 // The report link and the share menu come in their own chunk: this area is part
 // of the start-up download, they are not needed to draw the first screen.
-const Actions = lazy(() => import('./MonitorHeaderActions'));
+const actions = lazyModule(() => import('./MonitorHeaderActions'));
 
-export function MonitorHeaderActions(props: { id: string; monitor: MonitorRecord | undefined }) {
-  return createElement(Suspense, { fallback: null }, createElement(Actions, props));
-}
+export const MonitorHeaderActions = lazyPiece(
+  () => actions.load().then((module) => module.default),
+  'MonitorHeaderActions',
+);
