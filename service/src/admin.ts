@@ -8,6 +8,7 @@ import type { AppContext } from './context.ts';
 import { openDatabase } from './db.ts';
 import { createImpersonationCode, findUserByEmail, findUserByPhone, getUser } from './domain/accounts.ts';
 import { Outbox } from './outbox.ts';
+import { createRepositories } from './repositories/index.ts';
 import { CodeHasher } from './security.ts';
 import { loadSettings } from './settings.ts';
 
@@ -35,6 +36,7 @@ function main(): void {
   const app: AppContext = {
     settings,
     db,
+    repos: createRepositories(db),
     hasher: new CodeHasher(settings.dataDir),
     outbox: new Outbox(settings.dataDir, log),
     realtime: { emitToUser: () => undefined, dropRevoked: () => undefined },

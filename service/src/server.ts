@@ -9,6 +9,7 @@ import sjson from 'secure-json-parse';
 import type { AppContext } from './context.ts';
 import { openDatabase, type DB } from './db.ts';
 import { pruneExpired } from './repositories/expired.ts';
+import { createRepositories } from './repositories/index.ts';
 import { DomainError, wantsChinese } from './errors.ts';
 import { apiScope, describeValidation, principalForToken } from './http.ts';
 import { Outbox } from './outbox.ts';
@@ -63,7 +64,8 @@ export async function startService(settings: Settings): Promise<RunningService> 
     if (!settings.quiet) process.stdout.write(`${new Date().toISOString()} ${message}\n`);
   };
   const db: DB = openDatabase(settings.dataDir);
-  pruneExpired(db);
+  const repos = createRepositories(db);
+  pruneExpired(repos);
   let listeningPort = settings.port;
 
   const fastify = Fastify({
@@ -87,6 +89,7 @@ export async function startService(settings: Settings): Promise<RunningService> 
   const app: AppContext = {
     settings,
     db,
+    repos,
     hasher: new CodeHasher(settings.dataDir),
     outbox: new Outbox(settings.dataDir, log),
     realtime,

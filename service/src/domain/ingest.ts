@@ -2,10 +2,6 @@
 // alert on a development and notifications for everyone who receives the monitor.
 import type { AppContext } from '../context.ts';
 import { parseJson } from '../db.ts';
-import { alertsRepository } from '../repositories/alerts.ts';
-import { developmentsRepository } from '../repositories/developments.ts';
-import { feedItemsRepository } from '../repositories/feedItems.ts';
-import { gateDecisionsRepository } from '../repositories/gateDecisions.ts';
 import { newId } from '../security.ts';
 import { SOURCES, generateText, pick, sourcesFor, type GeneratedText, type Lang, type Rng } from './content.ts';
 import { runGate } from './gate.ts';
@@ -80,8 +76,8 @@ export function ingestItem(app: AppContext, monitor: MonitorRow, options: Ingest
   const useBound = boundSources.length > 0 && rng.next() < BOUND_SOURCE_SHARE;
   const source = useBound ? pick(rng, boundSources) : pick(rng, sourcesFor(lang));
   const atIso = at.toISOString();
-  const feedItems = feedItemsRepository(app.db);
-  const developments = developmentsRepository(app.db);
+  const feedItems = app.repos.feedItems;
+  const developments = app.repos.developments;
 
   // A strong item sometimes re-reports a recent event: same text, another source, same cluster.
   let text: GeneratedText;
@@ -148,7 +144,7 @@ export function ingestItem(app: AppContext, monitor: MonitorRow, options: Ingest
 
   const decisionId = newId();
   const alertId = outcome.finalAction === 'wake' ? newId() : null;
-  gateDecisionsRepository(app.db).insert({
+  app.repos.gateDecisions.insert({
     id: decisionId,
     monitor_id: monitor.id,
     feed_item_id: feedItemId,
@@ -197,7 +193,7 @@ export function ingestItem(app: AppContext, monitor: MonitorRow, options: Ingest
       primary_source_id: source.id,
     });
   }
-  alertsRepository(app.db).insert({ id: alertId, monitor_id: monitor.id, decision_id: decisionId, development_id: developmentId, created_at: atIso });
+  app.repos.alerts.insert({ id: alertId, monitor_id: monitor.id, decision_id: decisionId, development_id: developmentId, created_at: atIso });
   result.developmentId = developmentId;
   if (options.notify === false) return result;
 

@@ -3,10 +3,6 @@
 // subscriptions, and three weeks of items, decisions, developments, briefs and
 // notifications (older ones read, the last two days unread).
 import type { AppContext } from '../context.ts';
-import { developmentsRepository } from '../repositories/developments.ts';
-import { monitorsRepository } from '../repositories/monitors.ts';
-import { subscriptionsRepository } from '../repositories/subscriptions.ts';
-import { usersRepository } from '../repositories/users.ts';
 import { hashPassword, newId } from '../security.ts';
 import { createUser } from './accounts.ts';
 import { defaultCriteria, makeRng, sourcesFor, type Lang, type Story, type Term } from './content.ts';
@@ -149,7 +145,7 @@ function insertMonitor(app: AppContext, def: SeedMonitor, ownerId: string | null
   const pool = sourcesFor(def.lang);
   const sources = pool.filter((_, i) => (i + index) % 3 !== 0).slice(0, 4);
   const created = createdAt.toISOString();
-  monitorsRepository(app.db).insert({
+  app.repos.monitors.insert({
     id,
     owner_id: ownerId,
     is_official: ownerId ? 0 : 1,
@@ -198,7 +194,7 @@ export async function seedDemo(app: AppContext): Promise<void> {
     const own = OWN.map((def, i) => insertMonitor(app, def, user.id, new Date(started.getTime() + i * 3600_000), i));
     const official = OFFICIAL.map((def, i) => insertMonitor(app, def, null, new Date(started.getTime() - (i + 1) * 86400_000), i));
     // Two subscriptions: one pushing updates, one muted.
-    const subscriptions = subscriptionsRepository(app.db);
+    const subscriptions = app.repos.subscriptions;
     subscriptions.add(user.id, official[0], started.toISOString(), { pushOnUpdate: true });
     subscriptions.add(user.id, official[6], started.toISOString(), { muted: true });
     // History week by week, with the brief recomputed at the end of each week as the
@@ -234,7 +230,7 @@ function seedBenchMonitor(app: AppContext, userId: string, count: number, rng: R
   const row = getMonitorRow(app, id)!;
   const span = 89 * 86400_000;
   const expectedItems = Math.ceil(count / 0.6);
-  const developments = developmentsRepository(app.db);
+  const developments = app.repos.developments;
   for (let i = 0; i < expectedItems * 4; i += 1) {
     if (developments.count(id) >= count) break;
     const at = new Date(Math.min(now.getTime() - 60_000, now.getTime() - span + ((i + rng.next()) / expectedItems) * span));
@@ -245,7 +241,7 @@ function seedBenchMonitor(app: AppContext, userId: string, count: number, rng: R
 
 export async function seedIfEmpty(app: AppContext): Promise<void> {
   if (app.settings.seed !== 'demo') return;
-  if (usersRepository(app.db).count() > 0) return;
+  if (app.repos.users.count() > 0) return;
   const started = Date.now();
   await seedDemo(app);
   app.log(`[seed] demo data written in ${Date.now() - started} ms; demo account ${app.settings.demoEmail}`);

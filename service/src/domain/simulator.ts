@@ -2,7 +2,6 @@
 // someone receives, goes through the gate, and — when it wakes — becomes a development
 // update and live notifications.
 import type { AppContext } from '../context.ts';
-import { monitorsRepository } from '../repositories/monitors.ts';
 import { mathRng, pick, type Rng } from './content.ts';
 import { getMonitorRow, type MonitorRow } from './monitors.ts';
 import { refreshBrief } from './brief.ts';
@@ -37,7 +36,7 @@ export class Simulator {
 
   /** Ready monitors whose output reaches at least one person. */
   candidates(): MonitorRow[] {
-    return monitorsRepository(this.app.db).listReceived();
+    return this.app.repos.monitors.listReceived();
   }
 
   /** One arrival; for a given monitor when asked, else a random receiving monitor. */

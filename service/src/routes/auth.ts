@@ -24,7 +24,6 @@ import {
 import { verifyGoogleIdToken } from '../domain/google.ts';
 import { clientAddress, route, type RoutesPlugin } from '../http.ts';
 import { DomainError, badRequest } from '../errors.ts';
-import { usersRepository } from '../repositories/users.ts';
 import { hashPassword, verifyPassword } from '../security.ts';
 import { sentSchema, signInSchema } from './schemas.ts';
 
@@ -38,7 +37,7 @@ function defaultUsername(email: string): string {
 }
 
 export const authRoutes: RoutesPlugin = async (fastify, { app }) => {
-  const users = usersRepository(app.db);
+  const users = app.repos.users;
   route(fastify, 'POST', '/login', { ...open, ...signedIn, body: z.object({ account: z.string().max(254), password: z.string().max(128) }) }, async ({ body, req }) => {
     const account = body.account.trim().toLowerCase();
     if (account === '' || body.password === '') throw badRequest('Invalid body: account and password are required');

@@ -1,12 +1,11 @@
 import { z } from 'zod';
 import { idParam, route, type RoutesPlugin } from '../http.ts';
 import { notFound } from '../errors.ts';
-import { devicesRepository } from '../repositories/devices.ts';
 
 const short = z.string().trim().min(1).max(64);
 
 export const deviceRoutes: RoutesPlugin = async (fastify, { app }) => {
-  const devices = devicesRepository(app.db);
+  const devices = app.repos.devices;
 
   route(
     fastify,

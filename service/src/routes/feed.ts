@@ -6,11 +6,6 @@ import { feedItemRecord, sourcePreviews, type FeedItemRow } from '../domain/reco
 import type { AppContext } from '../context.ts';
 import { idParam, intQuery, route, type RoutesPlugin } from '../http.ts';
 import { DomainError, badRequest, notFound } from '../errors.ts';
-import { alertsRepository } from '../repositories/alerts.ts';
-import { developmentsRepository } from '../repositories/developments.ts';
-import { feedbackRepository } from '../repositories/feedback.ts';
-import { feedItemsRepository } from '../repositories/feedItems.ts';
-import { notificationsRepository } from '../repositories/notifications.ts';
 import { newId } from '../security.ts';
 import { feedItemSchema, sourcePreviewSchema } from './schemas.ts';
 
@@ -32,7 +27,7 @@ const itemsSchema = z.strictObject({ items: z.array(feedItemSchema) });
 
 /** An item is visible only through a monitor the user may read. */
 function readableItem(app: AppContext, userId: string, id: string, monitorId?: string): FeedItemRow {
-  const item = feedItemsRepository(app.db).find(id);
+  const item = app.repos.feedItems.find(id);
   if (!item) throw notFound('Feed item', id);
   if (monitorId !== undefined && monitorId !== item.monitor_id) throw notFound('Feed item', id);
   try {
@@ -45,7 +40,7 @@ function readableItem(app: AppContext, userId: string, id: string, monitorId?: s
 
 /** `/monitors/:id/…`: the items one monitor kept, and the items of one of its clusters. */
 export const monitorFeedRoutes: RoutesPlugin = async (fastify, { app }) => {
-  const feedItems = feedItemsRepository(app.db);
+  const feedItems = app.repos.feedItems;
 
   route(
     fastify,
@@ -141,7 +136,7 @@ export const homeFeedRoutes: RoutesPlugin = async (fastify, { app }) => {
       }),
     },
     ({ principal, query }) => {
-      const { rows, total } = developmentsRepository(app.db).recentAcross(userMonitorIds(app, principal.userId), since(query.recentHours ?? 24), 50);
+      const { rows, total } = app.repos.developments.recentAcross(userMonitorIds(app, principal.userId), since(query.recentHours ?? 24), 50);
       return {
         items: rows.map((d) => ({
           id: d.id,
@@ -160,7 +155,7 @@ export const homeFeedRoutes: RoutesPlugin = async (fastify, { app }) => {
 
 /** `/feedback/…`: what a user says of a monitor's quality. */
 export const feedbackRoutes: RoutesPlugin = async (fastify, { app }) => {
-  const feedback = feedbackRepository(app.db);
+  const feedback = app.repos.feedback;
 
   route(
     fastify,
@@ -193,13 +188,13 @@ export const feedbackRoutes: RoutesPlugin = async (fastify, { app }) => {
       if (NEEDS_BODY.has(body.category) && text.length < 10) {
         throw badRequest(`Invalid body: category ${body.category} needs a description of at least 10 characters`);
       }
-      if (body.notificationId && !notificationsRepository(app.db).findOwn(principal.userId, body.notificationId)) {
+      if (body.notificationId && !app.repos.notifications.findOwn(principal.userId, body.notificationId)) {
         throw notFound('Notification', body.notificationId);
       }
       if (body.feedItemId) readableItem(app, principal.userId, body.feedItemId, body.monitorId);
       // Alerts and clusters belong to the monitor named; any other would file feedback on what the user cannot see.
-      if (body.alertId && !alertsRepository(app.db).find(body.alertId, body.monitorId)) throw notFound('Alert', body.alertId);
-      if (body.clusterId && !feedItemsRepository(app.db).clusterExists(body.monitorId, body.clusterId)) throw notFound('Cluster', body.clusterId);
+      if (body.alertId && !app.repos.alerts.find(body.alertId, body.monitorId)) throw notFound('Alert', body.alertId);
+      if (body.clusterId && !app.repos.feedItems.clusterExists(body.monitorId, body.clusterId)) throw notFound('Cluster', body.clusterId);
       const fingerprint = crypto
         .createHash('sha256')
         .update(

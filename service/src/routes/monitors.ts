@@ -15,12 +15,6 @@ import {
   type MonitorRow,
 } from '../domain/monitors.ts';
 import { decisionRecord, developmentRecord } from '../domain/records.ts';
-import { alertsRepository } from '../repositories/alerts.ts';
-import { briefsRepository } from '../repositories/briefs.ts';
-import { developmentsRepository } from '../repositories/developments.ts';
-import { gateDecisionsRepository } from '../repositories/gateDecisions.ts';
-import { monitorsRepository } from '../repositories/monitors.ts';
-import { subscriptionsRepository } from '../repositories/subscriptions.ts';
 import { decisionSchema, developmentSchema, monitorSchema, officialEntrySchema, pageOf } from './schemas.ts';
 
 const MAX_OWN_MONITORS = 50;
@@ -45,12 +39,12 @@ const subscriptionSchema = z.strictObject({ monitorId: z.string(), muted: z.bool
 
 /** Everything under `/monitors`: own monitors, the official catalogue, and what each monitor found. */
 export const monitorRoutes: RoutesPlugin = async (fastify, { app }) => {
-  const monitors = monitorsRepository(app.db);
-  const subscriptions = subscriptionsRepository(app.db);
-  const developments = developmentsRepository(app.db);
-  const decisions = gateDecisionsRepository(app.db);
-  const alerts = alertsRepository(app.db);
-  const briefs = briefsRepository(app.db);
+  const monitors = app.repos.monitors;
+  const subscriptions = app.repos.subscriptions;
+  const developments = app.repos.developments;
+  const decisions = app.repos.gateDecisions;
+  const alerts = app.repos.alerts;
+  const briefs = app.repos.briefs;
 
   const fresh = (row: MonitorRow): MonitorRow => {
     if (row.create_status === 'processing') {

@@ -2,7 +2,7 @@ import { z } from 'zod';
 import { sourceInfo } from '../domain/records.ts';
 import { idParam, intQuery, route, type RoutesPlugin } from '../http.ts';
 import { notFound } from '../errors.ts';
-import { notificationsRepository, type NotificationRow } from '../repositories/notifications.ts';
+import type { NotificationRow } from '../repositories/notifications.ts';
 
 const notificationSchema = z.strictObject({
   id: z.string(),
@@ -55,7 +55,7 @@ function record(row: NotificationRow): z.input<typeof notificationSchema> {
 }
 
 export const notificationRoutes: RoutesPlugin = async (fastify, { app }) => {
-  const notifications = notificationsRepository(app.db);
+  const notifications = app.repos.notifications;
   const own = (userId: string, id: string): NotificationRow => {
     const row = notifications.findOwn(userId, id);
     if (!row) throw notFound('Notification', id);

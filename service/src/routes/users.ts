@@ -2,12 +2,11 @@ import { z } from 'zod';
 import { LOCALES, getUser, isValidTimeZone, issueToken, passwordField, profile, revokeSessions } from '../domain/accounts.ts';
 import { route, type RoutesPlugin } from '../http.ts';
 import { DomainError } from '../errors.ts';
-import { usersRepository } from '../repositories/users.ts';
 import { hashPassword, verifyPassword } from '../security.ts';
 import { profileSchema } from './schemas.ts';
 
 export const userRoutes: RoutesPlugin = async (fastify, { app }) => {
-  const users = usersRepository(app.db);
+  const users = app.repos.users;
   route(fastify, 'GET', '/me', { response: profileSchema }, ({ principal }) => profile(getUser(app, principal.userId)!));
 
   route(
