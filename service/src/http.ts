@@ -88,7 +88,10 @@ export function apiScope(fastify: FastifyInstance, app: AppContext): void {
 const WHERE: Record<string, string> = { body: 'body', querystring: 'query', params: 'path' };
 
 /** The text of a schema failure: which part of the request and which fields, at most five. */
-export function describeValidation(context: string | undefined, issues: Array<{ instancePath?: string; message?: string }>): string {
+export function describeValidation(
+  context: string | undefined,
+  issues: Array<{ instancePath?: string; message?: string }>,
+): string {
   const where = WHERE[context ?? ''] ?? context ?? 'request';
   const parts = issues.slice(0, 5).map((issue) => {
     const field = (issue.instancePath ?? '').split('/').filter(Boolean).join('.') || where;

@@ -26,7 +26,10 @@ export const codeField = z
   .trim()
   .regex(/^\d{4,6}$/, 'must be 4 to 6 digits');
 
-export const passwordField = z.string().min(6, 'must have at least 6 characters').max(128, 'must have at most 128 characters');
+export const passwordField = z
+  .string()
+  .min(6, 'must have at least 6 characters')
+  .max(128, 'must have at most 128 characters');
 
 export function isValidTimeZone(zone: string): boolean {
   if (zone.length === 0 || zone.length > 64) return false;
@@ -48,7 +51,10 @@ export function normalizeLocale(value: unknown): string {
 }
 
 /** Language and zone for a new account, from the request headers the client always sends. */
-export function requestPreferences(app: AppContext, headers: Record<string, unknown>): { locale: string; timeZone: string } {
+export function requestPreferences(
+  app: AppContext,
+  headers: Record<string, unknown>,
+): { locale: string; timeZone: string } {
   const lang = typeof headers['x-lang'] === 'string' ? headers['x-lang'] : headers['accept-language'];
   const zone = typeof headers['x-time-zone'] === 'string' ? headers['x-time-zone'].trim() : '';
   return {
@@ -57,7 +63,9 @@ export function requestPreferences(app: AppContext, headers: Record<string, unkn
   };
 }
 
-export function publicUser(user: Pick<UserRow, 'id' | 'email' | 'phone' | 'username' | 'role' | 'time_zone' | 'locale'>) {
+export function publicUser(
+  user: Pick<UserRow, 'id' | 'email' | 'phone' | 'username' | 'role' | 'time_zone' | 'locale'>,
+) {
   return {
     id: user.id,
     _id: user.id,
@@ -88,7 +96,15 @@ export function findUserByPhone(app: AppContext, phone: string): UserRow | undef
 
 export function createUser(
   app: AppContext,
-  fields: { email?: string | null; phone?: string | null; username: string; passwordHash?: string | null; locale: string; timeZone: string; role?: string },
+  fields: {
+    email?: string | null;
+    phone?: string | null;
+    username: string;
+    passwordHash?: string | null;
+    locale: string;
+    timeZone: string;
+    role?: string;
+  },
 ): UserRow {
   const id = newId();
   app.repos.users.insert({
@@ -108,8 +124,7 @@ export function createUser(
 export function issueToken(app: AppContext, userId: string, kind: 'session' | 'impersonation' = 'session'): string {
   const token = newToken();
   const now = Date.now();
-  const ttlMs =
-    kind === 'impersonation' ? 2 * 3600_000 : app.settings.tokenTtlHours * 3600_000;
+  const ttlMs = kind === 'impersonation' ? 2 * 3600_000 : app.settings.tokenTtlHours * 3600_000;
   app.repos.tokens.insert({
     hash: tokenHash(token),
     userId,
@@ -160,11 +175,21 @@ export function checkCodeRate(app: AppContext, purpose: CodePurpose, target: str
   if (last) {
     const waitMs = Date.parse(last) + app.settings.codeResendSeconds * 1000 - now;
     if (waitMs > 0) {
-      throw new DomainError('code_resend_wait', `Too many code requests: try again in ${Math.ceil(waitMs / 1000)} s`, { seconds: Math.ceil(waitMs / 1000) });
+      throw new DomainError('code_resend_wait', `Too many code requests: try again in ${Math.ceil(waitMs / 1000)} s`, {
+        seconds: Math.ceil(waitMs / 1000),
+      });
     }
   }
-  if (codes.countSince(purpose, target, new Date(now - HOUR_MS).toISOString()) >= app.settings.codeMaxPerHour) throw new DomainError('code_hourly_limit', TOO_MANY_CODES);
-  checkClientAllowance(app, 'code', client, app.settings.clientCodeMaxPerHour, HOUR_MS, new DomainError('code_hourly_limit', TOO_MANY_CODES));
+  if (codes.countSince(purpose, target, new Date(now - HOUR_MS).toISOString()) >= app.settings.codeMaxPerHour)
+    throw new DomainError('code_hourly_limit', TOO_MANY_CODES);
+  checkClientAllowance(
+    app,
+    'code',
+    client,
+    app.settings.clientCodeMaxPerHour,
+    HOUR_MS,
+    new DomainError('code_hourly_limit', TOO_MANY_CODES),
+  );
 }
 
 /**
@@ -177,7 +202,14 @@ export function checkCodeRate(app: AppContext, purpose: CodePurpose, target: str
  */
 export function refuseRegisteredAddress(app: AppContext, email: string, client: string): void {
   if (!findUserByEmail(app, email)) return;
-  checkClientAllowance(app, 'code', client, app.settings.clientCodeMaxPerHour, HOUR_MS, new DomainError('code_hourly_limit', TOO_MANY_CODES));
+  checkClientAllowance(
+    app,
+    'code',
+    client,
+    app.settings.clientCodeMaxPerHour,
+    HOUR_MS,
+    new DomainError('code_hourly_limit', TOO_MANY_CODES),
+  );
   recordClientHit(app, 'code', client, HOUR_MS);
   throw new DomainError('email_taken', 'This e-mail is already registered');
 }
@@ -261,8 +293,16 @@ export function reserveLoginAttempt(app: AppContext, account: string, client: st
   const now = Date.now();
   const since = new Date(now - FAILURE_WINDOW_MS).toISOString();
   const failures = app.repos.loginFailures;
-  if (failures.countSince(account, since) >= app.settings.loginMaxFailures) throw new DomainError('sign_in_locked', TOO_MANY_SIGN_INS);
-  checkClientAllowance(app, 'login', client, app.settings.clientLoginMaxFailures, FAILURE_WINDOW_MS, new DomainError('sign_in_locked', TOO_MANY_SIGN_INS));
+  if (failures.countSince(account, since) >= app.settings.loginMaxFailures)
+    throw new DomainError('sign_in_locked', TOO_MANY_SIGN_INS);
+  checkClientAllowance(
+    app,
+    'login',
+    client,
+    app.settings.clientLoginMaxFailures,
+    FAILURE_WINDOW_MS,
+    new DomainError('sign_in_locked', TOO_MANY_SIGN_INS),
+  );
   failures.pruneBefore(since);
   const reserved = failures.add(account, new Date(now).toISOString());
   return { account, ...reserved, clientHit: recordClientHit(app, 'login', client, FAILURE_WINDOW_MS) };
@@ -294,7 +334,14 @@ export interface ClientHit extends Reserved {
   client: string;
 }
 
-export function checkClientAllowance(app: AppContext, bucket: ClientBucket, client: string, limit: number, windowMs: number, refusal: DomainError): void {
+export function checkClientAllowance(
+  app: AppContext,
+  bucket: ClientBucket,
+  client: string,
+  limit: number,
+  windowMs: number,
+  refusal: DomainError,
+): void {
   const since = new Date(Date.now() - windowMs).toISOString();
   if (app.repos.clientHits.countSince(bucket, client, since) >= limit) throw refusal;
 }
@@ -318,7 +365,10 @@ export function reserveRegistration(app: AppContext, client: string): ClientHit 
     client,
     app.settings.clientRegisterMaxPerHour,
     HOUR_MS,
-    new DomainError('registration_limit', 'Too many accounts registered from this address in the last hour: try again later'),
+    new DomainError(
+      'registration_limit',
+      'Too many accounts registered from this address in the last hour: try again later',
+    ),
   );
   return recordClientHit(app, 'register', client, HOUR_MS);
 }
@@ -329,7 +379,12 @@ export function createImpersonationCode(app: AppContext, userId: string): { code
   const code = newToken();
   const now = Date.now();
   const expiresAt = new Date(now + app.settings.impersonationTtlMinutes * 60_000).toISOString();
-  app.repos.impersonationCodes.insert({ hash: tokenHash(code), userId, createdAt: new Date(now).toISOString(), expiresAt });
+  app.repos.impersonationCodes.insert({
+    hash: tokenHash(code),
+    userId,
+    createdAt: new Date(now).toISOString(),
+    expiresAt,
+  });
   return { code, expiresAt };
 }
 

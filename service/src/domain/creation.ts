@@ -20,7 +20,16 @@ import { ingestItem, type Quality } from './ingest.ts';
 
 export const TOPIC_NOT_MEANINGFUL = 'topic_not_meaningful';
 
-export const CREATE_STEPS = ['understand', 'describe', 'sources', 'embedding', 'saving', 'backfill', 'bootstrap', 'done'] as const;
+export const CREATE_STEPS = [
+  'understand',
+  'describe',
+  'sources',
+  'embedding',
+  'saving',
+  'backfill',
+  'bootstrap',
+  'done',
+] as const;
 
 // Told to the owner's sockets the moment a creation ends, so that a client
 // following it asks for the status now rather than at its next poll.
@@ -29,7 +38,14 @@ export const CREATION_ENDED = 'monitor.creation.ended';
 export function createMonitor(app: AppContext, ownerId: string, topic: string): MonitorRow {
   const id = newId();
   const now = new Date().toISOString();
-  app.repos.monitors.insertProcessing({ id, ownerId, topic, lang: topicLang(topic), title: titleFromTopic(topic), now });
+  app.repos.monitors.insertProcessing({
+    id,
+    ownerId,
+    topic,
+    lang: topicLang(topic),
+    title: titleFromTopic(topic),
+    now,
+  });
   return getMonitorRow(app, id)!;
 }
 
@@ -127,7 +143,8 @@ export function advanceCreation(app: AppContext, id: string, now: Date = new Dat
   });
   const ended = tx();
   // Only once committed: a client that hears it must find the ending status.
-  if (ended !== null && row.owner_id !== null) app.realtime.emitToUser(row.owner_id, CREATION_ENDED, { monitorId: row.id, createStatus: ended });
+  if (ended !== null && row.owner_id !== null)
+    app.realtime.emitToUser(row.owner_id, CREATION_ENDED, { monitorId: row.id, createStatus: ended });
 }
 
 /** Moves every creation forward and lets caught-up baselines become complete. */

@@ -54,7 +54,16 @@ const SEVERITY_HIGH = 0.85;
 const SEVERITY_INFO = 0.6;
 
 const STRONG_ROLES = ['authored_text', 'authored_text', 'authored_with_link', 'shared_link', 'quote'];
-const ANY_ROLES = ['authored_text', 'authored_text', 'authored_with_link', 'shared_link', 'quote', 'repost', 'reply', 'media_only'];
+const ANY_ROLES = [
+  'authored_text',
+  'authored_text',
+  'authored_with_link',
+  'shared_link',
+  'quote',
+  'repost',
+  'reply',
+  'media_only',
+];
 
 function slug(text: string): string {
   return (
@@ -65,7 +74,6 @@ function slug(text: string): string {
       .slice(0, 60) || 'item'
   );
 }
-
 
 export function ingestItem(app: AppContext, monitor: MonitorRow, options: IngestOptions): IngestResult {
   const { rng, at, quality } = options;
@@ -170,7 +178,8 @@ export function ingestItem(app: AppContext, monitor: MonitorRow, options: Ingest
     event = 'updated';
     const updates = parseJson<Array<{ at: string; title: string; feedItemId?: string }>>(existing.updates, []);
     const evidence = parseJson<string[]>(existing.evidence_item_ids, []);
-    const updateTitle = lang === 'zh' ? `${source.displayName} 跟进报道：${title}` : `${source.displayName} follows up: ${title}`;
+    const updateTitle =
+      lang === 'zh' ? `${source.displayName} 跟进报道：${title}` : `${source.displayName} follows up: ${title}`;
     updates.push({ at: atIso, title: updateTitle, feedItemId });
     evidence.push(feedItemId);
     developments.addUpdate(developmentId, { updates, evidenceItemIds: evidence, at: atIso }, OUTCOME_AFTER_UPDATES);
@@ -193,7 +202,13 @@ export function ingestItem(app: AppContext, monitor: MonitorRow, options: Ingest
       primary_source_id: source.id,
     });
   }
-  app.repos.alerts.insert({ id: alertId, monitor_id: monitor.id, decision_id: decisionId, development_id: developmentId, created_at: atIso });
+  app.repos.alerts.insert({
+    id: alertId,
+    monitor_id: monitor.id,
+    decision_id: decisionId,
+    development_id: developmentId,
+    created_at: atIso,
+  });
   result.developmentId = developmentId;
   if (options.notify === false) return result;
 
@@ -213,7 +228,12 @@ export function ingestItem(app: AppContext, monitor: MonitorRow, options: Ingest
     feedItemId,
     link: `https://${source.site}/${slug(text.en.title)}-${feedItemId.slice(0, 6)}`,
     urgencyScore: urgency,
-    reasonCode: outcome.ruleReason === 'bootstrap_backfill' ? 'bootstrap_backfill' : outcome.llm?.failed ? outcome.ruleReason ?? 'event_signal' : 'llm_wake',
+    reasonCode:
+      outcome.ruleReason === 'bootstrap_backfill'
+        ? 'bootstrap_backfill'
+        : outcome.llm?.failed
+          ? (outcome.ruleReason ?? 'event_signal')
+          : 'llm_wake',
     severity: urgency >= SEVERITY_HIGH ? 'high' : urgency >= SEVERITY_INFO ? 'info' : 'low',
   };
   for (const userId of recipients(app, monitor, event)) {
@@ -222,4 +242,3 @@ export function ingestItem(app: AppContext, monitor: MonitorRow, options: Ingest
   }
   return result;
 }
-

@@ -117,7 +117,9 @@ export function monitorRecord(app: AppContext, row: MonitorRow, userId: string, 
         }
       : { pushOnDevelopmentUpdate: row.push_on_update === 1 }),
     ...(row.create_status === 'failed' && row.create_error ? { createError: row.create_error } : {}),
-    ...(detail ? { topicScope: topicScopeOf(row), judge: judgeOf(row), criteriaPromptDefault: row.criteria_prompt_default } : {}),
+    ...(detail
+      ? { topicScope: topicScopeOf(row), judge: judgeOf(row), criteriaPromptDefault: row.criteria_prompt_default }
+      : {}),
   };
 }
 

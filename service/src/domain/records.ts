@@ -8,7 +8,9 @@ import { SOURCES } from './content.ts';
 
 export type { DecisionRow, DevelopmentRow, FeedItemRow };
 
-export function sourceInfo(sourceId: string | null | undefined): { displayName: string; avatarUrl: string | null } | null {
+export function sourceInfo(
+  sourceId: string | null | undefined,
+): { displayName: string; avatarUrl: string | null } | null {
   const source = SOURCES.find((s) => s.id === sourceId);
   return source ? { displayName: source.displayName, avatarUrl: null } : null;
 }

@@ -52,13 +52,17 @@ export class Simulator {
     const result = this.app.db.transaction(() => {
       const outcome = ingestItem(this.app, target, { rng: this.rng, at: now, quality });
       if (outcome.finalAction === 'wake') {
-        outcome.notificationIds.push(...refreshBrief(this.app, getMonitorRow(this.app, target.id)!, now, { notify: true }));
+        outcome.notificationIds.push(
+          ...refreshBrief(this.app, getMonitorRow(this.app, target.id)!, now, { notify: true }),
+        );
       }
       return outcome;
     })();
     // Emit only after the transaction committed, so a client that reacts at once finds the record.
     for (const id of result.notificationIds) emitNotification(this.app, id);
-    this.app.log(`[simulator] ${target.title}: ${result.finalAction}${result.notificationIds.length ? `, ${result.notificationIds.length} notification(s)` : ''}`);
+    this.app.log(
+      `[simulator] ${target.title}: ${result.finalAction}${result.notificationIds.length ? `, ${result.notificationIds.length} notification(s)` : ''}`,
+    );
     return result;
   }
 }

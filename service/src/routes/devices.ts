@@ -28,16 +28,23 @@ export const deviceRoutes: RoutesPlugin = async (fastify, { app }) => {
         // A new device past the cap takes the place of the one unused for longest, so that a
         // machine which lost its identity file still gets notifications.
         const n = devices.count(principal.userId);
-        if (n >= app.settings.deviceMaxPerUser) devices.removeLeastRecentlySeen(principal.userId, n - app.settings.deviceMaxPerUser + 1);
+        if (n >= app.settings.deviceMaxPerUser)
+          devices.removeLeastRecentlySeen(principal.userId, n - app.settings.deviceMaxPerUser + 1);
       }
       devices.upsert(principal.userId, body, now);
       return { deviceId: body.deviceId, registeredAt: now };
     },
   );
 
-  route(fastify, 'POST', '/:id/heartbeat', { params: z.object({ id: idParam }), response: z.strictObject({ deviceId: z.string(), lastSeenAt: z.string() }) }, ({ params, principal }) => {
-    const now = new Date().toISOString();
-    if (!devices.touch(principal.userId, params.id, now)) throw notFound('Device', params.id);
-    return { deviceId: params.id, lastSeenAt: now };
-  });
+  route(
+    fastify,
+    'POST',
+    '/:id/heartbeat',
+    { params: z.object({ id: idParam }), response: z.strictObject({ deviceId: z.string(), lastSeenAt: z.string() }) },
+    ({ params, principal }) => {
+      const now = new Date().toISOString();
+      if (!devices.touch(principal.userId, params.id, now)) throw notFound('Device', params.id);
+      return { deviceId: params.id, lastSeenAt: now };
+    },
+  );
 };

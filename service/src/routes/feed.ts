@@ -48,14 +48,28 @@ export const monitorFeedRoutes: RoutesPlugin = async (fastify, { app }) => {
     '/feed-items',
     {
       params: z.object({ id: idParam }),
-      query: z.object({ page: intQuery(1, 100_000).optional(), pageSize: intQuery(1, 100).optional(), recentHours: hours.optional() }),
-      response: z.strictObject({ items: z.array(feedItemSchema), total: z.number(), page: z.number(), pageSize: z.number() }),
+      query: z.object({
+        page: intQuery(1, 100_000).optional(),
+        pageSize: intQuery(1, 100).optional(),
+        recentHours: hours.optional(),
+      }),
+      response: z.strictObject({
+        items: z.array(feedItemSchema),
+        total: z.number(),
+        page: z.number(),
+        pageSize: z.number(),
+      }),
     },
     ({ principal, params, query }) => {
       const monitor = readableMonitor(app, principal.userId, params.id);
       const page = query.page ?? 1;
       const pageSize = query.pageSize ?? 30;
-      const { rows, total } = feedItems.pageMatched(monitor.id, since(query.recentHours ?? 2160), pageSize, (page - 1) * pageSize);
+      const { rows, total } = feedItems.pageMatched(
+        monitor.id,
+        since(query.recentHours ?? 2160),
+        pageSize,
+        (page - 1) * pageSize,
+      );
       return { items: rows.map((row) => feedItemRecord(app, row, monitor.title)), total, page, pageSize };
     },
   );
@@ -94,7 +108,13 @@ export const feedItemRoutes: RoutesPlugin = async (fastify, { app }) => {
     {
       params: z.object({ id: idParam }),
       query: z.object({ locale: z.string().trim().min(1).max(35) }),
-      response: z.strictObject({ id: z.string(), locale: z.string(), requestedLocale: z.string(), title: z.string(), summary: z.string() }),
+      response: z.strictObject({
+        id: z.string(),
+        locale: z.string(),
+        requestedLocale: z.string(),
+        title: z.string(),
+        summary: z.string(),
+      }),
     },
     ({ principal, params, query }) => {
       const item = readableItem(app, principal.userId, params.id);
@@ -136,7 +156,11 @@ export const homeFeedRoutes: RoutesPlugin = async (fastify, { app }) => {
       }),
     },
     ({ principal, query }) => {
-      const { rows, total } = app.repos.developments.recentAcross(userMonitorIds(app, principal.userId), since(query.recentHours ?? 24), 50);
+      const { rows, total } = app.repos.developments.recentAcross(
+        userMonitorIds(app, principal.userId),
+        since(query.recentHours ?? 24),
+        50,
+      );
       return {
         items: rows.map((d) => ({
           id: d.id,
@@ -165,7 +189,13 @@ export const feedbackRoutes: RoutesPlugin = async (fastify, { app }) => {
       body: z.object({
         monitorId: idParam,
         subjectType: z.enum(['notification', 'monitor_overall', 'feed_item']),
-        sourceSurface: z.enum(['notification_detail', 'monitor_intel', 'monitor_overall', 'monitor_settings', 'timeline_evidence']),
+        sourceSurface: z.enum([
+          'notification_detail',
+          'monitor_intel',
+          'monitor_overall',
+          'monitor_settings',
+          'timeline_evidence',
+        ]),
         category: z.enum(CATEGORIES),
         defaultCategory: z.enum(CATEGORIES).optional(),
         body: z.string().max(2000, 'must have at most 2000 characters').optional(),
@@ -174,7 +204,12 @@ export const feedbackRoutes: RoutesPlugin = async (fastify, { app }) => {
         feedItemId: idParam.optional(),
         clusterId: idParam.optional(),
         relevanceScore: z.number().min(0).max(1).optional(),
-        recentHours: z.number().int().min(1).max(24 * 366).optional(),
+        recentHours: z
+          .number()
+          .int()
+          .min(1)
+          .max(24 * 366)
+          .optional(),
         platform: z.string().max(32).optional(),
         appVersion: z.string().max(64).optional(),
         locale: z.enum(LOCALES).optional(),
@@ -194,7 +229,8 @@ export const feedbackRoutes: RoutesPlugin = async (fastify, { app }) => {
       if (body.feedItemId) readableItem(app, principal.userId, body.feedItemId, body.monitorId);
       // Alerts and clusters belong to the monitor named; any other would file feedback on what the user cannot see.
       if (body.alertId && !app.repos.alerts.find(body.alertId, body.monitorId)) throw notFound('Alert', body.alertId);
-      if (body.clusterId && !app.repos.feedItems.clusterExists(body.monitorId, body.clusterId)) throw notFound('Cluster', body.clusterId);
+      if (body.clusterId && !app.repos.feedItems.clusterExists(body.monitorId, body.clusterId))
+        throw notFound('Cluster', body.clusterId);
       const fingerprint = crypto
         .createHash('sha256')
         .update(

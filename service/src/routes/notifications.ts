@@ -67,7 +67,12 @@ export const notificationRoutes: RoutesPlugin = async (fastify, { app }) => {
     'GET',
     '',
     {
-      response: z.strictObject({ items: z.array(notificationSchema), total: z.number(), page: z.number(), pageSize: z.number() }),
+      response: z.strictObject({
+        items: z.array(notificationSchema),
+        total: z.number(),
+        page: z.number(),
+        pageSize: z.number(),
+      }),
       query: z.object({
         page: intQuery(1, 100_000).optional(),
         pageSize: intQuery(1, 100).optional(),
@@ -96,18 +101,32 @@ export const notificationRoutes: RoutesPlugin = async (fastify, { app }) => {
 
   const idParams = z.object({ id: idParam });
 
-  route(fastify, 'GET', '/:id', { params: idParams, response: notificationSchema }, ({ principal, params }) => record(own(principal.userId, params.id)));
+  route(fastify, 'GET', '/:id', { params: idParams, response: notificationSchema }, ({ principal, params }) =>
+    record(own(principal.userId, params.id)),
+  );
 
-  route(fastify, 'PATCH', '/:id/read', { params: idParams, response: z.strictObject({ id: z.string(), readAt: z.string() }) }, ({ principal, params }) => {
-    const row = own(principal.userId, params.id);
-    const readAt = row.read_at ?? new Date().toISOString();
-    if (!row.read_at) notifications.markRead(row.id, readAt);
-    return { id: row.id, readAt };
-  });
+  route(
+    fastify,
+    'PATCH',
+    '/:id/read',
+    { params: idParams, response: z.strictObject({ id: z.string(), readAt: z.string() }) },
+    ({ principal, params }) => {
+      const row = own(principal.userId, params.id);
+      const readAt = row.read_at ?? new Date().toISOString();
+      if (!row.read_at) notifications.markRead(row.id, readAt);
+      return { id: row.id, readAt };
+    },
+  );
 
-  route(fastify, 'DELETE', '/:id', { params: idParams, response: z.strictObject({ id: z.string(), deleted: z.boolean() }) }, ({ principal, params }) => {
-    const row = own(principal.userId, params.id);
-    notifications.remove(row.id);
-    return { id: row.id, deleted: true };
-  });
+  route(
+    fastify,
+    'DELETE',
+    '/:id',
+    { params: idParams, response: z.strictObject({ id: z.string(), deleted: z.boolean() }) },
+    ({ principal, params }) => {
+      const row = own(principal.userId, params.id);
+      notifications.remove(row.id);
+      return { id: row.id, deleted: true };
+    },
+  );
 };

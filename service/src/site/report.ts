@@ -15,7 +15,12 @@ const WORDS = {
     developments: 'Developments of the last two weeks',
     none: 'Nothing moved on this topic in the last two weeks.',
     lastMoved: 'Last moved',
-    changeTypes: { escalation: 'Escalation', de_escalation: 'De-escalation', new_development: 'New development', no_change: 'No change' },
+    changeTypes: {
+      escalation: 'Escalation',
+      de_escalation: 'De-escalation',
+      new_development: 'New development',
+      no_change: 'No change',
+    },
     notFoundTitle: 'Report not found',
     notFound: (slug: string) => `There is no topic report named “${slug}”.`,
   },
@@ -49,7 +54,11 @@ export function renderReportPage(app: AppContext, slug: string, language: SiteLa
   if (!monitor) {
     return {
       status: 404,
-      html: renderPage(language, words.notFoundTitle, `<h1>${escapeHtml(words.notFoundTitle)}</h1>\n<p>${escapeHtml(words.notFound(trimmed))}</p>`),
+      html: renderPage(
+        language,
+        words.notFoundTitle,
+        `<h1>${escapeHtml(words.notFoundTitle)}</h1>\n<p>${escapeHtml(words.notFound(trimmed))}</p>`,
+      ),
     };
   }
   const brief = app.repos.briefs.find(monitor.id);
