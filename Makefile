@@ -40,15 +40,16 @@ package: build
 
 # In three steps. First what opens no browser and no shell window, side by side:
 # the service's API tests (free ports, folders of their own), the UI's checks and
-# the shell's checks, builds and unit tests (in a headless session of their own);
-# each part's output is printed whole when it ends. Then the browser tests against
-# the UI `build` made, then the shell's end-to-end tests, which run their files side
-# by side themselves, and the package check. As in `check`, the parts draw on one
-# pool of TEST_JOBS jobs; TEST_JOBS=1 runs everything one after another.
+# gallery, the shell's checks, builds and unit tests (in a headless session of
+# their own); each part's output is printed whole when it ends. Then the browser
+# tests against the UI `build` made and that gallery, then the shell's end-to-end
+# tests, which run their files side by side themselves, and the package check. As
+# in `check`, the parts draw on one pool of TEST_JOBS jobs; TEST_JOBS=1 runs
+# everything one after another.
 TEST_JOBS ?= 3
 test: build
 	$(MAKE) --no-print-directory --output-sync=recurse -j$(TEST_JOBS) test-service test-frontend test-desktop
-	$(MAKE) -C frontend e2e E2E_BUILD=gallery
+	$(MAKE) -C frontend e2e E2E_BUILD=
 	$(MAKE) -C desktop e2e package-check
 
 .PHONY: test-service test-frontend test-desktop
