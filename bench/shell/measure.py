@@ -2,7 +2,8 @@
 automation off: the process is launched as a user's launcher would, its
 frames are read off the X screen and its memory off /proc.
 
-    measure.py [--settle S] [--notifications none|prompt|slow:MS] <name> <binary> [args...]
+    measure.py [--settle S] [--notifications none|prompt|slow:MS]
+               [--session FILE --session-via keyring|env] <name> <binary> [args...]
 
 prints one JSON line. Runs inside its own session bus (bench/shell-startup.sh
 starts a fresh one per launch), so that whatever D-Bus starts for the
@@ -19,6 +20,11 @@ Start, from the launch (just before exec) to:
 Frames are sampled every FRAME_INTERVAL on a few rows and columns across the
 window: cheap enough not to steal the machine from what is measured, dense
 enough to cross the first screen's text.
+
+--session starts the application signed in, with the stored session in FILE
+(the UI's session record): put in this bus's keyring first, where the shell
+keeps it (keyring), or named to the application in BARE_SESSION_FILE (env,
+for bench/shell/bare_webview.cpp).
 
 Memory, after --settle seconds (a web view keeps growing for some 30 s after
 its first paint): PSS, RSS and anonymous memory of the application's process
@@ -199,10 +205,22 @@ GLib.MainLoop().run()
     return server
 
 
+def store_in_keyring(record: str):
+    gi.require_version("Secret", "1")
+    from gi.repository import Secret
+    schema = Secret.Schema.new("com.norvale.desktop", Secret.SchemaFlags.NONE,
+                               {"key": Secret.SchemaAttributeType.STRING})
+    if not Secret.password_store_sync(schema, {"key": "norvale_auth"}, Secret.COLLECTION_DEFAULT, "norvale_auth",
+                                      record, None):
+        raise RuntimeError("the session could not be stored in the bench session's keyring")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--settle", type=float, default=30.0)
     parser.add_argument("--notifications", default="prompt", help="none, prompt or slow:MS")
+    parser.add_argument("--session", help="a stored session record to start signed in with")
+    parser.add_argument("--session-via", choices=("keyring", "env"), default="keyring")
     parser.add_argument("name")
     parser.add_argument("binary")
     parser.add_argument("args", nargs="*")
@@ -217,6 +235,10 @@ def main():
     screen = Screen()
     harness = ancestors(os.getpid())
     env = dict(os.environ)
+    if opts.session and opts.session_via == "keyring":
+        store_in_keyring(Path(opts.session).read_text())
+    elif opts.session:
+        env["BARE_SESSION_FILE"] = opts.session
     started = time.monotonic()
     app = subprocess.Popen([opts.binary, *opts.args], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
@@ -253,6 +275,7 @@ def main():
         helper_memory = [m for m in map(memory_of, helper_pids) if m]
         print(json.dumps({
             "contender": opts.name,
+            "signed_in": bool(opts.session),
             "notifications": opts.notifications,
             "window_ms": round(window_ms, 1),
             "first_paint_ms": round(first_paint * 1000.0, 1),
