@@ -8,7 +8,11 @@
 # anonymous memory once the page has settled.
 #
 # After a warm-up pair, PAIRS alternating pairs (shell, bare; then bare,
-# shell) run, each launch in a fresh session bus and fresh profile folders.
+# shell) run, each launch in a fresh session bus and its own profile folders:
+# with STARTS=later (the default) a copy of those its contender's warm-up
+# launch left, as on any start after the first (the shell's compiled content
+# rule is in its cache by then); with STARTS=first, empty ones, as on the
+# very first start.
 # Printed: min, median and max of each figure, and the range of the per-pair
 # ratios shell / bare (aim: <= 1.10), since on a busy machine single
 # launches spread far more than the gap under test.
@@ -33,6 +37,7 @@
 #   bench/shell-startup.sh          (after `make build`)
 #   PAIRS=5 SETTLE=30 HOME_PAIRS=3 HOME_SETTLE=60 PROBE_PAIRS=3 SLOW_MS=3000 bench/shell-startup.sh
 #   PAIRS=0 HOME_PAIRS=3 PROBE_PAIRS=0 bench/shell-startup.sh    (memory on Home only)
+#   STARTS=first bench/shell-startup.sh                            (first starts, empty profiles)
 # The load average is printed before and after; a 1-minute load over 2 at the
 # start is warned about (a figure taken then is no evidence for an aim).
 set -euo pipefail
@@ -41,6 +46,8 @@ pairs=${PAIRS:-5}
 settle=${SETTLE:-30}
 home_pairs=${HOME_PAIRS:-3}
 home_settle=${HOME_SETTLE:-65}
+starts=${STARTS:-later}
+case $starts in first | later) ;; *) echo "STARTS is first or later, not $starts" >&2; exit 2 ;; esac
 probe_pairs=${PROBE_PAIRS:-3}
 slow_ms=${SLOW_MS:-3000}
 results=${BENCH_RESULTS:-"$root/bench/results/shell-startup.jsonl"}
@@ -77,12 +84,17 @@ cat > "$work/run.sh" <<INNER
 set -euo pipefail
 measure="$root/bench/shell/measure.py"
 n=0
-launch() { # <out> <measure args...>
-  n=\$((n + 1)); bash "$work/launch.sh" "$work/\$1" "$work/profile-\$n" "\$measure" "\${@:2}"
+launch() { # <contender> <out> <measure args...>
+  n=\$((n + 1))
+  # A later start: the profile as the contender's warm-up launch left it.
+  if [ "$starts" = later ] && [ -d "$work/first-\$1" ]; then cp -a "$work/first-\$1" "$work/profile-\$n"; fi
+  bash "$work/launch.sh" "$work/\$2" "$work/profile-\$n" "\$measure" "\${@:3}"
+  [ -d "$work/first-\$1" ] || cp -a "$work/profile-\$n" "$work/first-\$1"
 }
-shell() { launch "\$1" --settle "\$2" --notifications "\$3" "\${@:4}" Norvale "$shell_bin"; }
-bare() { launch "\$1" --settle "\$2" "\${@:3}" Bare "$work/bare_webview"; }
-# Warm-up: the first launches fill the page cache; their figures are dropped.
+shell() { launch shell "\$1" --settle "\$2" --notifications "\$3" "\${@:4}" Norvale "$shell_bin"; }
+bare() { launch bare "\$1" --settle "\$2" "\${@:3}" Bare "$work/bare_webview"; }
+# Warm-up: the first launches fill the page cache (and, for STARTS=later,
+# the profiles every later launch starts from); their figures are dropped.
 shell warmup.jsonl 0 prompt; bare warmup.jsonl 0
 for i in \$(seq $pairs); do
   if [ \$((i % 2)) = 1 ]; then shell shell.jsonl $settle prompt; bare bare.jsonl $settle
@@ -120,9 +132,9 @@ strip -o "$stripped" "$shell_bin"
 generated="$build/generated/embedded_assets.cpp"
 
 mkdir -p "$(dirname "$results")"
-/usr/bin/python3 - "$work" "$results" "$shell_bin" "$stripped" "$generated" "$load_before" "$load_after" "$root" <<'PY'
+/usr/bin/python3 - "$work" "$results" "$shell_bin" "$stripped" "$generated" "$load_before" "$load_after" "$root" "$starts" <<'PY'
 import datetime, json, os, re, socket, statistics, subprocess, sys
-work, results, binary, stripped, generated, load_before, load_after, root = sys.argv[1:]
+work, results, binary, stripped, generated, load_before, load_after, root, starts = sys.argv[1:]
 # Helpers the session starts may print to the same output: only the JSON lines count.
 rows = lambda name: [json.loads(line) for line in open(os.path.join(work, name)) if line.startswith("{")] if os.path.exists(os.path.join(work, name)) else []
 shell, bare, prompt, slow = rows("shell.jsonl"), rows("bare.jsonl"), rows("prompt.jsonl"), rows("slow.jsonl")
@@ -131,7 +143,7 @@ git = lambda *args: subprocess.run(["git", "-C", root, *args], capture_output=Tr
 stamp = {
     "bench": "shell-startup", "at": datetime.datetime.now(datetime.timezone.utc).isoformat(timespec="seconds"),
     "commit": git("rev-parse", "--short=12", "HEAD"), "dirty": bool(git("status", "--porcelain", "--untracked-files=no")),
-    "host": socket.gethostname(), "cpus": os.cpu_count(),
+    "host": socket.gethostname(), "cpus": os.cpu_count(), "starts": starts,
     "load_before": [float(x) for x in load_before.split()], "load_after": [float(x) for x in load_after.split()],
 }
 
@@ -150,7 +162,8 @@ figures = {
     "with_helpers_anon_mib": lambda r: (r["app"]["anon_kib"] + r["helpers"]["anon_kib"]) / 1024,
 }
 lines = []
-print(f"commit {stamp['commit']}{' (uncommitted changes)' if stamp['dirty'] else ''}, load {load_before} -> {load_after}")
+print(f"commit {stamp['commit']}{' (uncommitted changes)' if stamp['dirty'] else ''}, load {load_before} -> {load_after}, "
+      f"{'later starts (profiles as the first start left them)' if starts == 'later' else 'first starts (empty profiles)'}")
 
 
 def compare(shell, bare, figures, suffix, title):
