@@ -157,6 +157,10 @@ figures = {
     "app_pss_mib": lambda r: r["app"]["pss_kib"] / 1024,
     "app_rss_mib": lambda r: r["app"]["rss_kib"] / 1024,
     "app_anon_mib": lambda r: r["app"]["anon_kib"] / 1024,
+    # Pages no other process shares: unlike PSS, the same whatever else on
+    # the machine maps the same libraries.
+    "app_private_mib": lambda r: sum(p["rollup_kib"]["Private_Clean"] + p["rollup_kib"]["Private_Dirty"]
+                                     for p in r["processes"] if "rollup_kib" in p) / 1024,
     "with_helpers_pss_mib": lambda r: (r["app"]["pss_kib"] + r["helpers"]["pss_kib"]) / 1024,
     "with_helpers_rss_mib": lambda r: (r["app"]["rss_kib"] + r["helpers"]["rss_kib"]) / 1024,
     "with_helpers_anon_mib": lambda r: (r["app"]["anon_kib"] + r["helpers"]["anon_kib"]) / 1024,
@@ -186,6 +190,16 @@ def compare(shell, bare, figures, suffix, title):
         parts = ", ".join(f"{p['name']}{' (helper)' if p.get('helper') else ''} {p['pss_kib'] / 1024:.1f}"
                           for p in sorted(row["processes"], key=lambda p: -p["pss_kib"]))
         print(f"  {row['contender']} PSS by process (MiB): {parts}")
+    # Where each contender's own memory lies (private pages: what PSS keeps
+    # whatever else shares the libraries), from the last pair.
+    own = lambda p: (p["rollup_kib"]["Private_Clean"] + p["rollup_kib"]["Private_Dirty"]) / 1024
+    for row in (shell[-1], bare[-1]):
+        for p in sorted((p for p in row["processes"] if "rollup_kib" in p), key=lambda p: -own(p)):
+            r = p["rollup_kib"]
+            largest = ", ".join(f"{os.path.basename(m['mapping']) or m['mapping']} {m['private_kib'] / 1024:.1f}"
+                                for m in p["largest_private"][:5])
+            print(f"  {row['contender']:8} {p['name']:16} private {own(p):6.1f} (anon {r['Anonymous'] / 1024:6.1f}),"
+                  f" PSS anon {r['Pss_Anon'] / 1024:6.1f} file {r['Pss_File'] / 1024:6.1f} MiB; largest: {largest}")
 
 
 if shell and bare:

@@ -82,8 +82,30 @@ def tree(pid: int) -> list[int]:
     return pids
 
 
-def memory_of(pid: int) -> dict | None:
-    """PSS, RSS and anonymous memory in KiB, or None when the process is gone."""
+ROLLUP = ("Rss", "Pss", "Pss_Anon", "Pss_File", "Shared_Clean", "Shared_Dirty", "Private_Clean", "Private_Dirty",
+          "Anonymous", "Swap")
+
+
+def largest_mappings(pid: int, count: int = 8) -> list[dict]:
+    """Where a process's own memory lies: private KiB by mapping (a file,
+    [heap], or anonymous), the largest first."""
+    private: dict[str, int] = {}
+    name = "[anonymous]"
+    try:
+        for line in Path(f"/proc/{pid}/smaps").read_text().splitlines():
+            head = line.split()
+            if head and "-" in head[0] and ":" not in head[0]:
+                name = head[5] if len(head) > 5 else "[anonymous]"
+            elif head and head[0] in ("Private_Clean:", "Private_Dirty:"):
+                private[name] = private.get(name, 0) + int(head[1])
+    except OSError:
+        return []
+    return [{"mapping": k, "private_kib": v} for k, v in sorted(private.items(), key=lambda kv: -kv[1])[:count]]
+
+
+def memory_of(pid: int, breakdown: bool = False) -> dict | None:
+    """PSS, RSS and anonymous memory in KiB, or None when the process is gone;
+    with `breakdown`, every field of smaps_rollup and the largest mappings."""
     try:
         rollup = Path(f"/proc/{pid}/smaps_rollup").read_text()
         name = Path(f"/proc/{pid}/comm").read_text().strip()
@@ -92,10 +114,14 @@ def memory_of(pid: int) -> dict | None:
     fields = {}
     for line in rollup.splitlines():
         key, _, rest = line.partition(":")
-        if key in ("Rss", "Pss", "Anonymous"):
+        if key in ROLLUP:
             fields[key] = int(rest.split()[0])
-    return {"pid": pid, "name": name, "pss_kib": fields.get("Pss", 0), "rss_kib": fields.get("Rss", 0),
-            "anon_kib": fields.get("Anonymous", 0)}
+    out = {"pid": pid, "name": name, "pss_kib": fields.get("Pss", 0), "rss_kib": fields.get("Rss", 0),
+           "anon_kib": fields.get("Anonymous", 0)}
+    if breakdown:
+        out["rollup_kib"] = fields
+        out["largest_private"] = largest_mappings(pid)
+    return out
 
 
 def on_our_bus(pid: int, bus: str) -> bool:
@@ -271,7 +297,7 @@ def main():
         app_pids = tree(app.pid)
         exclude = harness | set(app_pids) | ({server.pid} if server else set())
         helper_pids = [p for p in own_pids() - exclude if on_our_bus(p, bus)]
-        app_memory = [m for m in map(memory_of, app_pids) if m]
+        app_memory = [m for m in (memory_of(p, breakdown=True) for p in app_pids) if m]
         helper_memory = [m for m in map(memory_of, helper_pids) if m]
         print(json.dumps({
             "contender": opts.name,
