@@ -200,6 +200,7 @@ figures += [
     ("shell memory signed out, PSS with helpers, shell / bare", startup("with_helpers_pss_mib")),
     ("shell memory on Home after idle, PSS with helpers, shell / bare", startup("with_helpers_pss_mib_home")),
     ("shell memory on Home after idle, PSS with helpers, shell, MiB", startup("with_helpers_pss_mib_home", "shell")),
+    ("shell memory on Home after idle, private, shell / bare", startup("app_private_mib_home")),
 ]
 
 
