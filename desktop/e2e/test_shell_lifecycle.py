@@ -180,8 +180,9 @@ def test_the_main_frame_guard_holds_when_started_from_its_stored_filter(default_
     if store == "damaged":
         kept[0].write_bytes(b"\0" * 16)
     elif store == "stale":
-        # An older build's filter under its own name: replaced, not trusted.
-        kept[0].rename(kept[0].with_name(kept[0].name[:-8] + "00000000"))
+        # An older build's filter under its own name (earlier builds had no
+        # hash in it): replaced, not trusted.
+        kept[0].rename(kept[0].with_name(kept[0].name.rsplit("-", 1)[0]))
 
     with h.page_session() as page:
         # A foreign navigation from the very first script that can run.

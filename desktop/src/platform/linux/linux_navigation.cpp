@@ -16,8 +16,8 @@ namespace {
 
 // Stored filters are named by this prefix and a hash of their rules: a build
 // with other rules (or other origins) compiles its own instead of trusting
-// whatever an older build left in the store.
-constexpr std::string_view filter_prefix = "main-frame-guard-";
+// whatever an older build left in the store (which had the bare prefix).
+constexpr std::string_view filter_prefix = "main-frame-guard";
 
 std::string uri_of(WebKitURIRequest* request) {
     const char* uri = request == nullptr ? nullptr : webkit_uri_request_get_uri(request);
@@ -114,7 +114,7 @@ void NavigationGuard::attach(WebKitWebView* view, const std::string& filter_dir,
     std::string rules = rules_json();
     g_autofree gchar* hash =
         g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(rules.data()), rules.size());
-    std::string identifier = std::string(filter_prefix) + hash;
+    std::string identifier = std::string(filter_prefix) + "-" + hash;
     auto* call = new FilterCall{WEBKIT_WEB_VIEW(g_object_ref(view)), std::move(ready), identifier, std::move(rules)};
     webkit_user_content_filter_store_load(store_, identifier.c_str(), nullptr, on_filter_loaded, call);
 }
@@ -152,8 +152,19 @@ void NavigationGuard::on_identifiers(GObject* source, GAsyncResult* result, gpoi
     g_auto(GStrv) identifiers = webkit_user_content_filter_store_fetch_identifiers_finish(store, result);
     for (gchar** id = identifiers; id != nullptr && *id != nullptr; ++id) {
         if (std::string_view(*id).starts_with(filter_prefix) && g_strcmp0(*id, current) != 0) {
-            webkit_user_content_filter_store_remove(store, *id, nullptr, nullptr, nullptr);
+            // WebKit wants a callback here, even with nothing to do after.
+            webkit_user_content_filter_store_remove(store, *id, nullptr, on_removed, nullptr);
         }
+    }
+}
+
+void NavigationGuard::on_removed(GObject* source, GAsyncResult* result, gpointer /*unused*/) {
+    g_autoptr(GError) error = nullptr;
+    if (webkit_user_content_filter_store_remove_finish(WEBKIT_USER_CONTENT_FILTER_STORE(source), result, &error) ==
+        FALSE) {
+        // Harmless: a stale filter is never loaded again, only kept on disk.
+        std::fprintf(stderr, "Norvale desktop: a stale main-frame content rule could not be removed: %s\n",
+                     error != nullptr ? error->message : "unknown error");
     }
 }
 

@@ -44,6 +44,7 @@ private:
     static void on_filter_loaded(GObject* source, GAsyncResult* result, gpointer data);
     static void on_filter_saved(GObject* source, GAsyncResult* result, gpointer data);
     static void on_identifiers(GObject* source, GAsyncResult* result, gpointer data);
+    static void on_removed(GObject* source, GAsyncResult* result, gpointer unused);
     static void finish_filter(void* data, WebKitUserContentFilter* filter, const GError* error);
 
     std::function<void(std::string_view)> open_externally_;
