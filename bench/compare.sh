@@ -82,8 +82,8 @@ base_tree=${BASE_TREE:-$(tree_for "$base_ref")}
 if [ -n "${HEAD_TREE:-}" ]; then head_tree=$HEAD_TREE
 elif [ -n "$head_ref" ]; then head_tree=$(tree_for "$head_ref")
 else head_tree=$here; fi
-echo "base: $base_ref at $(git -C "$base_tree" rev-parse --short=12 HEAD) in $base_tree"
-echo "head: ${head_ref:-this checkout} at $(git -C "$head_tree" rev-parse --short=12 HEAD) in $head_tree"
+echo "base: ${BASE_TREE:+the tree }${BASE_TREE:-$base_ref} at $(git -C "$base_tree" rev-parse --short=12 HEAD) in $base_tree"
+echo "head: ${HEAD_TREE:+the tree }${HEAD_TREE:-${head_ref:-this checkout}} at $(git -C "$head_tree" rev-parse --short=12 HEAD) in $head_tree"
 echo "building both trees (only what changed)..."
 build_tree "$base_tree"
 build_tree "$head_tree"
