@@ -3,6 +3,7 @@ export {
   currentLanguage,
   displayedLanguage,
   i18nReady,
+  loadAllTexts,
   isTranslationKey,
   setLanguage,
   translate,

@@ -1,6 +1,7 @@
 // The runtime's public face. The runtime with the realtime client comes in its
 // own chunk on the first start, after sign-in, so the sign-in screen never
 // downloads it.
+import { loadAllTexts } from '@/i18n';
 import { sessionStore } from '@/session';
 import { subscribers, type NotificationSubscriber } from './subscribers';
 
@@ -12,7 +13,8 @@ let loading: Promise<Core> | null = null;
 let wanted = false;
 
 function loadCore(): Promise<Core> {
-  loading ??= import('./runtime').then((module) => (core = module.runtimeCore));
+  // Its alerts show texts beyond the signed-out screens' part of the table.
+  loading ??= Promise.all([import('./runtime'), loadAllTexts()]).then(([module]) => (core = module.runtimeCore));
   return loading;
 }
 
