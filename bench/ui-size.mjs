@@ -117,7 +117,7 @@ try {
   if (entries.length === 0) throw new Error(`no entry chunk in ${path.join(out, '.vite/manifest.json')}`);
   const languageTables = new Map(
     Object.values(manifest)
-      .map((chunk) => [chunk.file, /locales\/([\w-]+)\.json$/.exec(chunk.src ?? '')?.[1]])
+      .map((chunk) => [chunk.file, /locales\/([\w-]+)\.json(?:\?.*)?$/.exec(chunk.src ?? '')?.[1]])
       .filter(([, language]) => language),
   );
 

@@ -1,4 +1,5 @@
 import { defineConfig } from 'vitest/config';
+import type { Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 import { readFileSync } from 'node:fs';
@@ -10,14 +11,55 @@ import { fileURLToPath } from 'node:url';
 // service serves the build.
 const devService = process.env.NORVALE_SERVICE_URL ?? 'http://127.0.0.1:8787';
 
-// How many texts a complete translation table holds: a table with fewer has
-// gaps, and only then does the page fetch English to fill them.
+// Each language's table comes in two parts: what the signed-out screens and
+// start-up show (sign-in, registration, password reset, the service's errors), and the rest, loaded with the first screen that needs it.
+// The sign-in screen so downloads a sixth of the table.
+const START_PREFIXES = ['auth.', 'brand.', 'http.', 'offline.'];
+const START_KEYS = new Set([
+  'common.cancel',
+  'common.confirm',
+  'common.loading',
+  'common.screenLoadFailed',
+  'common.screenLoadFailedHint',
+  'common.sending',
+  'common.submitting',
+  'share.site',
+  'workspace.retry',
+]);
+const isStartKey = (key: string) => START_KEYS.has(key) || START_PREFIXES.some((prefix) => key.startsWith(prefix));
+type TablePart = 'start' | 'rest';
+
+/** `locales/<language>.json?part=start|rest`: the table's texts of that part. */
+function translationParts(): Plugin {
+  return {
+    name: 'norvale-translation-parts',
+    enforce: 'pre',
+    load(id) {
+      const match = /[\\/]src[\\/]i18n[\\/]locales[\\/][\w-]+\.json\?part=(start|rest)$/.exec(id);
+      if (!match) return null;
+      const file = id.slice(0, id.indexOf('?'));
+      this.addWatchFile(file);
+      const table = JSON.parse(readFileSync(file, 'utf8')) as Record<string, string>;
+      const start = match[1] === 'start';
+      const part = Object.fromEntries(Object.entries(table).filter(([key]) => isStartKey(key) === start));
+      // Parsed from a string, which engines read faster than the same object as code.
+      return `export default JSON.parse(${JSON.stringify(JSON.stringify(part))});`;
+    },
+  };
+}
+
+// How many texts each part of a complete table holds: a part with fewer has
+// gaps, and only then does the page fetch English's part to fill them.
 const englishTable = new URL('./src/i18n/locales/en.json', import.meta.url);
-const translationKeyCount = Object.keys(JSON.parse(readFileSync(englishTable, 'utf8')) as object).length;
+const englishKeys = Object.keys(JSON.parse(readFileSync(englishTable, 'utf8')) as object);
+const translationKeyCounts: Record<TablePart, number> = {
+  start: englishKeys.filter(isStartKey).length,
+  rest: englishKeys.filter((key) => !isStartKey(key)).length,
+};
 
 export default defineConfig({
-  plugins: [react(), tailwindcss()],
-  define: { __TRANSLATION_KEY_COUNT__: JSON.stringify(translationKeyCount) },
+  plugins: [translationParts(), react(), tailwindcss()],
+  define: { __TRANSLATION_KEY_COUNTS__: JSON.stringify(translationKeyCounts) },
   resolve: { alias: { '@': fileURLToPath(new URL('./src', import.meta.url)) } },
   server: {
     host: '127.0.0.1',
@@ -27,6 +69,9 @@ export default defineConfig({
   },
   build: {
     target: 'es2022',
+    // Both engines the UI runs in (Chromium, and WebKitGTK from 2.42 in the
+    // shell) preload modules themselves; the polyfill was script on the first screen.
+    modulePreload: { polyfill: false },
     sourcemap: false,
     rolldownOptions: {
       treeshake: {

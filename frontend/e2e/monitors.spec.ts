@@ -47,6 +47,47 @@ test.describe('monitor workspace on a wide window', () => {
     await expect(page.getByRole('dialog')).toBeHidden();
   });
 
+  test('leaves timing entries for the first monitor load and each tab switch', async ({ signedIn: page, service }) => {
+    const entries = (name: string) =>
+      page.evaluate(
+        (entryName) =>
+          performance.getEntriesByName(entryName).map((entry) => ({
+            type: entry.entryType,
+            tab: ((entry as PerformanceMeasure).detail as { tab?: string } | null)?.tab ?? null,
+            timed: entry.entryType === 'mark' || entry.duration > 0,
+          })),
+        name,
+      );
+    const id = idOf(service, 'AI chip export controls');
+    await page.goto(`/app/monitors?monitor=${id}`);
+    await expect(
+      page.getByRole('region', { name: 'Developments' }).locator('[data-development-id]').first(),
+    ).toBeVisible();
+    await expect
+      .poll(() => entries('norvale:first-monitor-load'))
+      .toEqual([{ type: 'measure', tab: null, timed: true }]);
+
+    await page
+      .getByRole('navigation', { name: 'Intelligence sections' })
+      .getByRole('link', { name: 'Developments' })
+      .click();
+    await expect(page.getByTestId('developments-scroll')).toBeVisible();
+    await expect
+      .poll(() => entries('norvale:tab-switch'))
+      .toEqual([{ type: 'measure', tab: 'developments', timed: true }]);
+
+    await page.getByRole('group', { name: 'Intelligence tools' }).getByRole('button', { name: 'Gate' }).click();
+    await expect(page.getByTestId('decisions-scroll')).toBeVisible();
+    await expect
+      .poll(() => entries('norvale:tab-switch'))
+      .toEqual([
+        { type: 'measure', tab: 'developments', timed: true },
+        { type: 'measure', tab: 'decisions', timed: true },
+      ]);
+    // The first load is measured once per page, however often the overview is drawn.
+    expect(await entries('norvale:first-monitor-load')).toHaveLength(1);
+  });
+
   test('switches to the Developments tab, pages through it and opens a development in the drawer', async ({
     signedIn: page,
     service,

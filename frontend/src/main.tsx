@@ -1,11 +1,11 @@
 // Start-up order: importing the stores below runs their start-up reads before
 // anything renders — the language choice, the stored session, the forced light
-// theme — and the first render waits for the chosen language's table.
+// theme — and the first render waits for the chosen language's texts.
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { BrowserRouter } from 'react-router-dom';
-import { i18nReady } from '@/i18n';
-import '@/session';
+import { i18nReady, loadAllTexts } from '@/i18n';
+import { sessionStore } from '@/session';
 import '@/theme';
 import { AppRoot } from '@/app';
 import './index.css';
@@ -13,7 +13,12 @@ import './index.css';
 const root = document.getElementById('root');
 if (!root) throw new Error('mount point #root missing from index.html');
 
-void i18nReady.finally(() => {
+// Signed out, the first screen needs only the start part of the language's
+// table; signed in, the whole table comes before the first render, as the
+// frame's screens show the rest.
+const textsReady = sessionStore.getState().token ? loadAllTexts() : i18nReady;
+
+void textsReady.finally(() => {
   createRoot(root).render(
     <StrictMode>
       <BrowserRouter>

@@ -1,5 +1,6 @@
 import '@testing-library/jest-dom/vitest';
-import { i18nReady } from '@/i18n';
+import { loadAllTexts } from '@/i18n';
 
-// The page renders once its language's table is in; every test starts there too.
-await i18nReady;
+// The page renders once its language's table is in; every test starts there too,
+// with the whole table, as the tests render screens of every kind.
+await loadAllTexts();

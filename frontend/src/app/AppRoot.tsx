@@ -1,5 +1,6 @@
 import { lazy, Suspense } from 'react';
 import { isDesktopShell } from '@/desktop';
+import { loadAllTexts } from '@/i18n';
 import { ConfirmProvider } from '@/kit';
 import { LiveAlertStack } from '@/inbox';
 import { AppRoutes } from './routes';
@@ -16,10 +17,12 @@ import {
 // the shell it comes after the first screen. If its code cannot be loaded, the
 // next start checks again.
 const ClientUpdateDialog = lazy(() =>
-  import('@/update').then(
-    (update) => ({ default: update.ClientUpdateDialog }),
-    () => ({ default: () => null }),
-  ),
+  Promise.all([import('@/update'), loadAllTexts()])
+    .then(([update]) => update)
+    .then(
+      (update) => ({ default: update.ClientUpdateDialog }),
+      () => ({ default: () => null }),
+    ),
 );
 
 /** The routed application with the components that stay mounted for the page's life. */

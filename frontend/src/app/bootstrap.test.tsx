@@ -144,10 +144,9 @@ function Where() {
 
 async function renderExchange(hash: string) {
   const { ImpersonationScreen } = await import('./ImpersonationScreen');
-  // A fresh module set loads its language table again, as a fresh page does before it renders.
-  await (
-    await import('@/i18n')
-  ).i18nReady;
+  // A fresh module set loads its language table again, as a fresh page does; the
+  // screen's route brings the whole table with the screen's code.
+  await (await import('@/i18n')).loadAllTexts();
   return render(
     <MemoryRouter initialEntries={[`/impersonate${hash}`]}>
       <Routes>

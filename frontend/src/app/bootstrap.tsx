@@ -2,15 +2,25 @@ import { useEffect } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { buildSettings, configStore } from '@/api';
 import { desktopBridge, isDesktopShell, openExternalUrl, setAppNavigator } from '@/desktop';
+import { loadAllTexts } from '@/i18n';
 import { notificationRuntime, useNotificationRuntimeBootstrap } from '@/inbox';
 import { restoreDesktopAuthSession, sessionStore } from '@/session';
 import { themeStore } from '@/theme';
 
-/** Re-reads the stored session and starts the one init-config load; neither blocks rendering. */
+/**
+ * Re-reads the stored session and starts the one init-config load; neither blocks rendering.
+ * A session that starts brings the rest of the language's table at once, for
+ * the signed-in screens and alerts about to show it.
+ */
 export function SessionBootstrap() {
   useEffect(() => {
     sessionStore.getState().hydrate();
     void configStore.getState().load();
+    const textsForSession = () => {
+      if (sessionStore.getState().token) void loadAllTexts();
+    };
+    textsForSession();
+    return sessionStore.subscribe(textsForSession);
   }, []);
   return null;
 }

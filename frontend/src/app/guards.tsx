@@ -1,6 +1,7 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { Navigate, useLocation } from 'react-router-dom';
 import { Loader2 } from 'lucide-react';
+import { prepareClassMerge, whenIdle } from '@/kit';
 import { useSession } from '@/session';
 import { resolvePostSignInPath } from '@/onboarding';
 import { HOME_PATHS, paths } from '@/paths';
@@ -31,7 +32,9 @@ export function GuestOnly({ children }: { children: ReactNode }) {
  * Runs the post-sign-in decision each time the frame is entered from outside;
  * moving between screens inside the frame keeps it mounted and does not ask again.
  * While it decides, the frame's code loads, and so does what the entry address
- * shows: the home page with its requests, or the monitor workspace.
+ * shows: the home page with its requests, or the monitor workspace. Those loads
+ * start once the waiting state is drawn, in the time the decision's requests
+ * leave idle, so that evaluating their code never holds back a frame.
  */
 export function OnboardingGate({ children }: { children: ReactNode }) {
   const { pathname } = useLocation();
@@ -41,13 +44,21 @@ export function OnboardingGate({ children }: { children: ReactNode }) {
   }));
   const [decision, setDecision] = useState<string | null>(null);
 
+  useEffect(
+    () =>
+      whenIdle(() => {
+        AppFrame.preload();
+        if (entry.home) {
+          prefetchHomeData();
+          HomeBriefPage.preload();
+        }
+        if (entry.workspace) MonitorWorkspaceLayout.preload();
+        prepareClassMerge();
+      }),
+    [entry],
+  );
+
   useEffect(() => {
-    AppFrame.preload();
-    if (entry.home) {
-      prefetchHomeData();
-      HomeBriefPage.preload();
-    }
-    if (entry.workspace) MonitorWorkspaceLayout.preload();
     // Not a query: this runs in the start-up script, before the frame and its
     // query client exist, and the sign-in screens must not carry the library.
     let current = true;

@@ -1,7 +1,7 @@
 export { AppRoot } from './AppRoot';
 export { AppRoutes, routeTable } from './routes';
 export { RequireSession, GuestOnly, OnboardingGate, type ReturnState } from './guards';
-export { ImpersonationScreen } from './ImpersonationScreen';
+export { ImpersonationScreen } from './lazyScreens';
 export {
   SessionBootstrap,
   DesktopBootstrap,

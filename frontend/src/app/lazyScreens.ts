@@ -1,5 +1,7 @@
 import { lazyModule, lazyScreen } from '@/kit';
 
+// The sign-in, registration and password screens show only texts of the start part of the language's
+// table (`texts: 'start'`); every other screen brings the rest with its code.
 // Each screen area comes in its own chunk when one of its routes is first shown,
 // so a first visit downloads the start-up code and the area it lands on: the
 // sign-in screen does not wait for the workspace, nor the home page for the
@@ -19,15 +21,18 @@ export function prefetchHomeData(): void {
 
 export const SignInScreen = lazyScreen(() => account().then((m) => m.SignInScreen), 'SignInScreen', {
   placement: 'page',
+  texts: 'start',
 });
 export const RegisterScreen = lazyScreen(() => account().then((m) => m.RegisterScreen), 'RegisterScreen', {
   placement: 'page',
+  texts: 'start',
 });
 export const PasswordResetScreen = lazyScreen(
   () => account().then((m) => m.PasswordResetScreen),
   'PasswordResetScreen',
   {
     placement: 'page',
+    texts: 'start',
   },
 );
 export const TermsPage = lazyScreen(() => account().then((m) => m.TermsPage), 'TermsPage', { placement: 'page' });
@@ -36,6 +41,13 @@ export const PrivacyPage = lazyScreen(() => account().then((m) => m.PrivacyPage)
 });
 export const CommunityPage = lazyScreen(() => account().then((m) => m.loadCommunityPage()), 'CommunityPage');
 export const ProfilePage = lazyScreen(() => account().then((m) => m.loadProfilePage()), 'ProfilePage');
+
+// Opened only from the support tools' links, so the first screen does not carry it.
+export const ImpersonationScreen = lazyScreen(
+  () => import('./ImpersonationScreen').then((m) => m.ImpersonationScreen),
+  'ImpersonationScreen',
+  { placement: 'page' },
+);
 
 /** The signed-in frame; the onboarding gate starts its load while it decides where to go. */
 export const AppFrame = lazyScreen(() => frame().then((m) => m.AppFrame), 'AppFrame', { placement: 'page' });

@@ -2,7 +2,6 @@ import { Navigate, useRoutes, type RouteObject } from 'react-router-dom';
 import { NotificationCentre, NotificationDetailPage } from '@/notifications';
 import { paths } from '@/paths';
 import { GuestOnly, OnboardingGate, RequireSession } from './guards';
-import { ImpersonationScreen } from './ImpersonationScreen';
 import { LegacyTimelineRedirect, MonitorRedirect } from './LegacyTimelineRedirect';
 import {
   AppFrame,
@@ -11,6 +10,7 @@ import {
   EvidenceTab,
   GateDecisionsTab,
   HomeBriefPage,
+  ImpersonationScreen,
   MonitorIntelLayout,
   MonitorOverview,
   MonitorSettingsPage,

@@ -8,6 +8,7 @@ import { keepPreviousData, pause, useQuery } from '@/query';
 import { EVIDENCE_PAGE_SIZE, listMonitorFeedItems, type FeedItemRecord } from './model';
 import { EvidenceTimelineRow } from './EvidenceTimelineRow';
 import { feedKeys } from './queries';
+import { DrawnMark } from '@/layout';
 
 export const EVIDENCE_LOAD_PAUSE_MS = 150;
 
@@ -144,6 +145,7 @@ function EvidenceTabBody({
         </p>
       ) : null}
       <div className="flex-1 pr-1 md:min-h-0 md:overflow-y-auto" data-testid="evidence-scroll">
+        <DrawnMark tab="evidence" />
         {body}
       </div>
       {intelligenceReady && !load.error

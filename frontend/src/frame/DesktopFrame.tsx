@@ -10,10 +10,9 @@ import { useSignOut } from './useSignOut';
 import { useWorkspaceLayout, workspaceLayoutStore } from '@/layout';
 import { paths } from '@/paths';
 
-const railButton = cn(
-  'flex w-full items-center gap-3 rounded-md px-3 py-2 text-[#eadcc0] transition-colors hover:bg-black/20 hover:text-[#f3ead4]',
-  focusRing,
-);
+// Joined by hand, not merged: nothing in it conflicts, and a merge while this
+// module loads would build the merger's table in the frame's first task.
+const railButton = `flex w-full items-center gap-3 rounded-md px-3 py-2 text-[#eadcc0] transition-colors hover:bg-black/20 hover:text-[#f3ead4] ${focusRing}`;
 
 function RailItem({
   item,

@@ -16,40 +16,62 @@ type Table = Record<string, string>;
 // by a translation library: keys are flat, plurals are not chosen by count and
 // placeholders are substituted below, so such a library did nothing but the
 // lookup, for about 12 KB (Brotli) of the first screen's script.
-const tableLoaders = import.meta.glob<Table>('./locales/*.json', { import: 'default' });
+//
+// Each table comes in two parts (cut by the build, see vite.config.ts): the
+// start part, which the signed-out screens need and start-up waits for, and the
+// rest, which `loadAllTexts` brings before the first screen that shows it.
+type TablePart = 'start' | 'rest';
+const partLoaders: Record<TablePart, Record<string, () => Promise<Table>>> = {
+  start: import.meta.glob<Table>('./locales/*.json', { query: '?part=start', import: 'default' }),
+  rest: import.meta.glob<Table>('./locales/*.json', { query: '?part=rest', import: 'default' }),
+};
 const tables = new Map<Language, Table>();
+const partLoads = new Map<string, Promise<number>>();
 
 let requested: Language = detectLanguage();
 let active: Language = FALLBACK_LANGUAGE;
+let allTextsWanted = false;
 const listeners = new Set<() => void>();
 
-async function loadTable(language: Language): Promise<Table> {
-  const loaded = tables.get(language);
-  if (loaded) return loaded;
-  const load = tableLoaders[`./locales/${language}.json`];
-  if (!load) throw new Error(`no translation table for language ${language}`);
-  const table = await load();
-  tables.set(language, table);
-  return table;
+/** Adds a part of a language's table to what is looked up; answers how many texts the part held. */
+function loadPart(language: Language, part: TablePart): Promise<number> {
+  const key = `${language}:${part}`;
+  let pending = partLoads.get(key);
+  if (!pending) {
+    const load = partLoaders[part][`./locales/${language}.json`];
+    if (!load) return Promise.reject(new Error(`no translation table for language ${language}`));
+    pending = load().then((texts) => {
+      tables.set(language, { ...tables.get(language), ...texts });
+      return Object.keys(texts).length;
+    });
+    // A failed part is asked for again next time.
+    pending.catch(() => partLoads.delete(key));
+    partLoads.set(key, pending);
+  }
+  return pending;
 }
 
-// Tables are checked to hold every English key; one with fewer keys (a table
-// from an older build) has gaps, and only then is English fetched to fill them.
-async function ensureTable(language: Language): Promise<void> {
-  const table = await loadTable(language);
-  if (language !== FALLBACK_LANGUAGE && Object.keys(table).length < __TRANSLATION_KEY_COUNT__) {
-    await loadTable(FALLBACK_LANGUAGE);
+// Parts are checked to hold every English key of the part; one with fewer keys (a
+// table from an older build) has gaps, and only then is English's part fetched to fill them.
+async function ensurePart(language: Language, part: TablePart): Promise<void> {
+  const count = await loadPart(language, part);
+  if (language !== FALLBACK_LANGUAGE && count < __TRANSLATION_KEY_COUNTS__[part]) {
+    await loadPart(FALLBACK_LANGUAGE, part);
   }
+}
+
+function wantedParts(): TablePart[] {
+  return allTextsWanted ? ['start', 'rest'] : ['start'];
 }
 
 async function activate(language: Language): Promise<void> {
   try {
-    await ensureTable(language);
+    await Promise.all(wantedParts().map((part) => ensurePart(language, part)));
   } catch (error) {
     // Texts then stay in the previous language (or English) rather than breaking the screen.
     console.warn('[i18n] loading the table failed', language, error);
     // At start-up nothing is on screen yet: English texts are better than keys.
-    if (!tables.has(active)) await loadTable(active).catch(() => {});
+    if (!tables.has(active)) await Promise.all(wantedParts().map((part) => loadPart(active, part))).catch(() => {});
     return;
   }
   // A later choice may have been made while this table was loading.
@@ -63,6 +85,29 @@ async function activate(language: Language): Promise<void> {
  * before its first render so that no screen flashes in English.
  */
 export const i18nReady: Promise<void> = activate(requested);
+
+let allTexts: Promise<void> | null = null;
+
+/**
+ * Brings the rest of the table of the language on screen (and of any chosen
+ * later); screens beyond the signed-out ones wait for it before they render.
+ * Never fails: a part that does not arrive leaves its texts as their keys.
+ */
+export function loadAllTexts(): Promise<void> {
+  allTextsWanted = true;
+  allTexts ??= (async () => {
+    await i18nReady;
+    const language = displayedLanguage();
+    try {
+      await ensurePart(language, 'rest');
+      for (const listener of listeners) listener();
+    } catch (error) {
+      console.warn('[i18n] loading the table failed', language, error);
+      allTexts = null;
+    }
+  })();
+  return allTexts;
+}
 
 /** The UI language in use (as chosen at start-up or by the last `setLanguage`). */
 export function currentLanguage(): Language {

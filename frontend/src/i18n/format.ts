@@ -1,11 +1,6 @@
-import dayjs, { type Dayjs } from 'dayjs';
-import timezone from 'dayjs/plugin/timezone';
-import utc from 'dayjs/plugin/utc';
+import { partsInZone, type ZonedParts } from './dateFormatters';
 import { translate } from './engine';
 import { resolveTimeZone } from './timeZone';
-
-dayjs.extend(utc);
-dayjs.extend(timezone);
 
 /** A time as the service and the screens hand it over. */
 export type TimeInput = string | number | Date | null | undefined;
@@ -28,6 +23,8 @@ const MINUTE = 60_000;
 const HOUR = 3_600_000;
 const DAY = 86_400_000;
 const THREE_DAYS = 259_200_000;
+// The range of a Date: a number outside it is no time at all.
+const LAST_MS = 8.64e15;
 
 function toMillis(time: TimeInput): number | null {
   if (time === null || time === undefined) return null;
@@ -39,39 +36,48 @@ function toMillis(time: TimeInput): number | null {
     if (text === '') return null;
     ms = Date.parse(text);
   } else return null;
-  return Number.isFinite(ms) ? ms : null;
+  return Number.isFinite(ms) && Math.abs(ms) <= LAST_MS ? ms : null;
 }
 
-function inZone(ms: number, timeZone: string): Dayjs {
-  return dayjs(ms).tz(resolveTimeZone(timeZone));
+/** The screens' date forms are all numeric, so they are written from one kept formatter per zone. */
+function inZone(ms: number, timeZone: string): ZonedParts {
+  return partsInZone(ms, resolveTimeZone(timeZone));
 }
+
+const isoDay = (p: ZonedParts) => `${p.year}-${p.month}-${p.day}`;
+const clock = (p: ZonedParts) => `${p.hour}:${p.minute}`;
+const monthDay = (p: ZonedParts) => `${Number(p.month)}/${Number(p.day)}`;
 
 export function formatDate(time: TimeInput, timeZone: string): string {
   const ms = toMillis(time);
-  return ms === null ? MISSING_TIME : inZone(ms, timeZone).format('YYYY-MM-DD');
+  return ms === null ? MISSING_TIME : isoDay(inZone(ms, timeZone));
 }
 
 export function formatStamp(time: TimeInput, timeZone: string): string {
   const ms = toMillis(time);
-  return ms === null ? MISSING_TIME : inZone(ms, timeZone).format('YYYY/MM/DD HH:mm');
+  if (ms === null) return MISSING_TIME;
+  const p = inZone(ms, timeZone);
+  return `${p.year}/${p.month}/${p.day} ${clock(p)}`;
 }
 
 /** "M/D" in the zone: the day of a date range, in the same form as the rows' dates. */
 export function formatMonthDay(time: TimeInput, timeZone: string): string {
   const ms = toMillis(time);
-  return ms === null ? MISSING_TIME : inZone(ms, timeZone).format('M/D');
+  return ms === null ? MISSING_TIME : monthDay(inZone(ms, timeZone));
 }
 
 export function formatMonthDayTime(time: TimeInput, timeZone: string): string {
   const ms = toMillis(time);
-  return ms === null ? MISSING_TIME : inZone(ms, timeZone).format('M/D HH:mm');
+  if (ms === null) return MISSING_TIME;
+  const p = inZone(ms, timeZone);
+  return `${monthDay(p)} ${clock(p)}`;
 }
 
 export function splitDateTime(time: TimeInput, timeZone: string): DateTimeParts | null {
   const ms = toMillis(time);
   if (ms === null) return null;
   const local = inZone(ms, timeZone);
-  return { date: local.format('M/D'), time: local.format('HH:mm') };
+  return { date: monthDay(local), time: clock(local) };
 }
 
 /** Relative up to three days, then the date; a future time shows its date. */
@@ -99,7 +105,9 @@ function minutesOrAnHour(age: number): string {
 
 // Plain calendar arithmetic: stepping a zoned time back 24 h can land on the wrong day across DST.
 function previousCalendarDay(day: string): string {
-  return dayjs.utc(day).subtract(1, 'day').format('YYYY-MM-DD');
+  const date = new Date(`${day}T12:00:00Z`);
+  date.setUTCDate(date.getUTCDate() - 1);
+  return date.toISOString().slice(0, 10);
 }
 
 /** Counts within today, names yesterday, otherwise "MM-DD HH:mm" — all by calendar day in the zone. */
@@ -108,19 +116,19 @@ export function formatDayAware(time: TimeInput, timeZone: string): DisplayTime {
   if (ms === null) return { display: MISSING_TIME, absolute: '' };
   const zone = resolveTimeZone(timeZone);
   const local = inZone(ms, zone);
-  const absolute = local.format('MM-DD HH:mm');
+  const absolute = `${local.month}-${local.day} ${clock(local)}`;
   const now = Date.now();
   const age = now - ms;
   if (age < -MINUTE) return { display: absolute, absolute };
-  const day = local.format('YYYY-MM-DD');
-  const today = inZone(now, zone).format('YYYY-MM-DD');
+  const day = isoDay(local);
+  const today = isoDay(inZone(now, zone));
   if (day === today) {
     if (age < MINUTE) return { display: translate('datetime.justNow'), absolute };
     if (age < HOUR) return { display: minutesOrAnHour(age), absolute };
     return { display: translate('datetime.hoursAgo', { count: Math.floor(age / HOUR) }), absolute };
   }
   if (day === previousCalendarDay(today)) {
-    return { display: translate('datetime.yesterday', { time: local.format('HH:mm') }), absolute };
+    return { display: translate('datetime.yesterday', { time: clock(local) }), absolute };
   }
   return { display: absolute, absolute };
 }

@@ -3,6 +3,7 @@ export {
   currentLanguage,
   displayedLanguage,
   i18nReady,
+  loadAllTexts,
   isTranslationKey,
   setLanguage,
   translate,
@@ -10,6 +11,7 @@ export {
   type TranslationParams,
 } from './engine';
 export { useTranslation } from './useTranslation';
+export { cachedDateFormat, partsInZone, type ZonedParts } from './dateFormatters';
 export { DEFAULT_TIME_ZONE, OFFERED_TIME_ZONES, deviceTimeZone, resolveTimeZone } from './timeZone';
 export {
   MISSING_TIME,

@@ -12,10 +12,9 @@ import {
   type TranslationKey,
 } from './index';
 
-// A Japanese table with one known gap, so the English fallback is observable.
-vi.mock('./locales/ja.json', () => ({
-  default: { 'common.cancel': 'キャンセル', 'datetime.minutesAgo': '{{count}}分前' },
-}));
+// A Japanese table with one known gap in each part, so the English fallback is observable.
+vi.mock('./locales/ja.json?part=start', () => ({ default: { 'common.cancel': 'キャンセル' } }));
+vi.mock('./locales/ja.json?part=rest', () => ({ default: { 'datetime.minutesAgo': '{{count}}分前' } }));
 
 afterEach(() => {
   vi.restoreAllMocks();

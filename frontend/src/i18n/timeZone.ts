@@ -1,6 +1,8 @@
-// Zones are checked by the platform's own table, the one the date library
-// formats with too; the library itself is left to the screens that show dates,
-// so that every request's zone header does not bring it into the first screen.
+import { partsFormatter } from './dateFormatters';
+
+// Zones are checked by the platform's own table, the one dates are written with;
+// no date library is needed, so every request's zone header brings none into
+// the first screen.
 export const DEFAULT_TIME_ZONE = 'Asia/Shanghai';
 
 /** The zones offered in the profile, in the order shown. */
@@ -21,16 +23,25 @@ export const OFFERED_TIME_ZONES = [
   'Australia/Sydney',
 ] as const;
 
-// Every formatter call resolves its zone; building a DateTimeFormat per call is slow.
+// Zones every engine we run in knows: UTC, which the language standard requires,
+// and the zones the profile offers. They are taken without asking the platform,
+// because the platform's first zone check loads its whole zone table (41-62 ms
+// measured in Chromium) and the stored session's zone is checked at start-up,
+// before the first screen; the table then loads when a date is first shown.
+const KNOWN_ZONES: ReadonlySet<string> = new Set<string>(['UTC', ...OFFERED_TIME_ZONES]);
+
+// Every formatter call resolves its zone; asking the platform again each time is slow.
 const validity = new Map<string, boolean>();
 
 function isValidZone(name: string): boolean {
+  if (KNOWN_ZONES.has(name)) return true;
   const known = validity.get(name);
   if (known !== undefined) return known;
   let valid: boolean;
   try {
-    // An unknown zone is a RangeError here.
-    new Intl.DateTimeFormat('en-US', { timeZone: name });
+    // An unknown zone is a RangeError here; a known one leaves the formatter
+    // its dates are written with in the cache.
+    partsFormatter(name);
     valid = true;
   } catch {
     valid = false;

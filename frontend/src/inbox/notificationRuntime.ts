@@ -1,11 +1,13 @@
 // The runtime's public face. The runtime with the realtime client comes in its
 // own chunk on the first start, after sign-in, so the sign-in screen never
 // downloads it.
+import { loadAllTexts } from '@/i18n';
 import { lazyModule } from '@/kit';
 import { sessionStore } from '@/session';
 import { subscribers, type NotificationSubscriber } from './subscribers';
 
-const runtime = lazyModule(() => import('./runtime'));
+// Its alerts show texts beyond the signed-out screens' part of the table.
+const runtime = lazyModule(() => Promise.all([import('./runtime'), loadAllTexts()]).then(([module]) => module));
 // Whether the latest call was a start; a stop while the chunk loads wins.
 let wanted = false;
 

@@ -9,7 +9,7 @@ import {
   type ReactNode,
 } from 'react';
 import { Loader2 } from 'lucide-react';
-import { useTranslation } from '@/i18n';
+import { loadAllTexts, useTranslation } from '@/i18n';
 import { Button } from './Button';
 import { cn } from './cn';
 
@@ -25,6 +25,11 @@ export interface LazyScreenOptions {
   placement?: ScreenPlacement;
   /** Called when a retry of the load fails again; the default reloads the document. */
   reload?: () => void;
+  /**
+   * `start` for the signed-out screens, whose texts are all in the part of the
+   * language's table loaded at start-up; other screens wait for the whole table.
+   */
+  texts?: 'start' | 'all';
 }
 
 const placementClasses: Record<ScreenPlacement, string> = {
@@ -126,7 +131,7 @@ export type LazyScreen<P extends object> = ComponentType<P> & {
 export function lazyScreen<P extends object>(
   load: () => Promise<ComponentType<P>>,
   name: string,
-  { placement = 'content', reload = () => window.location.reload() }: LazyScreenOptions = {},
+  { placement = 'content', reload = () => window.location.reload(), texts = 'all' }: LazyScreenOptions = {},
 ): LazyScreen<P> {
   let pending: Promise<ComponentType<P>> | null = null;
   let shownAt: number | null = null;
@@ -140,7 +145,7 @@ export function lazyScreen<P extends object>(
       attempts += 1;
       let component: ComponentType<P>;
       try {
-        component = await load();
+        [component] = await Promise.all([load(), texts === 'all' ? loadAllTexts() : undefined]);
       } catch (cause) {
         throw new ScreenLoadFailure(name, cause);
       }

@@ -21,3 +21,4 @@ export {
 } from './commandRegistry';
 export { paletteStore, usePalette, filterPaletteCommands, type PaletteState } from './paletteStore';
 export { useWideViewport } from './useWideViewport';
+export { DrawnMark, TIMING, type DrawnTab } from './timing';

@@ -1,4 +1,4 @@
-import { resolveTimeZone, translate } from '@/i18n';
+import { partsInZone, resolveTimeZone, translate, type ZonedParts } from '@/i18n';
 
 type TimeValue = string | number | Date | null | undefined;
 
@@ -6,50 +6,16 @@ function millis(time: TimeValue): number | null {
   if (time === null || time === undefined) return null;
   if (typeof time === 'string' && time.trim() === '') return null;
   const ms = time instanceof Date ? time.getTime() : typeof time === 'number' ? time : Date.parse(time);
-  return Number.isFinite(ms) ? ms : null;
+  // Outside a Date's range the platform's formatter throws rather than write a day.
+  return Number.isFinite(ms) && Math.abs(ms) <= 8.64e15 ? ms : null;
 }
 
-// Long lists reduce every row's times to days and clock times in the viewer's zone.
-// A zoned date library call costs about a millisecond each, which adds up to long
-// tasks on a 50-row list; one cached Intl formatter per zone is fifty times cheaper.
-const formatters = new Map<string, Intl.DateTimeFormat>();
-
-function formatterFor(zone: string): Intl.DateTimeFormat {
-  let formatter = formatters.get(zone);
-  if (!formatter) {
-    formatter = new Intl.DateTimeFormat('en-US', {
-      timeZone: zone,
-      year: 'numeric',
-      month: '2-digit',
-      day: '2-digit',
-      hour: '2-digit',
-      minute: '2-digit',
-      hourCycle: 'h23',
-    });
-    formatters.set(zone, formatter);
-  }
-  return formatter;
-}
-
-export interface ZonedParts {
-  year: string;
-  month: string;
-  day: string;
-  hour: string;
-  minute: string;
-}
+// Long lists reduce every row's times to days and clock times in the viewer's zone,
+// through the one kept formatter per zone that every date of the screens uses.
+export type { ZonedParts };
 
 export function zonedParts(ms: number, timeZone: string): ZonedParts {
-  const parts: Record<string, string> = {};
-  for (const part of formatterFor(resolveTimeZone(timeZone)).formatToParts(ms)) parts[part.type] = part.value;
-  return {
-    year: parts.year ?? '0000',
-    month: parts.month ?? '01',
-    day: parts.day ?? '01',
-    // Some engines write midnight as 24 even with a 23-hour cycle.
-    hour: parts.hour === '24' ? '00' : (parts.hour ?? '00'),
-    minute: parts.minute ?? '00',
-  };
+  return partsInZone(ms, resolveTimeZone(timeZone));
 }
 
 /** The calendar day ("YYYY-MM-DD") of a time in the viewer's zone, or null when unusable. */

@@ -9,6 +9,7 @@ import { getAlert, getGateDecision, listGateDecisions, monitorKeys, type Paged }
 import { notReadyKey, useMonitorIntel } from '@/monitors/workspace';
 import { DecisionList } from './DecisionList';
 import { actionLabel, parseFilter, type DecisionFilter, type GateDecisionRecord } from './reasons';
+import { DrawnMark } from '@/layout';
 
 export const DECISIONS_PAGE_SIZE = 30;
 export const DECISIONS_LOAD_PAUSE_MS = 150;
@@ -132,6 +133,7 @@ function GateDecisionsBody() {
         </p>
       ) : null}
       <div className="flex-1 pr-1 md:min-h-0 md:overflow-y-auto" data-testid="decisions-scroll">
+        <DrawnMark tab="decisions" />
         {body}
       </div>
       {!notReady && !error ? (

@@ -39,6 +39,7 @@ import {
   useViewerTz,
   useWideLayout,
 } from '@/monitors/workspace';
+import { DrawnMark } from '@/layout';
 import { ReportCard } from '@/reports';
 import { briefWindowLabel, keyChanges, lastUpdatedTime, topKeywords } from './brief';
 import { BriefParagraph, ChangeTypeBanner, CreationHints, InitializingNotice } from './parts';
@@ -432,6 +433,7 @@ function OverviewBody({ id }: { id: string }) {
                           : undefined
                       }
                     />
+                    <DrawnMark tab="overview" />
                     {developmentsCollapsible ? (
                       <button
                         type="button"

@@ -18,6 +18,7 @@ import { DevelopmentDrawer } from './DevelopmentDrawer';
 import { Pager } from '@/kit';
 import { notReadyKey } from './MonitorIntelLayout';
 import { errorText } from './MonitorWorkspaceLayout';
+import { DrawnMark } from './frameLink';
 import { NarrativeList } from './NarrativeList';
 import { SortToggle } from './SortToggle';
 
@@ -171,6 +172,7 @@ function DevelopmentsTabBody() {
         </p>
       ) : null}
       <div className="flex-1 pr-1 md:min-h-0 md:overflow-y-auto" data-testid="developments-scroll">
+        <DrawnMark tab="developments" />
         {body}
       </div>
       {!notReady && !error ? (

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { memo, useEffect, useMemo, useRef, useState } from 'react';
 import { Avatar, cn, focusRing } from '@/kit';
 import { MISSING_TIME, useTranslation } from '@/i18n';
 import {
@@ -47,7 +47,20 @@ export function developmentBadge(
   return { key: 'monitors.developmentStartedOn', text: dayLabel(start, zone, now) };
 }
 
-export function NarrativeList({
+// The row button's classes, merged once: a merge per row and render is most of a long list's cost.
+let rowClasses: { plain: string; highlighted: string } | null = null;
+function rowButtonClasses(highlighted: boolean): string {
+  rowClasses ??= {
+    plain: cn(ROW_BUTTON, focusRing),
+    highlighted: cn(ROW_BUTTON, ROW_HIGHLIGHT, focusRing),
+  };
+  return highlighted ? rowClasses.highlighted : rowClasses.plain;
+}
+const ROW_BUTTON =
+  'mb-3 min-w-0 flex-1 rounded-md px-2 py-1.5 text-left transition-colors hover:bg-vale-surface-high/60';
+const ROW_HIGHLIGHT = 'bg-amber-200/35 ring-1 ring-amber-700/20';
+
+function NarrativeListView({
   developments,
   monitorId,
   monitorTitle,
@@ -107,11 +120,7 @@ export function NarrativeList({
                   <button
                     type="button"
                     onClick={() => (onSelect ? onSelect(development) : setOpened(development))}
-                    className={cn(
-                      'mb-3 min-w-0 flex-1 rounded-md px-2 py-1.5 text-left transition-colors hover:bg-vale-surface-high/60',
-                      highlighted && 'bg-amber-200/35 ring-1 ring-amber-700/20',
-                      focusRing,
-                    )}
+                    className={rowButtonClasses(highlighted)}
                   >
                     <span className="flex flex-wrap items-baseline gap-x-2 gap-y-1">
                       <span className="font-serif text-base font-semibold break-words text-vale-text">
@@ -173,3 +182,23 @@ export function NarrativeList({
     </div>
   );
 }
+
+function sameRows(a: readonly DevelopmentRecord[], b: readonly DevelopmentRecord[]): boolean {
+  return a === b || (a.length === b.length && a.every((development, index) => development === b[index]));
+}
+
+/**
+ * Renders again only when what it shows changes: the overview re-renders for
+ * each of its other answers, and a 50-row list drawn again each time was half
+ * of a load's script time. A parent slicing the same answer anew each render
+ * passes the same rows, so the rows are compared one by one.
+ */
+export const NarrativeList = memo(NarrativeListView, (before, after) => {
+  const keys = new Set([...Object.keys(before), ...Object.keys(after)]) as Set<keyof NarrativeListProps>;
+  for (const key of keys) {
+    if (key === 'developments') {
+      if (!sameRows(before.developments, after.developments)) return false;
+    } else if (!Object.is(before[key], after[key])) return false;
+  }
+  return true;
+});

@@ -1,5 +1,5 @@
 // The frame pieces the workspace uses, in one place.
-export { registerCommand, useWorkspaceLayout, workspaceLayoutStore } from '@/layout';
+export { DrawnMark, registerCommand, useWorkspaceLayout, workspaceLayoutStore } from '@/layout';
 
 import { workspaceLayoutStore } from '@/layout';
 

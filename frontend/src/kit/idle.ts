@@ -1,0 +1,24 @@
+/**
+ * Runs work once the page has drawn what it has and has a moment to spare:
+ * in idle time where the engine offers it (Chromium), otherwise right after
+ * the next frame is painted (WebKit has no idle callback), so it never delays
+ * the frame being drawn. Answers a function that cancels the run.
+ */
+export function whenIdle(run: () => void): () => void {
+  if (typeof window === 'undefined') {
+    const timer = setTimeout(run, 0);
+    return () => clearTimeout(timer);
+  }
+  if (typeof window.requestIdleCallback === 'function') {
+    const handle = window.requestIdleCallback(run, { timeout: 1000 });
+    return () => window.cancelIdleCallback(handle);
+  }
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const frame = window.requestAnimationFrame(() => {
+    timer = setTimeout(run, 0);
+  });
+  return () => {
+    window.cancelAnimationFrame(frame);
+    if (timer !== undefined) clearTimeout(timer);
+  };
+}
