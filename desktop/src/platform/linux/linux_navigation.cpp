@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "app_origin.hpp"
-#include "linux_shell.hpp"
+#include "linux_bridge.hpp"
 
 namespace norvale {
 
@@ -63,8 +63,8 @@ NavigationGuard::NavigationGuard(std::function<void(std::string_view)> open_exte
     : open_externally_(std::move(open_externally)) {}
 
 NavigationGuard::~NavigationGuard() {
-    if (store_ != nullptr) {
-        g_object_unref(store_);
+    if (view_) {
+        g_signal_handlers_disconnect_by_data(view_.get(), this);
     }
 }
 
@@ -98,11 +98,12 @@ void NavigationGuard::attach(WebKitWebView* view, const std::string& filter_dir,
     g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view, "create", G_CALLBACK(refuse_new_view), nullptr);
+    view_ = take_ref(view);
 
-    store_ = webkit_user_content_filter_store_new(filter_dir.c_str());
+    store_ = adopt_ref(webkit_user_content_filter_store_new(filter_dir.c_str()));
     const std::string rules = rules_json();
     g_autoptr(GBytes) source = g_bytes_new(rules.data(), rules.size());
-    webkit_user_content_filter_store_save(store_, filter_id, source, nullptr, on_filter_saved,
+    webkit_user_content_filter_store_save(store_.get(), filter_id, source, nullptr, on_filter_saved,
                                           new FilterCall{WEBKIT_WEB_VIEW(g_object_ref(view)), std::move(ready)});
 }
 

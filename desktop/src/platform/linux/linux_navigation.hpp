@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "glib_ownership.hpp"
+
 namespace norvale {
 
 class NavigationGuard {
@@ -25,7 +27,7 @@ public:
     NavigationGuard& operator=(const NavigationGuard&) = delete;
     ~NavigationGuard();
 
-    // Connects to `view` and compiles the content rule into `filter_dir`;
+    // Connects to `view` (kept until the guard goes) and compiles the content rule into `filter_dir`;
     // `ready` runs on the main thread once the rule is in force (or could
     // not be made, which is reported on standard error), before which the
     // view must load nothing.
@@ -43,8 +45,13 @@ private:
     static void on_filter_saved(GObject* source, GAsyncResult* result, gpointer data);
 
     std::function<void(std::string_view)> open_externally_;
-    WebKitUserContentFilterStore* store_ = nullptr;
+    gobject_ptr<WebKitWebView> view_;
+    gobject_ptr<WebKitUserContentFilterStore> store_;
 };
+
+// Hands an http(s), mailto or tel address to the desktop's default handler;
+// anything else is dropped.
+void open_externally(std::string_view uri);
 
 // True for addresses that the default browser or mail client takes.
 bool is_external_scheme(std::string_view uri);
