@@ -15,7 +15,10 @@
 #include <string_view>
 #include <vector>
 
-#include "updater.hpp"
+#include "updater_manifest.hpp"
+#include "updater_paths.hpp"
+#include "updater_signature.hpp"
+#include "updater_version.hpp"
 
 namespace {
 

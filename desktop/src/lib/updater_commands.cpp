@@ -13,8 +13,12 @@
 #include <utility>
 
 #include "norvale_config.hpp"
-#include "updater.hpp"
-#include "updater_install.hpp"
+#include "updater_download.hpp"
+#include "updater_manifest.hpp"
+#include "updater_signature.hpp"
+#include "updater_swap.hpp"
+#include "updater_unpack.hpp"
+#include "updater_version.hpp"
 
 namespace norvale {
 

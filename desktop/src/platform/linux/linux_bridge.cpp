@@ -1,7 +1,6 @@
-// The command bridge's native side: the page's scripts go in at document
-// start (top frame, app origin only), each message is checked against the
-// page now in the view and handed to the command table, and shell events
-// go back to the page through the isolated world.
+// The command bridge's native side (linux_bridge.hpp).
+
+#include "linux_bridge.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -12,30 +11,11 @@
 
 #include "answer_once.hpp"
 #include "app_origin.hpp"
-#include "linux_shell.hpp"
 #include "page_scripts.hpp"
 
 namespace norvale {
 
 namespace {
-
-gboolean on_script_message(WebKitUserContentManager* /*manager*/, JSCValue* value, WebKitScriptMessageReply* reply,
-                           gpointer self) {
-    auto* shell = static_cast<LinuxShell*>(self);
-    g_autofree gchar* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
-    const std::string message = text == nullptr ? std::string() : std::string(text);
-
-    // Both live until the answer, which may come long after this returns.
-    auto* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
-    webkit_script_message_reply_ref(reply);
-    shell->on_bridge_message(message, [js, reply](const std::string& reply_json) {
-        g_autoptr(JSCContext) context = js;
-        g_autoptr(JSCValue) answer = jsc_value_new_from_json(context, reply_json.c_str());
-        webkit_script_message_reply_return_value(reply, answer);
-        webkit_script_message_reply_unref(reply);
-    });
-    return TRUE;
-}
 
 // URL patterns carry no port: the dev server's pattern admits any localhost
 // port, and the bridge's origin check narrows it to the dev server's.
@@ -71,8 +51,37 @@ std::string origin_of(std::string_view uri) {
     return origin;
 }
 
-result<WebKitUserContentManager*> LinuxShell::create_bridge_content() {
-    g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
+LinuxBridge::LinuxBridge(std::function<WebKitWebView*()> current_view) : current_view_(std::move(current_view)) {}
+
+LinuxBridge::~LinuxBridge() {
+    // The view keeps the content manager; its messages stop coming here.
+    if (content_) {
+        g_signal_handlers_disconnect_by_data(content_.get(), this);
+    }
+}
+
+gboolean LinuxBridge::on_script_message(WebKitUserContentManager* /*manager*/, JSCValue* value,
+                                        WebKitScriptMessageReply* reply, gpointer self) {
+    g_autofree gchar* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+    const std::string message = text == nullptr ? std::string() : std::string(text);
+
+    // Both live until the answer, which may come long after this returns.
+    auto* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+    webkit_script_message_reply_ref(reply);
+    static_cast<LinuxBridge*>(self)->on_message(message, [js, reply](const std::string& reply_json) {
+        g_autoptr(JSCContext) context = js;
+        g_autoptr(JSCValue) answer = jsc_value_new_from_json(context, reply_json.c_str());
+        webkit_script_message_reply_return_value(reply, answer);
+        webkit_script_message_reply_unref(reply);
+    });
+    return TRUE;
+}
+
+result<WebKitUserContentManager*> LinuxBridge::content() {
+    if (content_) {
+        return content_.get();
+    }
+    auto content = adopt_ref(webkit_user_content_manager_new());
     const auto patterns = script_patterns();
     std::vector<const char*> allow_list;
     allow_list.reserve(patterns.size() + 1);
@@ -86,25 +95,27 @@ result<WebKitUserContentManager*> LinuxShell::create_bridge_content() {
     g_autoptr(WebKitUserScript) api =
         webkit_user_script_new(page_scripts::page_api, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list.data(), nullptr);
-    webkit_user_content_manager_add_script(content, relay);
-    webkit_user_content_manager_add_script(content, api);
-    g_signal_connect(content, "script-message-with-reply-received::norvale", G_CALLBACK(on_script_message), this);
-    if (!webkit_user_content_manager_register_script_message_handler_with_reply(content, page_scripts::handler_name,
-                                                                                page_scripts::bridge_world)) {
+    webkit_user_content_manager_add_script(content.get(), relay);
+    webkit_user_content_manager_add_script(content.get(), api);
+    g_signal_connect(content.get(), "script-message-with-reply-received::norvale", G_CALLBACK(on_script_message), this);
+    if (!webkit_user_content_manager_register_script_message_handler_with_reply(
+            content.get(), page_scripts::handler_name, page_scripts::bridge_world)) {
         return fail("register script message handler " + std::string(page_scripts::handler_name) + " failed");
     }
-    return static_cast<WebKitUserContentManager*>(g_steal_pointer(&content));
+    content_ = std::move(content);
+    return content_.get();
 }
 
-std::string LinuxShell::current_origin() const {
-    if (view_ == nullptr) {
+std::string LinuxBridge::current_origin() const {
+    WebKitWebView* view = current_view_ ? current_view_() : nullptr;
+    if (view == nullptr) {
         return {};
     }
-    const char* uri = webkit_web_view_get_uri(view_);
+    const char* uri = webkit_web_view_get_uri(view);
     return uri == nullptr ? std::string() : origin_of(uri);
 }
 
-void LinuxShell::on_bridge_message(std::string_view message_json, std::function<void(std::string)> reply) {
+void LinuxBridge::on_message(std::string_view message_json, std::function<void(std::string)> reply) {
     const auto answer =
         answer_once<const result<std::string>&>([reply = std::move(reply)](const result<std::string>& outcome) {
             nlohmann::json envelope;
@@ -148,8 +159,9 @@ void LinuxShell::on_bridge_message(std::string_view message_json, std::function<
     }
 }
 
-void LinuxShell::emit_event_impl(std::string_view event, std::string_view payload_json) {
-    if (view_ == nullptr || !is_app_origin(current_origin())) {
+void LinuxBridge::emit(std::string_view event, std::string_view payload_json) const {
+    WebKitWebView* view = current_view_ ? current_view_() : nullptr;
+    if (view == nullptr || !is_app_origin(current_origin())) {
         return;
     }
     auto payload = nlohmann::json::parse(payload_json, nullptr, false);
@@ -159,7 +171,7 @@ void LinuxShell::emit_event_impl(std::string_view event, std::string_view payloa
     const std::string script = "window.__norvaleEmit && window.__norvaleEmit(" +
                                nlohmann::json(std::string(event)).dump() + ", " +
                                nlohmann::json(payload.dump()).dump() + ");";
-    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()),
                                         page_scripts::bridge_world, nullptr, nullptr, nullptr, nullptr);
 }
 

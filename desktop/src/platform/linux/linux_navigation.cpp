@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "app_origin.hpp"
-#include "linux_shell.hpp"
+#include "linux_bridge.hpp"
 
 namespace norvale {
 
@@ -70,8 +70,8 @@ NavigationGuard::NavigationGuard(std::function<void(std::string_view)> open_exte
     : open_externally_(std::move(open_externally)) {}
 
 NavigationGuard::~NavigationGuard() {
-    if (store_ != nullptr) {
-        g_object_unref(store_);
+    if (view_) {
+        g_signal_handlers_disconnect_by_data(view_.get(), this);
     }
 }
 
@@ -105,8 +105,9 @@ void NavigationGuard::attach(WebKitWebView* view, const std::string& filter_dir,
     g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view, "create", G_CALLBACK(refuse_new_view), nullptr);
+    view_ = take_ref(view);
 
-    store_ = webkit_user_content_filter_store_new(filter_dir.c_str());
+    store_ = adopt_ref(webkit_user_content_filter_store_new(filter_dir.c_str()));
     // Compiling the rules costs start-up a noticeable share of its CPU, so
     // it is done once and kept in WebKit's store; the first load still waits
     // for the filter, loaded or compiled, so no foreign request ever
@@ -116,7 +117,7 @@ void NavigationGuard::attach(WebKitWebView* view, const std::string& filter_dir,
         g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(rules.data()), rules.size());
     std::string identifier = std::string(filter_prefix) + "-" + hash;
     auto* call = new FilterCall{WEBKIT_WEB_VIEW(g_object_ref(view)), std::move(ready), identifier, std::move(rules)};
-    webkit_user_content_filter_store_load(store_, identifier.c_str(), nullptr, on_filter_loaded, call);
+    webkit_user_content_filter_store_load(store_.get(), identifier.c_str(), nullptr, on_filter_loaded, call);
 }
 
 void NavigationGuard::on_filter_loaded(GObject* source, GAsyncResult* result, gpointer data) {

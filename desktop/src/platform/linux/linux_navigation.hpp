@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "glib_ownership.hpp"
+
 namespace norvale {
 
 class NavigationGuard {
@@ -25,8 +27,9 @@ public:
     NavigationGuard& operator=(const NavigationGuard&) = delete;
     ~NavigationGuard();
 
-    // Connects to `view` and loads the content rule from the store in
-    // `filter_dir`, compiling it there first when it is missing or stale;
+    // Connects to `view` (kept until the guard goes) and loads the content
+    // rule from the store in `filter_dir`, compiling it there first when it is
+    // missing or stale;
     // `ready` runs on the main thread once the rule is in force (or could
     // not be made, which is reported on standard error), before which the
     // view must load nothing.
@@ -48,8 +51,13 @@ private:
     static void finish_filter(void* data, WebKitUserContentFilter* filter, const GError* error);
 
     std::function<void(std::string_view)> open_externally_;
-    WebKitUserContentFilterStore* store_ = nullptr;
+    gobject_ptr<WebKitWebView> view_;
+    gobject_ptr<WebKitUserContentFilterStore> store_;
 };
+
+// Hands an http(s), mailto or tel address to the desktop's default handler;
+// anything else is dropped.
+void open_externally(std::string_view uri);
 
 // True for addresses that the default browser or mail client takes.
 bool is_external_scheme(std::string_view uri);

@@ -1,5 +1,6 @@
-// The embedded UI over the app's own scheme: every response comes from the
-// asset table in memory; nothing is read from disk at run time.
+// The embedded UI over the app's own scheme (linux_scheme.hpp).
+
+#include "linux_scheme.hpp"
 
 #include <gio/gio.h>
 
@@ -8,17 +9,25 @@
 #include <utility>
 #include <vector>
 
-#include "assets.hpp"
-#include "linux_shell.hpp"
 #include "norvale_config.hpp"
 
 namespace norvale {
 
-namespace {
+AppScheme::AppScheme(WebKitWebContext* context, std::span<const AssetEntry> assets)
+    : assets_(assets), context_(take_ref(context)) {
+    webkit_web_context_register_uri_scheme(context, config::app_scheme, on_request, this, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, config::app_scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, config::app_scheme);
+}
 
-void serve_app_request(WebKitURISchemeRequest* request, gpointer /*unused*/) {
+void AppScheme::on_request(WebKitURISchemeRequest* request, gpointer self) {
+    static_cast<const AppScheme*>(self)->serve(request);
+}
+
+void AppScheme::serve(WebKitURISchemeRequest* request) const {
     const char* path = webkit_uri_scheme_request_get_path(request);
-    auto served = serve_asset(embedded_asset_table(), path == nullptr ? "" : path);
+    auto served = serve_asset(assets_, path == nullptr ? "" : path);
     if (!served) {
         g_autoptr(GError) error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s", served.error().c_str());
         webkit_uri_scheme_request_finish_error(request, error);
@@ -40,15 +49,6 @@ void serve_app_request(WebKitURISchemeRequest* request, gpointer /*unused*/) {
     soup_message_headers_append(headers, "Cache-Control", "no-cache");
     webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response);
-}
-
-}  // namespace
-
-void register_app_scheme(WebKitWebContext* context) {
-    webkit_web_context_register_uri_scheme(context, config::app_scheme, serve_app_request, nullptr, nullptr);
-    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-    webkit_security_manager_register_uri_scheme_as_secure(security, config::app_scheme);
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, config::app_scheme);
 }
 
 }  // namespace norvale

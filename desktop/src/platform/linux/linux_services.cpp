@@ -1,12 +1,13 @@
 // The shell's services around the window: the event loop's task queue, the
-// tray, the process's end and relaunch, and WebDriver automation (only when
-// the environment asks for it).
+// tray, the launcher's badge, the process's end and relaunch, and WebDriver
+// automation (only when the environment asks for it).
 
 #include <cstdlib>
 #include <string>
 #include <utility>
 
 #include "linux_shell.hpp"
+#include "linux_window.hpp"
 #include "norvale_config.hpp"
 #include "shell.hpp"
 #include "sni_tray.hpp"
@@ -48,8 +49,8 @@ bool automation_requested() {
 }
 
 void LinuxShell::enable_automation() {
-    webkit_web_context_set_automation_allowed(context_, TRUE);
-    g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
+    webkit_web_context_set_automation_allowed(context_.get(), TRUE);
+    g_signal_connect(context_.get(), "automation-started", G_CALLBACK(on_automation_started), this);
 }
 
 result<void> LinuxShell::create_tray(const RgbaImage& icon) {
@@ -77,6 +78,26 @@ result<void> LinuxShell::tray_set_tooltip_impl(std::string_view text) {
     return tray_->set_tooltip(text);
 }
 
+result<void> LinuxShell::clear_dock_badge_impl() {
+    // Docks that show a count (Unity's launcher API) hear "no count".
+    GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_));
+    if (bus == nullptr) {
+        return success();
+    }
+    GVariantBuilder props;
+    g_variant_builder_init(&props, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&props, "{sv}", "count", g_variant_new_int64(0));
+    g_variant_builder_add(&props, "{sv}", "count-visible", g_variant_new_boolean(FALSE));
+    const std::string app_uri = std::string("application://") + config::identifier + ".desktop";
+    g_autoptr(GError) error = nullptr;
+    g_dbus_connection_emit_signal(bus, nullptr, "/com/norvale/desktop/launcher", "com.canonical.Unity.LauncherEntry",
+                                  "Update", g_variant_new("(sa{sv})", app_uri.c_str(), &props), &error);
+    if (error != nullptr) {
+        return fail(std::string("clear launcher badge failed: ") + error->message);
+    }
+    return success();
+}
+
 void LinuxShell::run_on_main_thread_impl(std::function<void()> task) {
     g_idle_add_full(G_PRIORITY_DEFAULT, run_task, new Task{std::move(task)}, free_task);
 }
@@ -92,8 +113,8 @@ void LinuxShell::quit_impl(int code) {
     }
     quitting_ = true;
     exit_code_ = code;
-    if (window_ != nullptr) {
-        gtk_widget_destroy(GTK_WIDGET(window_));
+    if (window_) {
+        window_->destroy();
     }
     tray_.reset();
     g_application_release(G_APPLICATION(app_));

@@ -14,24 +14,25 @@
 
 #include "commands.hpp"
 #include "desktop_state.hpp"
+#include "glib_ownership.hpp"
+#include "linux_bridge.hpp"
 #include "platform.hpp"
 #include "result.hpp"
 
 namespace norvale {
 
-class SniTray;
+class AppScheme;
+class LinuxWindow;
 class NavigationGuard;
+class SniTray;
 
-// Hands one page call to the command table; `reply` gets the JSON result or
-// the failure text, exactly once, on the main thread.
-using CommandDispatcher = std::function<void(std::string_view name, std::string_view args_json,
-                                             const CallerInfo& caller, std::function<void(result<std::string>)> reply)>;
-
-// The class is one component per file: linux_window.cpp (the window and its
-// Platform operations), linux_scheme.cpp (the embedded UI over norvale://),
-// linux_bridge.cpp (page calls and shell events), linux_navigation.cpp (what
-// the main frame may load), linux_services.cpp (event loop, process, tray,
-// automation), linux_shell.cpp (start-up, which puts them together).
+// The shell is made of one object per component, each owning its toolkit
+// objects: the window (linux_window.*), the embedded UI over norvale://
+// (linux_scheme.*), the bridge's page calls and shell events
+// (linux_bridge.*), what the main frame may load (linux_navigation.*) and the
+// tray (sni_tray.*). This class puts them together at start-up
+// (linux_shell.cpp) and maps the engine's Platform calls onto them; the
+// event loop, the process and automation are its own (linux_services.cpp).
 class LinuxShell final : public Platform {
 public:
     LinuxShell(GtkApplication* app, DesktopState& state);
@@ -76,61 +77,45 @@ public:
     // The tray icon "main" with its menu, showing `icon`.
     result<void> create_tray(const RgbaImage& icon);
 
-    void set_command_dispatcher(CommandDispatcher dispatcher) { dispatcher_ = std::move(dispatcher); }
+    void set_command_dispatcher(CommandDispatcher dispatcher) { bridge_.set_dispatcher(std::move(dispatcher)); }
 
     [[nodiscard]] DesktopState& state() { return state_; }
     [[nodiscard]] GtkApplication* application() const { return app_; }
-    [[nodiscard]] GtkWindow* window() const { return window_; }
-    [[nodiscard]] WebKitWebView* web_view() const { return view_; }
-    [[nodiscard]] WebKitWebContext* web_context() const { return context_; }
+    // The window's widget and its web view, or nullptr when there is none
+    // (not yet made, or destroyed).
+    [[nodiscard]] GtkWindow* window() const;
+    [[nodiscard]] WebKitWebView* web_view() const;
+    [[nodiscard]] WebKitWebContext* web_context() const { return context_.get(); }
 
     [[nodiscard]] int exit_code() const { return exit_code_; }
     [[nodiscard]] bool relaunch_requested() const { return relaunch_requested_; }
 
-    // The origin of the page now in the web view ("norvale://localhost"),
-    // or an empty string when none is loaded.
-    [[nodiscard]] std::string current_origin() const;
-
-    // A bridge message from the page (the JSON text the relay posted).
-    void on_bridge_message(std::string_view message_json, std::function<void(std::string reply_json)> reply);
-
 private:
-    void on_window_destroyed();
-    result<WebKitWebContext*> create_web_context(const std::string& data_dir, const std::string& cache_dir);
-    result<WebKitUserContentManager*> create_bridge_content();
-    void create_window_widget(bool start_hidden);
+    result<void> create_web_context(const std::string& data_dir, const std::string& cache_dir);
     void enable_automation();
     void load_when_ready();
 
     GtkApplication* app_;
     DesktopState& state_;
-    GtkWindow* window_ = nullptr;
-    WebKitWebView* view_ = nullptr;
-    WebKitWebContext* context_ = nullptr;
-    std::unique_ptr<SniTray> tray_;
+    // In the order they are made and must outlive each other: the scheme
+    // serves the context for as long as that lives, and the window holds the
+    // view that the bridge and the navigation guard act on.
+    std::unique_ptr<AppScheme> scheme_;
+    gobject_ptr<WebKitWebContext> context_;
+    LinuxBridge bridge_;
     std::unique_ptr<NavigationGuard> navigation_guard_;
+    std::unique_ptr<LinuxWindow> window_;
+    std::unique_ptr<SniTray> tray_;
     int first_load_holds_ = 0;
     bool load_wanted_ = false;
     bool loaded_ = false;
-    CommandDispatcher dispatcher_;
     int exit_code_ = 0;
     bool relaunch_requested_ = false;
     bool quitting_ = false;
 };
 
-// "scheme://host[:port]" of a URI, or "" when it has none (about:blank).
-std::string origin_of(std::string_view uri);
-
 // True when the environment allows WebDriver sessions
 // (NORVALE_ALLOW_AUTOMATION=1; linux_services.cpp).
 bool automation_requested();
-
-// Serves the embedded UI from memory for the app's scheme in `context`,
-// registered as secure and CORS-enabled (linux_scheme.cpp).
-void register_app_scheme(WebKitWebContext* context);
-
-// Hands an http(s), mailto or tel address to the desktop's default handler;
-// anything else is dropped (linux_navigation.cpp).
-void open_externally(std::string_view uri);
 
 }  // namespace norvale

@@ -1,12 +1,10 @@
-// The window "main": its widget, its input (close, Ctrl+W, Ctrl+Q, focus)
-// and the Platform's window operations. Platform calls these only while the
-// window exists.
+// The window "main" (linux_window.hpp).
 
-#include <string>
+#include "linux_window.hpp"
 
-#include "linux_shell.hpp"
+#include <utility>
+
 #include "norvale_config.hpp"
-#include "shell.hpp"
 
 namespace norvale {
 
@@ -17,139 +15,127 @@ constexpr int window_height = 800;
 constexpr int window_min_width = 960;
 constexpr int window_min_height = 640;
 
-gboolean on_delete_event(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer self) {
-    auto* shell = static_cast<LinuxShell*>(self);
-    on_main_window_close_requested(*shell);
+void call(const std::function<void()>& handler) {
+    if (handler) {
+        handler();
+    }
+}
+
+}  // namespace
+
+LinuxWindow::LinuxWindow(GtkApplication* app, gobject_ptr<WebKitWebView> view, bool start_hidden, Handlers handlers)
+    : handlers_(std::move(handlers)),
+      // The toolkit keeps a toplevel until it is destroyed; this reference
+      // keeps the object valid for as long as the window says it exists.
+      window_(sink_ref(GTK_WINDOW(gtk_application_window_new(app)))),
+      view_(std::move(view)) {
+    GtkWindow* window = window_.get();
+    gtk_window_set_title(window, config::product_name);
+    gtk_window_set_default_size(window, window_width, window_height);
+    GdkGeometry hints{};
+    hints.min_width = window_min_width;
+    hints.min_height = window_min_height;
+    gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view_.get()));
+    g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), this);
+    g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), this);
+    g_signal_connect(window, "destroy", G_CALLBACK(on_destroyed), this);
+    g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), this);
+    gtk_widget_show_all(GTK_WIDGET(view_.get()));
+    // Started at log-in, the window is never mapped: decided before the
+    // first show, so that nothing flashes on the user's screen.
+    if (!start_hidden) {
+        gtk_widget_show(GTK_WIDGET(window));
+        gtk_window_present(window);
+    }
+}
+
+LinuxWindow::~LinuxWindow() {
+    if (window_) {
+        g_signal_handlers_disconnect_by_data(window_.get(), this);
+        destroy();
+    }
+}
+
+gboolean LinuxWindow::on_delete_event(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer self) {
+    call(static_cast<LinuxWindow*>(self)->handlers_.close_requested);
     return TRUE;
 }
 
 // Ctrl+W and Ctrl+Q are this platform's close and quit; the window takes
 // them before the page, which never sees them as ordinary keys.
-gboolean on_key_press(GtkWidget* /*widget*/, GdkEventKey* event, gpointer self) {
+gboolean LinuxWindow::on_key_press(GtkWidget* /*widget*/, GdkEventKey* event, gpointer self) {
     const auto modifiers = event->state & gtk_accelerator_get_default_mod_mask();
     if (modifiers != GDK_CONTROL_MASK) {
         return FALSE;
     }
-    auto* shell = static_cast<LinuxShell*>(self);
+    const Handlers& handlers = static_cast<LinuxWindow*>(self)->handlers_;
     switch (gdk_keyval_to_lower(event->keyval)) {
         case GDK_KEY_w:
-            on_main_window_close_requested(*shell);
+            call(handlers.close_requested);
             return TRUE;
         case GDK_KEY_q:
-            on_tray_menu_item(*shell, shell->state(), "quit");
+            call(handlers.quit_requested);
             return TRUE;
         default:
             return FALSE;
     }
 }
 
-gboolean on_focus_in(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer self) {
-    auto* shell = static_cast<LinuxShell*>(self);
-    on_main_window_focus_gained(*shell, shell->state());
+gboolean LinuxWindow::on_focus_in(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer self) {
+    call(static_cast<LinuxWindow*>(self)->handlers_.focus_gained);
     return FALSE;
 }
 
-}  // namespace
+void LinuxWindow::on_destroyed(GtkWidget* /*widget*/, gpointer self) {
+    // The toolkit holds the window through its own destruction; the view
+    // went with it as its child.
+    auto* window = static_cast<LinuxWindow*>(self);
+    window->view_.reset();
+    window->window_.reset();
+}
 
-void LinuxShell::create_window_widget(bool start_hidden) {
-    GtkWidget* window = gtk_application_window_new(app_);
-    window_ = GTK_WINDOW(window);
-    gtk_window_set_title(window_, config::product_name);
-    gtk_window_set_default_size(window_, window_width, window_height);
-    GdkGeometry hints{};
-    hints.min_width = window_min_width;
-    hints.min_height = window_min_height;
-    gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view_));
-    g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), this);
-    g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), this);
-    g_signal_connect_swapped(window, "destroy",
-                             G_CALLBACK(+[](gpointer self) { static_cast<LinuxShell*>(self)->on_window_destroyed(); }),
-                             this);
-    g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), this);
-    gtk_widget_show_all(GTK_WIDGET(view_));
-    // Started at log-in, the window is never mapped: decided before the
-    // first show, so that nothing flashes on the user's screen.
-    if (!start_hidden) {
-        gtk_widget_show(window);
-        gtk_window_present(window_);
+void LinuxWindow::destroy() {
+    if (window_) {
+        gtk_widget_destroy(GTK_WIDGET(window_.get()));
     }
 }
 
-void LinuxShell::on_window_destroyed() {
-    window_ = nullptr;
-    view_ = nullptr;
+void LinuxWindow::show() {
+    gtk_widget_show(GTK_WIDGET(window_.get()));
 }
 
-bool LinuxShell::window_exists_impl() {
-    return window_ != nullptr;
+void LinuxWindow::hide() {
+    gtk_widget_hide(GTK_WIDGET(window_.get()));
 }
 
-result<void> LinuxShell::window_show_impl() {
-    gtk_widget_show(GTK_WIDGET(window_));
-    return success();
+void LinuxWindow::unminimize() {
+    gtk_window_deiconify(window_.get());
 }
 
-result<void> LinuxShell::window_hide_impl() {
-    gtk_widget_hide(GTK_WIDGET(window_));
-    return success();
+void LinuxWindow::focus() {
+    gtk_window_present(window_.get());
 }
 
-result<void> LinuxShell::window_unminimize_impl() {
-    gtk_window_deiconify(window_);
-    return success();
+bool LinuxWindow::visible() const {
+    return gtk_widget_is_visible(GTK_WIDGET(window_.get())) != FALSE;
 }
 
-result<void> LinuxShell::window_focus_impl() {
-    gtk_window_present(window_);
-    return success();
+bool LinuxWindow::focused() const {
+    return gtk_window_is_active(window_.get()) != FALSE;
 }
 
-bool LinuxShell::window_visible_impl() {
-    return gtk_widget_is_visible(GTK_WIDGET(window_)) != FALSE;
+void LinuxWindow::set_attention(bool wanted) {
+    gtk_window_set_urgency_hint(window_.get(), wanted ? TRUE : FALSE);
 }
 
-bool LinuxShell::window_focused_impl() {
-    return gtk_window_is_active(window_) != FALSE;
-}
-
-WindowTheme LinuxShell::window_theme_impl() {
+WindowTheme LinuxWindow::theme() {
     gboolean dark = FALSE;
     g_autofree gchar* theme_name = nullptr;
     g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, "gtk-theme-name", &theme_name,
                  nullptr);
     const bool dark_theme = dark || (theme_name != nullptr && g_str_has_suffix(theme_name, "-dark"));
     return dark_theme ? WindowTheme::dark : WindowTheme::light;
-}
-
-result<void> LinuxShell::request_user_attention_impl() {
-    gtk_window_set_urgency_hint(window_, TRUE);
-    return success();
-}
-
-result<void> LinuxShell::clear_user_attention_impl() {
-    gtk_window_set_urgency_hint(window_, FALSE);
-    return success();
-}
-
-result<void> LinuxShell::clear_dock_badge_impl() {
-    // Docks that show a count (Unity's launcher API) hear "no count".
-    GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_));
-    if (bus == nullptr) {
-        return success();
-    }
-    GVariantBuilder props;
-    g_variant_builder_init(&props, G_VARIANT_TYPE("a{sv}"));
-    g_variant_builder_add(&props, "{sv}", "count", g_variant_new_int64(0));
-    g_variant_builder_add(&props, "{sv}", "count-visible", g_variant_new_boolean(FALSE));
-    const std::string app_uri = std::string("application://") + config::identifier + ".desktop";
-    g_autoptr(GError) error = nullptr;
-    g_dbus_connection_emit_signal(bus, nullptr, "/com/norvale/desktop/launcher", "com.canonical.Unity.LauncherEntry",
-                                  "Update", g_variant_new("(sa{sv})", app_uri.c_str(), &props), &error);
-    if (error != nullptr) {
-        return fail(std::string("clear launcher badge failed: ") + error->message);
-    }
-    return success();
 }
 
 }  // namespace norvale

@@ -34,29 +34,28 @@ NotificationClient::NotificationClient(Handlers handlers) : handlers_(std::move(
 
 NotificationClient::~NotificationClient() {
     *alive_ = false;
-    if (bus_ != nullptr) {
-        g_dbus_connection_signal_unsubscribe(bus_, action_subscription_);
-        g_dbus_connection_signal_unsubscribe(bus_, closed_subscription_);
-        g_object_unref(bus_);
+    if (bus_) {
+        g_dbus_connection_signal_unsubscribe(bus_.get(), action_subscription_);
+        g_dbus_connection_signal_unsubscribe(bus_.get(), closed_subscription_);
     }
 }
 
 GDBusConnection* NotificationClient::connect() {
-    if (bus_ != nullptr) {
-        return bus_;
+    if (bus_) {
+        return bus_.get();
     }
     // The session bus connection is local and made once; GLib shares it.
-    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (bus_ == nullptr) {
+    bus_ = adopt_ref(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    if (!bus_) {
         return nullptr;
     }
     action_subscription_ =
-        g_dbus_connection_signal_subscribe(bus_, server_name, server_name, "ActionInvoked", server_path, nullptr,
+        g_dbus_connection_signal_subscribe(bus_.get(), server_name, server_name, "ActionInvoked", server_path, nullptr,
                                            G_DBUS_SIGNAL_FLAGS_NONE, on_signal, this, nullptr);
     closed_subscription_ =
-        g_dbus_connection_signal_subscribe(bus_, server_name, server_name, "NotificationClosed", server_path, nullptr,
-                                           G_DBUS_SIGNAL_FLAGS_NONE, on_signal, this, nullptr);
-    return bus_;
+        g_dbus_connection_signal_subscribe(bus_.get(), server_name, server_name, "NotificationClosed", server_path,
+                                           nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_signal, this, nullptr);
+    return bus_.get();
 }
 
 void NotificationClient::post(const std::string& title, const std::string& body, bool resident,

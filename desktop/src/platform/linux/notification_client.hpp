@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "glib_ownership.hpp"
 #include "result.hpp"
 
 namespace norvale {
@@ -41,7 +42,7 @@ private:
     GDBusConnection* connect();
 
     Handlers handlers_;
-    GDBusConnection* bus_ = nullptr;
+    gobject_ptr<GDBusConnection> bus_;
     guint action_subscription_ = 0;
     guint closed_subscription_ = 0;
     // Replies that arrive after this client is gone find it expired.

@@ -123,7 +123,7 @@ result<std::unique_ptr<SniTray>> SniTray::create(const RgbaImage& icon, Handlers
         return fail(std::string("tray: no session bus: ") + (error != nullptr ? error->message : ""));
     }
     std::unique_ptr<SniTray> tray(new SniTray());
-    tray->bus_ = bus;
+    tray->bus_ = adopt_ref(bus);
     tray->handlers_ = std::move(handlers);
     tray->icon_ = icon;
     tray->bus_name_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
@@ -134,8 +134,8 @@ result<std::unique_ptr<SniTray>> SniTray::create(const RgbaImage& icon, Handlers
         return fail(std::string("tray: export ") + item_path + " failed: " + error->message);
     }
 
-    tray->menu_server_ = dbusmenu_server_new(menu_path);
-    tray->menu_root_ = dbusmenu_menuitem_new();
+    tray->menu_server_ = adopt_ref(dbusmenu_server_new(menu_path));
+    tray->menu_root_ = adopt_ref(dbusmenu_menuitem_new());
     for (const auto& entry : menu_entries) {
         DbusmenuMenuitem* item = dbusmenu_menuitem_new();
         dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_LABEL, entry.label);
@@ -143,10 +143,10 @@ result<std::unique_ptr<SniTray>> SniTray::create(const RgbaImage& icon, Handlers
         dbusmenu_menuitem_property_set_bool(item, DBUSMENU_MENUITEM_PROP_VISIBLE, TRUE);
         g_object_set_data(G_OBJECT(item), item_id_key, const_cast<char*>(entry.id));
         g_signal_connect(item, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, G_CALLBACK(on_menu_item_activated), tray.get());
-        dbusmenu_menuitem_child_append(tray->menu_root_, item);
+        dbusmenu_menuitem_child_append(tray->menu_root_.get(), item);
         g_object_unref(item);
     }
-    dbusmenu_server_set_root(tray->menu_server_, tray->menu_root_);
+    dbusmenu_server_set_root(tray->menu_server_.get(), tray->menu_root_.get());
 
     tray->own_id_ = g_bus_own_name_on_connection(
         bus, tray->bus_name_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
@@ -170,20 +170,10 @@ SniTray::~SniTray() {
         g_bus_unown_name(own_id_);
     }
     if (object_id_ != 0) {
-        g_dbus_connection_unregister_object(bus_, object_id_);
+        g_dbus_connection_unregister_object(bus_.get(), object_id_);
     }
-    if (menu_server_ != nullptr) {
-        g_object_unref(menu_server_);
-    }
-    if (menu_root_ != nullptr) {
-        g_object_unref(menu_root_);
-    }
-    if (fallback_menu_ != nullptr) {
-        gtk_widget_destroy(fallback_menu_);
-        g_object_unref(fallback_menu_);
-    }
-    if (bus_ != nullptr) {
-        g_object_unref(bus_);
+    if (fallback_menu_) {
+        gtk_widget_destroy(fallback_menu_.get());
     }
 }
 
@@ -193,7 +183,7 @@ void SniTray::register_with_watcher() {
     }
     // A watcher that refuses us leaves the tray without a host; there is no
     // one to tell, and the next watcher that appears gets asked again.
-    g_dbus_connection_call(bus_, watcher_name, watcher_path, watcher_name, "RegisterStatusNotifierItem",
+    g_dbus_connection_call(bus_.get(), watcher_name, watcher_path, watcher_name, "RegisterStatusNotifierItem",
                            g_variant_new("(s)", bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
                            nullptr, nullptr);
 }
@@ -267,9 +257,8 @@ void SniTray::on_menu_item(std::string_view id) const {
 // Hosts that do not read the dbusmenu ask the item to open its menu itself,
 // at the point where they were clicked. The menu is built once and kept.
 void SniTray::show_fallback_menu(int x, int y) {
-    if (fallback_menu_ == nullptr) {
-        fallback_menu_ = gtk_menu_new();
-        g_object_ref_sink(fallback_menu_);
+    if (!fallback_menu_) {
+        fallback_menu_ = sink_ref(gtk_menu_new());
         for (const auto& entry : menu_entries) {
             GtkWidget* item = gtk_menu_item_new_with_label(entry.label);
             g_object_set_data(G_OBJECT(item), item_id_key, const_cast<char*>(entry.id));
@@ -279,9 +268,9 @@ void SniTray::show_fallback_menu(int x, int y) {
                                  static_cast<const SniTray*>(self)->on_menu_item(id);
                              }),
                              this);
-            gtk_menu_shell_append(GTK_MENU_SHELL(fallback_menu_), item);
+            gtk_menu_shell_append(GTK_MENU_SHELL(fallback_menu_.get()), item);
         }
-        gtk_widget_show_all(fallback_menu_);
+        gtk_widget_show_all(fallback_menu_.get());
     }
     // No pointer event comes with a D-Bus call, so the menu is anchored to
     // the given point of the screen's root window rather than the pointer.
@@ -303,23 +292,24 @@ void SniTray::show_fallback_menu(int x, int y) {
         gdk_event_set_device(trigger, gdk_seat_get_pointer(seat));
     }
     const GdkRectangle point{x, y, 1, 1};
-    gtk_menu_popup_at_rect(GTK_MENU(fallback_menu_), root, &point, GDK_GRAVITY_SOUTH_EAST, GDK_GRAVITY_NORTH_WEST,
+    gtk_menu_popup_at_rect(GTK_MENU(fallback_menu_.get()), root, &point, GDK_GRAVITY_SOUTH_EAST, GDK_GRAVITY_NORTH_WEST,
                            trigger);
     gdk_event_free(trigger);
 }
 
 result<void> SniTray::emit(const char* signal, GVariant* changed_property_value, const char* property_name) {
     g_autoptr(GError) error = nullptr;
-    if (g_dbus_connection_emit_signal(bus_, nullptr, item_path, item_interface, signal, nullptr, &error) == FALSE) {
+    if (g_dbus_connection_emit_signal(bus_.get(), nullptr, item_path, item_interface, signal, nullptr, &error) ==
+        FALSE) {
         g_variant_unref(g_variant_ref_sink(changed_property_value));
         return fail(std::string("tray signal ") + signal + " failed: " + (error ? error->message : "unknown"));
     }
     GVariantBuilder changed;
     g_variant_builder_init(&changed, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&changed, "{sv}", property_name, changed_property_value);
-    if (g_dbus_connection_emit_signal(bus_, nullptr, item_path, "org.freedesktop.DBus.Properties", "PropertiesChanged",
-                                      g_variant_new("(sa{sv}as)", item_interface, &changed, nullptr),
-                                      &error) == FALSE) {
+    if (g_dbus_connection_emit_signal(
+            bus_.get(), nullptr, item_path, "org.freedesktop.DBus.Properties", "PropertiesChanged",
+            g_variant_new("(sa{sv}as)", item_interface, &changed, nullptr), &error) == FALSE) {
         return fail(std::string("tray property ") + property_name +
                     " change failed: " + (error ? error->message : "unknown"));
     }

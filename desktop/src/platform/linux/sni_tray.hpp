@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "glib_ownership.hpp"
 #include "platform.hpp"
 #include "result.hpp"
 
@@ -56,14 +57,14 @@ private:
     result<void> emit(const char* signal, GVariant* changed_property_value, const char* property_name);
     void show_fallback_menu(int x, int y);
 
-    GDBusConnection* bus_ = nullptr;
+    gobject_ptr<GDBusConnection> bus_;
     std::string bus_name_;
     guint object_id_ = 0;
     guint own_id_ = 0;
     guint watch_id_ = 0;
-    DbusmenuServer* menu_server_ = nullptr;
-    DbusmenuMenuitem* menu_root_ = nullptr;
-    GtkWidget* fallback_menu_ = nullptr;
+    gobject_ptr<DbusmenuServer> menu_server_;
+    gobject_ptr<DbusmenuMenuitem> menu_root_;
+    gobject_ptr<GtkWidget> fallback_menu_;
     Handlers handlers_;
     RgbaImage icon_;
     std::string tooltip_;

@@ -1,8 +1,7 @@
 #pragma once
-// Fetching, checking and swapping in an update package. The installed tree is
-// one folder (the executable's); a package is unpacked into a new folder
-// beside it and exchanged with it in one rename, so that every failure before
-// that rename leaves the old tree as it was.
+// Fetching the manifest and the package from the update host: https only
+// (plain http on loopback in test builds), within a size cap and the free
+// space of the disk, the package checked against its signature as it arrives.
 
 #include <atomic>
 #include <cstdint>
@@ -12,18 +11,9 @@
 #include <string>
 
 #include "result.hpp"
-#include "updater.hpp"
+#include "updater_signature.hpp"
 
 namespace norvale::updater {
-
-// Written by the install rules into the installed folder: a build tree has
-// none, and is never replaced by an update.
-inline constexpr const char* install_marker = ".norvale-install";
-
-// The folder an update replaces, when this build may replace it: it carries
-// the install marker and its parent is writable by this user. The failure
-// says why an update cannot be installed here.
-result<std::filesystem::path> installable_folder(const std::filesystem::path& executable);
 
 // The update origin as configured; refuses plain http unless it is loopback
 // and `allow_loopback_http` (development and test builds).
@@ -47,10 +37,6 @@ struct HttpOptions {
 // for this user.
 result<void> check_free_space(const std::filesystem::path& folder, std::uint64_t needed);
 
-// The bytes of the regular files under `folder` (what an unpacked tree of
-// the same build needs).
-std::uint64_t tree_size(const std::filesystem::path& folder);
-
 // GET of a small text (the manifest), at most 1 MiB.
 result<std::string> fetch_text(const std::string& url, const HttpOptions& options);
 
@@ -67,24 +53,5 @@ struct DownloadObserver {
 // more than `max_download_bytes` is refused, announced or not.
 result<void> download_verified(const std::string& url, const std::filesystem::path& file, Verifier& verifier,
                                const DownloadObserver& observer, const HttpOptions& options);
-
-// Unpacks the package into a new folder `staging` (which must not exist),
-// refusing entries that would land outside it and files that add up to more
-// than `max_unpacked_bytes` (sizes as declared, so a sparse entry counts
-// whole). `staging` is removed again on any failure.
-result<void> unpack_package(const std::filesystem::path& package, const std::filesystem::path& staging,
-                            std::uint64_t max_unpacked_bytes = max_package_bytes);
-
-// A new, unused name beside `installed` for a package or a staging folder.
-std::filesystem::path sibling_path(const std::filesystem::path& installed, const char* kind);
-
-// Removes what an update that was cut off (the process killed, the power
-// lost) left beside `installed`: its downloads and staging folders.
-void remove_leftovers(const std::filesystem::path& installed);
-
-// Exchanges `staging` (a complete new tree holding `executable_name`) with
-// `installed` in one rename and removes the old tree.
-result<void> swap_in(const std::filesystem::path& staging, const std::filesystem::path& installed,
-                     const std::string& executable_name);
 
 }  // namespace norvale::updater

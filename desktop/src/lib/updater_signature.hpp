@@ -1,56 +1,20 @@
 #pragma once
-// The updater's portable rules: which version is newer, what the update
-// manifest offers this machine, whether a package's minisign signature holds,
-// and which archive entries may be unpacked. No network and no file system
-// beyond what a caller hands in, so every rule is unit-tested on its own.
+// minisign signatures of update packages: the build's public key, the
+// signature file, its trusted comment (which names the release) and the
+// streamed check of a package against it.
 
 #include <array>
-#include <compare>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "result.hpp"
+#include "updater_manifest.hpp"
 
 namespace norvale::updater {
-
-// The manifest's key for this build's packages.
-inline constexpr std::string_view target_name = "linux-x86_64";
-
-// Semantic versions (major.minor.patch, an optional pre-release after "-",
-// build metadata after "+" ignored), ordered as semver.org says. A leading
-// "v" is accepted because release tags often carry one.
-struct Version {
-    std::uint64_t major = 0;
-    std::uint64_t minor = 0;
-    std::uint64_t patch = 0;
-    std::vector<std::string> pre_release;
-};
-
-std::optional<Version> parse_version(std::string_view text);
-// Fails with the text that is not a version.
-result<std::strong_ordering> compare_versions(std::string_view a, std::string_view b);
-
-struct ManifestEntry {
-    std::string version;
-    std::string notes;
-    std::string pub_date;
-    std::string url;
-    std::string signature;  // Base64 of the package's .minisig text
-};
-
-// The manifest is unsigned: anything may arrive in it. It is a flat document
-// (object, platforms, target), so nesting deeper than this is refused before
-// the JSON is read, and its values never go into a message whole.
-inline constexpr int max_manifest_depth = 8;
-
-// Reads the manifest for `target`. A manifest that is not JSON, lacks the
-// target or a usable version, url or signature is refused with its reason.
-result<ManifestEntry> parse_manifest(std::string_view text, std::string_view target = target_name);
 
 // The minisign public key: its key id and the Ed25519 key.
 struct PublicKey {
@@ -116,27 +80,5 @@ result<void> verify(const PublicKey& key, const Signature& signature, const std:
 
 // Base64 (RFC 4648, standard alphabet, padding required); none on bad input.
 std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text);
-
-enum class EntryKind { file, directory, symlink, hardlink, other };
-
-// The relative path an archive entry may be written to, or why it may not:
-// absolute paths, ".." components, links leaving the folder and entries that
-// are neither files, folders nor links are refused. A leading "./" is
-// dropped; an empty result (the archive's root folder) answers "".
-result<std::string> checked_entry_path(std::string_view name, EntryKind kind, std::string_view link_target = {});
-
-// The same check for one archive's entries in order, which also resolves
-// every link through the links unpacked before it: `a -> .` and then
-// `e -> a/..` each stay inside on their own, but together `e` leaves.
-class EntryChecker {
-public:
-    result<std::string> check(std::string_view name, EntryKind kind, std::string_view link_target = {});
-
-private:
-    // The components a path reaches from `base`, following the links so far.
-    result<std::vector<std::string>> resolve(std::vector<std::string> base, std::string_view path,
-                                             const std::string& shown) const;
-    std::map<std::string, std::string, std::less<>> links_;  // unpacked symbolic links: path -> target
-};
 
 }  // namespace norvale::updater
