@@ -1,6 +1,8 @@
+import type { Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
+import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { availableParallelism } from 'node:os';
 import { fileURLToPath } from 'node:url';
@@ -15,8 +17,21 @@ const devService = process.env.NORVALE_SERVICE_URL ?? 'http://127.0.0.1:8787';
 const englishTable = new URL('./src/i18n/locales/en.json', import.meta.url);
 const translationKeyCount = Object.keys(JSON.parse(readFileSync(englishTable, 'utf8')) as object).length;
 
+// The typed shell calls and the desktop bridge are made from the shell's
+// command contract whenever Vite or Vitest starts, so that a fresh clone
+// builds and tests without a step of its own (`make generate` does the same
+// for tsc and ESLint).
+const generator = fileURLToPath(new URL('../desktop/tools/generate-commands.mjs', import.meta.url));
+const generatedDir = fileURLToPath(new URL('./src/desktop/generated', import.meta.url));
+const shellCommands: Plugin = {
+  name: 'norvale-shell-commands',
+  config() {
+    execFileSync(process.execPath, [generator, 'ui', generatedDir], { stdio: 'inherit' });
+  },
+};
+
 export default defineConfig({
-  plugins: [react(), tailwindcss()],
+  plugins: [shellCommands, react(), tailwindcss()],
   define: { __TRANSLATION_KEY_COUNT__: JSON.stringify(translationKeyCount) },
   resolve: { alias: { '@': fileURLToPath(new URL('./src', import.meta.url)) } },
   server: {
