@@ -75,6 +75,12 @@ function checkArg(where, arg) {
   }
   if (arg.optional && arg.type === "i32")
     fault(at, "an optional i32 has no check yet");
+  if (
+    arg.clamp !== undefined &&
+    (typeof arg.clamp !== "object" || !Number.isInteger(arg.clamp.min ?? 0))
+  ) {
+    fault(at, "clamp is {min}");
+  }
   const min = arg.min ?? I32_MIN;
   const max = arg.max ?? I32_MAX;
   if (
@@ -334,7 +340,7 @@ function generateUi(contract, dir) {
       .join(", ");
     const values = c.args.map((a) =>
       a.clamp
-        ? `${a.name}: clamp(${a.name}, ${a.min ?? I32_MIN}, ${a.max ?? I32_MAX})`
+        ? `${a.name}: clamp(${a.name}, ${a.clamp.min ?? a.min ?? I32_MIN}, ${a.max ?? I32_MAX})`
         : a.name,
     );
     const args = values.length ? `, { ${values.join(", ")} }` : "";

@@ -43,13 +43,15 @@ bool is_i32(const json& v) {
     return false;
 }
 
-std::string quoted_list(const std::vector<std::string_view>& texts) {
+// "a", "b" or "c"; with `or_null`, "a", "b", "c" or null.
+std::string quoted_list(const std::vector<std::string_view>& texts, bool or_null) {
     std::string out;
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        out += i == 0 ? "" : (i + 1 == texts.size() ? " or " : ", ");
+        const bool last = i + 1 == texts.size();
+        out += i == 0 ? "" : (last && !or_null ? " or " : ", ");
         out += dump(json(std::string(texts[i])));
     }
-    return out;
+    return or_null ? out + " or null" : out;
 }
 
 // The type's own check; `v` is present and, for an optional argument, not null.
@@ -71,7 +73,7 @@ std::optional<std::string> check_type(const ArgSpec& arg, const json& v) {
                 const bool listed = v.is_string() && std::find(arg.one_of.begin(), arg.one_of.end(),
                                                                v.get_ref<const std::string&>()) != arg.one_of.end();
                 if (!listed) {
-                    return "must be " + quoted_list(arg.one_of) + or_null + ", got " +
+                    return "must be " + quoted_list(arg.one_of, arg.optional) + ", got " +
                            (v.is_string() ? dump(v) : type_name(v));
                 }
                 return std::nullopt;
