@@ -15,7 +15,7 @@ import {
   type JudgeSettings,
   type MonitorRecord,
   type TopicScope,
-} from '@/monitors/model';
+} from '@/monitorModel';
 import { errorText } from '@/monitors/workspace';
 import { useQuery, useQueryClient } from '@/query';
 import { judgeChanged, scopeChanged } from './logic';
