@@ -1,7 +1,8 @@
-import { defineConfig } from 'vitest/config';
 import type { Plugin } from 'vite';
+import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
+import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { availableParallelism } from 'node:os';
 import { fileURLToPath } from 'node:url';
@@ -57,8 +58,21 @@ const translationKeyCounts: Record<TablePart, number> = {
   rest: englishKeys.filter((key) => !isStartKey(key)).length,
 };
 
+// The typed shell calls and the desktop bridge are made from the shell's
+// command contract whenever Vite or Vitest starts, so that a fresh clone
+// builds and tests without a step of its own (`make generate` does the same
+// for tsc and ESLint).
+const generator = fileURLToPath(new URL('../desktop/tools/generate-commands.mjs', import.meta.url));
+const generatedDir = fileURLToPath(new URL('./src/desktop/generated', import.meta.url));
+const shellCommands: Plugin = {
+  name: 'norvale-shell-commands',
+  config() {
+    execFileSync(process.execPath, [generator, 'ui', generatedDir], { stdio: 'inherit' });
+  },
+};
+
 export default defineConfig({
-  plugins: [translationParts(), react(), tailwindcss()],
+  plugins: [shellCommands, translationParts(), react(), tailwindcss()],
   define: { __TRANSLATION_KEY_COUNTS__: JSON.stringify(translationKeyCounts) },
   resolve: { alias: { '@': fileURLToPath(new URL('./src', import.meta.url)) } },
   server: {

@@ -1,7 +1,8 @@
 // Argument decoding of every command: never crashes, refuses with the
 // bridge's invalid-argument text, and whatever it admits really has every
-// required key with its declared type.
+// required key with its declared type and within its declared limits.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,33 +14,38 @@
 
 namespace {
 
-bool holds(norvale::ArgType type, const nlohmann::json* v) {
+// What decoding promises of an admitted argument, written apart from its
+// checks: the declared type and every declared limit.
+bool holds(const norvale::ArgSpec& arg, const nlohmann::json* v) {
     using norvale::ArgType;
-    const bool present = v != nullptr && !v->is_null();
-    switch (type) {
+    if (v == nullptr || v->is_null()) {
+        return arg.optional || (v != nullptr && arg.type == ArgType::any);
+    }
+    switch (arg.type) {
         case ArgType::i32: {
-            if (v == nullptr || !v->is_number()) {
+            if (!v->is_number()) {
                 return false;
             }
             const double d = v->get<double>();
-            return d >= std::numeric_limits<std::int32_t>::min() && d <= std::numeric_limits<std::int32_t>::max();
+            return d >= static_cast<double>(arg.min) && d <= static_cast<double>(arg.max) &&
+                   d >= std::numeric_limits<std::int32_t>::min() && d <= std::numeric_limits<std::int32_t>::max();
         }
-        case ArgType::string:
-            return v != nullptr && v->is_string();
+        case ArgType::string: {
+            if (!v->is_string()) {
+                return false;
+            }
+            const auto& text = v->get_ref<const std::string&>();
+            if (!arg.one_of.empty()) {
+                return std::find(arg.one_of.begin(), arg.one_of.end(), text) != arg.one_of.end();
+            }
+            return text.size() >= arg.min_length && text.size() <= arg.max_length;
+        }
         case ArgType::boolean:
-            return v != nullptr && v->is_boolean();
+            return v->is_boolean();
         case ArgType::object:
-            return v != nullptr && v->is_object();
+            return v->is_object();
         case ArgType::any:
-            return v != nullptr;
-        case ArgType::optional_string:
-            return !present || v->is_string();
-        case ArgType::optional_boolean:
-            return !present || v->is_boolean();
-        case ArgType::optional_object:
-            return !present || v->is_object();
-        case ArgType::theme:
-            return !present || (v->is_string() && (*v == "light" || *v == "dark"));
+            return true;
     }
     return false;
 }
@@ -66,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const auto& arg : spec.args) {
         const auto it = decoded->find(std::string(arg.key));
-        if (!holds(arg.type, it == decoded->end() ? nullptr : &*it)) {
+        if (!holds(arg, it == decoded->end() ? nullptr : &*it)) {
             std::abort();
         }
     }

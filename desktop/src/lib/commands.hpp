@@ -1,10 +1,12 @@
 #pragma once
 // The command surface the page reaches through the bridge: one table of
 // named commands, each with its argument schema and the permission set that
-// admits it, and the single entry point `invoke_command`.
+// admits it (generated from desktop/commands.json), and the single entry
+// point `invoke_command`.
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -108,12 +110,23 @@ void invoke_command(CommandContext& ctx, std::string_view name, std::string_view
                     std::function<void(result<std::string>)> reply);
 
 // --- the table, exposed for tests and the fuzz target -----------------------
+// The table is generated from desktop/commands.json (command_table.cpp in the
+// build's generated folder); see desktop/README.md, "Adding a command".
 
-enum class ArgType { i32, string, boolean, object, any, optional_string, optional_boolean, optional_object, theme };
+enum class ArgType { i32, string, boolean, object, any };
 
+// One argument: its key, type and limits. An optional argument may be absent
+// or null; a present one is checked like a required one. `min`/`max` bound an
+// i32, `min_length`/`max_length` (bytes) and `one_of` a string.
 struct ArgSpec {
     std::string_view key;
-    ArgType type;
+    ArgType type = ArgType::any;
+    bool optional = false;
+    std::int64_t min = std::numeric_limits<std::int32_t>::min();
+    std::int64_t max = std::numeric_limits<std::int32_t>::max();
+    std::size_t min_length = 0;
+    std::size_t max_length = std::numeric_limits<std::size_t>::max();
+    std::vector<std::string_view> one_of;
 };
 
 struct CommandSpec {

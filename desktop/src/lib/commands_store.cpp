@@ -50,6 +50,11 @@ void cmd_store_delete(CommandContext& ctx, const json& args, const Reply& reply)
 void cmd_store_clear(CommandContext& ctx, const json& args, const Reply& reply) {
     with_store(ctx, args, reply, [](KvStore& s) { return from_void(s.clear()); });
 }
+// The store plug-in's `reset` empties the file as `clear` does: its stores
+// have no defaults to return to.
+void cmd_store_reset(CommandContext& ctx, const json& args, const Reply& reply) {
+    cmd_store_clear(ctx, args, reply);
+}
 void cmd_store_keys(CommandContext& ctx, const json& args, const Reply& reply) {
     with_store(ctx, args, reply, [](KvStore& s) -> result<std::string> {
         json keys = json::array();

@@ -13,23 +13,12 @@ namespace norvale::command_handlers {
 
 namespace {
 
-// Secure-storage values are session records; this bounds what a page can
-// push into the credential store in one call.
-constexpr std::size_t max_secret_key_length = 256;
-constexpr std::size_t max_secret_value_length = std::size_t{1024} * 1024;
-
+// The length of an event name is the contract's limit; what it may hold is
+// checked here.
 bool is_event_name(const std::string& name) {
-    return !name.empty() && name.size() <= 128 && std::all_of(name.begin(), name.end(), [](char c) {
+    return std::all_of(name.begin(), name.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_' || c == '/' || c == ':';
     });
-}
-
-std::optional<std::string> check_secret_key(const std::string& key) {
-    if (key.empty() || key.size() > max_secret_key_length) {
-        return "secure storage key must be 1 to " + std::to_string(max_secret_key_length) + " characters, got " +
-               std::to_string(key.size());
-    }
-    return std::nullopt;
 }
 
 }  // namespace
@@ -77,11 +66,8 @@ void cmd_event_emit(CommandContext& ctx, const json& args, const Reply& reply) {
 }
 
 void cmd_secure_storage_get(CommandContext& ctx, const json& args, const Reply& reply) {
+    // The key's and value's lengths are the contract's limits.
     const std::string key = string_arg(args, "key");
-    if (auto bad = check_secret_key(key)) {
-        reply(fail(*bad));
-        return;
-    }
     ctx.services.secret_get(key, [reply](const result<std::optional<std::string>>& value) {
         if (!value) {
             reply(fail(value.error()));
@@ -94,24 +80,11 @@ void cmd_secure_storage_get(CommandContext& ctx, const json& args, const Reply& 
 void cmd_secure_storage_set(CommandContext& ctx, const json& args, const Reply& reply) {
     const std::string key = string_arg(args, "key");
     const std::string value = string_arg(args, "value");
-    if (auto bad = check_secret_key(key)) {
-        reply(fail(*bad));
-        return;
-    }
-    if (value.size() > max_secret_value_length) {
-        reply(fail("secure storage value of " + std::to_string(value.size()) + " bytes exceeds the limit of " +
-                   std::to_string(max_secret_value_length)));
-        return;
-    }
     ctx.services.secret_set(key, value, [reply](const result<void>& done) { reply(from_void(done)); });
 }
 
 void cmd_secure_storage_remove(CommandContext& ctx, const json& args, const Reply& reply) {
     const std::string key = string_arg(args, "key");
-    if (auto bad = check_secret_key(key)) {
-        reply(fail(*bad));
-        return;
-    }
     ctx.services.secret_remove(key, [reply](const result<void>& done) { reply(from_void(done)); });
 }
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 
 #include "device_id.hpp"
 
@@ -290,6 +291,31 @@ TEST_F(Commands, InvalidArgumentsAreRefusedBeforeTheCommandRuns) {
     invoke_command(*ctx_, "show_desktop_main_window", "null", {"main", "norvale://localhost"},
                    [&](result<std::string> r) { answer = std::move(r); });
     EXPECT_EQ(**answer, "null");
+}
+
+// The native path has one guard (in invoke_command): every command, whatever
+// refuses it, answers once; a reply that throws is not answered again, and
+// nothing escapes to the bridge.
+TEST_F(Commands, EveryCallGetsExactlyOneAnswerEvenWhenItsReplyThrows) {
+    for (const auto& spec : command_specs()) {
+        for (const auto& [args, caller] : {std::pair<std::string, CallerInfo>{"[1]", {"main", "norvale://localhost"}},
+                                           {"{}", {"settings", "norvale://localhost"}},
+                                           {"{}", {"main", "https://evil.example"}}}) {
+            int replies = 0;
+            invoke_command(*ctx_, spec.name, args, caller, [&](const result<std::string>& r) {
+                ++replies;
+                EXPECT_FALSE(r.ok()) << spec.name;
+            });
+            EXPECT_EQ(replies, 1) << spec.name << " " << args << " from " << caller.window_label;
+        }
+    }
+    int replies = 0;
+    EXPECT_NO_THROW(invoke_command(*ctx_, "plugin:window|is_visible", "{}", {"main", "norvale://localhost"},
+                                   [&](const result<std::string>& /*r*/) {
+                                       ++replies;
+                                       throw std::runtime_error("the page went away");
+                                   }));
+    EXPECT_EQ(replies, 1);
 }
 
 TEST_F(Commands, CallsFromAnotherWindowOrOriginNeverRun) {

@@ -1,4 +1,4 @@
-#include "updater_commands.hpp"
+#include "command_handlers.hpp"
 
 #include <unistd.h>
 
@@ -20,12 +20,15 @@
 #include "updater_unpack.hpp"
 #include "updater_version.hpp"
 
-namespace norvale {
+// The updater's commands (`plugin:updater|check`, `download`, `install`,
+// `close`). A check that finds a newer, installable package answers a
+// resource id; the other commands act on that id. Network and disk work runs
+// off the main thread; replies and download events are posted back to it.
+namespace norvale::command_handlers {
 
 namespace {
 
 namespace fs = std::filesystem;
-using json = nlohmann::json;
 
 constexpr const char* executable_name = "norvale_desktop";
 
@@ -95,7 +98,7 @@ void drop_pending(const json& args) {
     }
 }
 
-void in_background(CommandContext& ctx, std::function<result<std::string>()> work, UpdaterReply reply) {
+void in_background(CommandContext& ctx, std::function<result<std::string>()> work, Reply reply) {
     Platform* platform = &ctx.platform;
     std::thread([platform, work = std::move(work), reply = std::move(reply)]() mutable {
         result<std::string> answer = fail("updater failed");
@@ -160,16 +163,15 @@ result<std::string> check(long timeout_ms) {
 
 }  // namespace
 
-void cmd_updater_check(CommandContext& ctx, const json& args, const UpdaterReply& reply) {
+void cmd_updater_check(CommandContext& ctx, const json& args, const Reply& reply) {
     (void)own_executable();
-    const long timeout_ms = args.contains("timeout") && args["timeout"].is_number_integer()
-                                ? std::clamp(args["timeout"].get<long>(), 1000L, 300000L)
-                                : 30000L;
+    // The contract keeps it within 1 s to 5 min.
+    const long timeout_ms = i32_arg(args, "timeout");
     in_background(
         ctx, [timeout_ms] { return check(timeout_ms); }, reply);
 }
 
-void cmd_updater_download(CommandContext& ctx, const json& args, const UpdaterReply& reply) {
+void cmd_updater_download(CommandContext& ctx, const json& args, const Reply& reply) {
     auto item = find_pending(args);
     if (!item) {
         reply(fail("update download failed: no update with id " + args.value("rid", json()).dump()));
@@ -245,7 +247,7 @@ void cmd_updater_download(CommandContext& ctx, const json& args, const UpdaterRe
         reply);
 }
 
-void cmd_updater_install(CommandContext& ctx, const json& args, const UpdaterReply& reply) {
+void cmd_updater_install(CommandContext& ctx, const json& args, const Reply& reply) {
     auto item = find_pending(args);
     if (!item || item->package.empty()) {
         reply(fail("update install failed: nothing downloaded for id " + args.value("rid", json()).dump()));
@@ -281,9 +283,9 @@ void cmd_updater_install(CommandContext& ctx, const json& args, const UpdaterRep
         reply);
 }
 
-void cmd_updater_close(CommandContext& /*ctx*/, const json& args, const UpdaterReply& reply) {
+void cmd_updater_close(CommandContext& /*ctx*/, const json& args, const Reply& reply) {
     drop_pending(args);
     reply(std::string("null"));
 }
 
-}  // namespace norvale
+}  // namespace norvale::command_handlers

@@ -5,7 +5,7 @@ import { fakeStoreHandlers, installFakeShell, type FakeShell } from './fakeShell
 async function load() {
   vi.resetModules();
   const index = await import('./index');
-  const shell = await import('./shellBridge');
+  const shell = await import('./services/notifications');
   return { ...index, shell };
 }
 

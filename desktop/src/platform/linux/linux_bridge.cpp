@@ -4,12 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include <exception>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "answer_once.hpp"
 #include "app_origin.hpp"
 #include "page_scripts.hpp"
 
@@ -116,21 +114,23 @@ std::string LinuxBridge::current_origin() const {
 }
 
 void LinuxBridge::on_message(std::string_view message_json, std::function<void(std::string)> reply) {
-    const auto answer =
-        answer_once<const result<std::string>&>([reply = std::move(reply)](const result<std::string>& outcome) {
-            nlohmann::json envelope;
-            if (outcome.ok()) {
-                auto value = nlohmann::json::parse(outcome.value(), nullptr, false);
-                if (value.is_discarded()) {
-                    envelope = {{"ok", false}, {"error", "command answered invalid JSON"}};
-                } else {
-                    envelope = {{"ok", true}, {"value", std::move(value)}};
-                }
+    // No guard of its own: each refusal below answers once and returns, and
+    // the command table's `invoke_command` answers every call it takes
+    // exactly once (the one guard of this path).
+    auto answer = [reply = std::move(reply)](const result<std::string>& outcome) {
+        nlohmann::json envelope;
+        if (outcome.ok()) {
+            auto value = nlohmann::json::parse(outcome.value(), nullptr, false);
+            if (value.is_discarded()) {
+                envelope = {{"ok", false}, {"error", "command answered invalid JSON"}};
             } else {
-                envelope = {{"ok", false}, {"error", outcome.error()}};
+                envelope = {{"ok", true}, {"value", std::move(value)}};
             }
-            reply(envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-        });
+        } else {
+            envelope = {{"ok", false}, {"error", outcome.error()}};
+        }
+        reply(envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    };
 
     const CallerInfo caller{"main", current_origin()};
     auto message = nlohmann::json::parse(message_json, nullptr, false);
@@ -152,11 +152,7 @@ void LinuxBridge::on_message(std::string_view message_json, std::function<void(s
         return;
     }
     const std::string args = message.contains("args") ? message["args"].dump() : std::string("{}");
-    try {
-        dispatcher_(name, args, caller, [answer](const result<std::string>& outcome) { answer(outcome); });
-    } catch (const std::exception& error) {
-        answer(fail("command " + name + " failed: " + error.what()));
-    }
+    dispatcher_(name, args, caller, std::move(answer));
 }
 
 void LinuxBridge::emit(std::string_view event, std::string_view payload_json) const {

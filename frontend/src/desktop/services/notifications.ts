@@ -1,10 +1,10 @@
 // The shell side of system notifications: the permission, posting (through the
 // shell or the page's Notification API) and the activation that opens one.
+import { listen } from '../core';
+import * as shell from '../generated/commands';
 import { activationPath, navigateInApp, rememberActivationPath } from '../navigation';
-import { invoke, listen } from '../plugins/core';
-import { orElse, tryInvoke, warnOfShell } from '../tryInvoke';
+import { recover, warnOfShell } from '../policy';
 import type { DesktopNotificationInput, NotificationPermissionState } from '../types';
-import { getDesktopDeviceInfo } from './system';
 import { clearDesktopUserAttention, focusDesktopMainWindow } from './window';
 
 const NOTIFICATION_ID_MAP_LIMIT = 200;
@@ -22,7 +22,10 @@ const pluginActionListener: { registered: boolean; remove: (() => void) | null }
   remove: null,
 };
 
-const notificationPlugin = () => import('../plugins/notification');
+interface NotificationAction {
+  id?: unknown;
+  extra?: Record<string, unknown> | null;
+}
 
 function webNotificationApi(): typeof Notification | undefined {
   return typeof Notification === 'undefined' ? undefined : Notification;
@@ -43,28 +46,26 @@ export function registerNotificationId(notificationId: string): number {
 }
 
 export async function getDesktopNotificationPermissionState(): Promise<NotificationPermissionState> {
-  const answer = await invoke<unknown>('get_desktop_notification_permission_state');
+  const answer = await shell.notificationPermissionState();
   return answer === 'granted' || answer === 'denied' || answer === 'default' ? answer : 'unsupported';
 }
 
 async function nativeNotificationsAvailable(): Promise<boolean> {
-  nativeAvailability ??= await tryInvoke(
-    async () => (await invoke<unknown>('is_desktop_native_notification_available')) === true,
-    orElse(false),
-  );
+  nativeAvailability ??= await recover(async () => (await shell.isNativeNotificationAvailable()) === true, false);
   return nativeAvailability;
 }
 
 /** True once notifications may be shown; a rejected permission request reaches the caller. */
 export async function ensureDesktopNotificationPermission(): Promise<boolean> {
   if (await nativeNotificationsAvailable()) {
-    const state = await tryInvoke(
-      () => invoke<unknown>('get_desktop_notification_permission_state'),
-      orElse<unknown>('unsupported', 'get_desktop_notification_permission_state failed'),
+    const state = await recover(
+      () => shell.notificationPermissionState(),
+      'unsupported',
+      'get_desktop_notification_permission_state failed',
     );
     if (state === 'granted') return true;
     if (state === 'denied') return false;
-    if (state === 'default') return (await invoke<unknown>('request_desktop_notification_permission')) === true;
+    if (state === 'default') return (await shell.requestNotificationPermission()) === true;
   }
   const api = webNotificationApi();
   if (!api) return false;
@@ -75,7 +76,7 @@ export async function ensureDesktopNotificationPermission(): Promise<boolean> {
 
 async function desktopPlatform(): Promise<'macos' | 'windows' | undefined> {
   if (desktopPlatformCache) return desktopPlatformCache;
-  const info = await getDesktopDeviceInfo();
+  const info = await shell.getDesktopDeviceInfo();
   if (info?.platform === 'macos' || info?.platform === 'windows') desktopPlatformCache = info.platform;
   return desktopPlatformCache;
 }
@@ -105,35 +106,25 @@ async function showWebNotification(input: DesktopNotificationInput): Promise<boo
 }
 
 function showToast(input: DesktopNotificationInput): Promise<boolean> {
-  return tryInvoke(
+  return recover(
     async () => {
-      await invoke('show_desktop_toast', {
-        title: input.title,
-        body: input.body,
-        notificationId: input.notificationId,
-      });
+      await shell.showToast(input.title, input.body, input.notificationId);
       return true;
     },
-    orElse(false, 'show_desktop_toast failed'),
+    false,
+    'show_desktop_toast failed',
   );
 }
 
 function showPluginNotification(input: DesktopNotificationInput): Promise<boolean> {
-  return tryInvoke(
+  return recover(
     async () => {
       const id = registerNotificationId(input.notificationId);
-      await (
-        await notificationPlugin()
-      ).sendNotification({
-        id,
-        title: input.title,
-        body: input.body,
-        extra: { notificationId: input.notificationId },
-        autoCancel: true,
-      });
+      await shell.notify(id, input.title, input.body, { notificationId: input.notificationId }, true);
       return true;
     },
-    orElse(false, 'plug-in notification failed'),
+    false,
+    'plug-in notification failed',
   );
 }
 
@@ -159,11 +150,11 @@ export async function showDesktopNotification(input: DesktopNotificationInput): 
 /** Brings the window forward, clears the attention request and opens the notification. */
 export async function activateNotification(notificationId: string): Promise<void> {
   await focusDesktopMainWindow();
-  await tryInvoke(clearDesktopUserAttention, orElse(false, 'clear_desktop_user_attention failed'));
+  await recover(clearDesktopUserAttention, false, 'clear_desktop_user_attention failed');
   navigateInApp(activationPath(notificationId));
 }
 
-function notificationIdOfAction(action: { id?: unknown; extra?: Record<string, unknown> | null }): string | null {
+function notificationIdOfAction(action: NotificationAction): string | null {
   const fromExtra = action.extra?.notificationId;
   if (typeof fromExtra === 'string') return fromExtra;
   if (typeof action.id === 'number') return notificationIdMap.get(action.id) ?? null;
@@ -172,7 +163,7 @@ function notificationIdOfAction(action: { id?: unknown; extra?: Record<string, u
 
 async function listenToShellActivation(): Promise<(() => void) | null> {
   if (eventUnlisten) return eventUnlisten;
-  return tryInvoke(
+  return recover(
     async () => {
       const stop = await listen('desktop-notification-activated', (payload) => {
         const id = (payload as { notificationId?: unknown } | null)?.notificationId;
@@ -185,7 +176,8 @@ async function listenToShellActivation(): Promise<(() => void) | null> {
       eventUnlisten = remover;
       return remover;
     },
-    orElse(null, 'listening to desktop-notification-activated failed'),
+    null,
+    'listening to desktop-notification-activated failed',
   );
 }
 
@@ -196,7 +188,7 @@ async function listenToShellActivation(): Promise<(() => void) | null> {
  */
 async function listenToShellFailures(): Promise<(() => void) | null> {
   if (failureUnlisten) return failureUnlisten;
-  return tryInvoke(
+  return recover(
     async () => {
       const stop = await listen('desktop-notification-failed', (payload) => {
         const error = (payload as { error?: unknown } | null)?.error;
@@ -209,18 +201,18 @@ async function listenToShellFailures(): Promise<(() => void) | null> {
       failureUnlisten = remover;
       return remover;
     },
-    orElse(null, 'listening to desktop-notification-failed failed'),
+    null,
+    'listening to desktop-notification-failed failed',
   );
 }
 
 async function listenToPluginActions(): Promise<(() => void) | null> {
   if (pluginActionListener.registered) return pluginActionListener.remove;
   // The plug-in's action events are optional; the shell event covers activation.
-  return tryInvoke(async () => {
-    const unregister = await (
-      await notificationPlugin()
-    ).onAction((action) => {
-      const id = notificationIdOfAction(action);
+  return recover(async () => {
+    const unregister = await listen('plugin:notification://action', (payload) => {
+      if (!payload || typeof payload !== 'object') return;
+      const id = notificationIdOfAction(payload as NotificationAction);
       if (id) void activateNotification(id);
       else void focusDesktopMainWindow();
     });
@@ -232,7 +224,7 @@ async function listenToPluginActions(): Promise<(() => void) | null> {
     pluginActionListener.registered = true;
     pluginActionListener.remove = remover;
     return remover;
-  }, orElse(null));
+  }, null);
 }
 
 /** Opens the notification a click names; answers the function that stops listening, or null. */

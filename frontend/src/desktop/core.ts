@@ -1,4 +1,6 @@
-import type { ShellApi } from '../environment';
+// The page API the shell injects. Commands are sent by the calls generated
+// from desktop/commands.json (generated/commands.ts); events are listened to here.
+import type { ShellApi } from './environment';
 
 function shellApi(): ShellApi {
   const api = typeof window === 'undefined' ? undefined : window.__NORVALE__;

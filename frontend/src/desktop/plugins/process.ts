@@ -1,3 +1,0 @@
-import { invoke } from './core';
-
-export const relaunch = () => invoke<null>('plugin:process|relaunch');
