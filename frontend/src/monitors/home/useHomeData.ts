@@ -2,18 +2,9 @@ import { useEffect, useRef } from 'react';
 import { serviceMessage } from '@/api';
 import { onNotificationEvents } from '@/notifications';
 import { askAgain, useQuery, useQueryClient } from '@/query';
-import {
-  getGateTape,
-  getHomeFeed,
-  getMetricsSummary,
-  listMonitors,
-  monitorKeys,
-  type GateTapeItem,
-  type HomeFeed,
-  type MetricsSummary,
-  type MonitorRecord,
-} from '@/monitors/model';
-import { HOME_WINDOW_HOURS, takeHomeRequests, type HomeRequests } from './prefetch';
+import { type GateTapeItem, type HomeFeed, type MetricsSummary, type MonitorRecord } from '@/monitors/model';
+import { homeRequests, takeHomeRequests, type HomeRequests } from './prefetch';
+import { homeBoardQueryOptions, homeSummaryQueryOptions, homeTapeQueryOptions } from './queries';
 
 export { HOME_WINDOW_HOURS } from './prefetch';
 export const TAPE_REFRESH_MS = 20_000;
@@ -49,26 +40,16 @@ export function useHomeData(): HomeData {
     return first.current[name];
   }
 
-  const board = useQuery({
-    queryKey: monitorKeys.homeBoard(HOME_WINDOW_HOURS),
-    queryFn: () =>
-      once('monitorsAndFeed', () => Promise.all([listMonitors(HOME_WINDOW_HOURS), getHomeFeed(HOME_WINDOW_HOURS)])),
-  });
+  const board = useQuery(homeBoardQueryOptions(() => once('monitorsAndFeed', homeRequests.monitorsAndFeed)));
   // The summary and the tape only decorate the board; the page stands without them.
-  const summary = useQuery({
-    queryKey: monitorKeys.homeSummary(HOME_WINDOW_HOURS),
-    queryFn: () => once('summary', () => getMetricsSummary(HOME_WINDOW_HOURS)),
-  });
+  const summary = useQuery(homeSummaryQueryOptions(() => once('summary', homeRequests.summary)));
   // A failed refresh keeps the tape already shown.
-  const tape = useQuery({
-    queryKey: monitorKeys.homeTape,
-    queryFn: () => once('tape', () => getGateTape()),
-  });
+  const tape = useQuery(homeTapeQueryOptions(() => once('tape', homeRequests.tape)));
   // Every 20 s a new read replaces one still under way, whose late answer
   // would put an older tape back (an interval refetch would wait for it instead).
   useEffect(() => {
     const timer = window.setInterval(
-      () => void askAgain(queryClient, { queryKey: monitorKeys.homeTape }),
+      () => void askAgain(queryClient, { queryKey: homeTapeQueryOptions().queryKey }),
       TAPE_REFRESH_MS,
     );
     return () => window.clearInterval(timer);
@@ -79,8 +60,8 @@ export function useHomeData(): HomeData {
   useEffect(
     () =>
       onNotificationEvents(() => {
-        void askAgain(queryClient, { queryKey: monitorKeys.homeBoard(HOME_WINDOW_HOURS) });
-        void askAgain(queryClient, { queryKey: monitorKeys.homeTape });
+        void askAgain(queryClient, { queryKey: homeBoardQueryOptions().queryKey });
+        void askAgain(queryClient, { queryKey: homeTapeQueryOptions().queryKey });
       }),
     [queryClient],
   );
