@@ -1,4 +1,4 @@
-import { getCreateStatus, monitorKeys } from '@/monitors/model';
+import { getCreateStatus, monitorKeys } from '@/monitorModel';
 import { queryOptions, skipToken, useQuery } from '@/query';
 import { CREATE_POLL_MS, endsCreation, type StatusAnswer } from './creationRun';
 

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { createMonitor } from '@/monitors/model';
+import { createMonitor } from '@/monitorModel';
 import { useMutation } from '@/query';
 import { realtimeChannel } from '@/realtime';
 import { useCreationStatus } from './queries';

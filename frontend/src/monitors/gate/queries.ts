@@ -1,5 +1,5 @@
 import { keepPreviousData, pause, queryOptions, useQuery } from '@/query';
-import { getAlert, getGateDecision, listGateDecisions, monitorKeys, type Paged } from '@/monitors/model';
+import { getAlert, getGateDecision, listGateDecisions, monitorKeys, type Paged } from '@/monitorModel';
 import type { DecisionFilter, GateDecisionRecord } from './reasons';
 
 export const DECISIONS_PAGE_SIZE = 30;

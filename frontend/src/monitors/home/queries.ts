@@ -1,4 +1,4 @@
-import { monitorKeys } from '@/monitors/model';
+import { monitorKeys } from '@/monitorModel';
 import { queryOptions } from '@/query';
 import { HOME_WINDOW_HOURS, homeRequests } from './prefetch';
 

@@ -1,8 +1,8 @@
 import { useEffect, useRef } from 'react';
 import { serviceMessage } from '@/api';
-import { onNotificationEvents } from '@/notifications';
+import { onNotificationEvents } from '@/inbox';
 import { askAgain, useQuery, useQueryClient } from '@/query';
-import { type GateTapeItem, type HomeFeed, type MetricsSummary, type MonitorRecord } from '@/monitors/model';
+import { type GateTapeItem, type HomeFeed, type MetricsSummary, type MonitorRecord } from '@/monitorModel';
 import { homeRequests, takeHomeRequests, type HomeRequests } from './prefetch';
 import { homeBoardQueryOptions, homeSummaryQueryOptions, homeTapeQueryOptions } from './queries';
 

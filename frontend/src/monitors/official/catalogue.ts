@@ -1,4 +1,4 @@
-import { listOfficialMonitors, monitorKeys, type OfficialMonitorEntry } from '@/monitors/model';
+import { listOfficialMonitors, monitorKeys, type OfficialMonitorEntry } from '@/monitorModel';
 import { queryOptions, useQuery } from '@/query';
 
 // Each answer of the catalogue carries the number of its load, so the window

@@ -1,7 +1,7 @@
 import { serviceMessage } from '@/api';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { translate } from '@/i18n';
-import { subscribeOfficialMonitor, type OfficialMonitorEntry } from '@/monitors/model';
+import { subscribeOfficialMonitor, type OfficialMonitorEntry } from '@/monitorModel';
 import { useQueryClient } from '@/query';
 import { officialCatalogueQueryOptions, useOfficialCatalogue } from './catalogue';
 import { canShuffle, OFFICIAL_WINDOW_SIZE, officialWindow } from './selection';

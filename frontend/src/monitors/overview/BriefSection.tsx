@@ -6,7 +6,7 @@ import {
   type DevelopmentRecord,
   type MonitorIntelligence,
   type MonitorRecord,
-} from '@/monitors/model';
+} from '@/monitorModel';
 import { CatchingUpNote, useWideLayout } from '@/monitors/workspace';
 import { ReportCard } from '@/reports';
 import { briefWindowLabel, keyChanges } from './brief';

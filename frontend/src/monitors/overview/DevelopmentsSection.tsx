@@ -2,7 +2,7 @@ import { useState } from 'react';
 import { Link } from 'react-router-dom';
 import { useTranslation } from '@/i18n';
 import { cn, focusRing, useMediaQuery } from '@/kit';
-import { developmentsPath, type DevelopmentRecord, type DevelopmentSort, type MonitorRecord } from '@/monitors/model';
+import { developmentsPath, type DevelopmentRecord, type DevelopmentSort, type MonitorRecord } from '@/monitorModel';
 import { baselineEmptyState, CatchingUpNote, NarrativeList, SortToggle } from '@/monitors/workspace';
 import { RowsPlaceholder } from './placeholders';
 

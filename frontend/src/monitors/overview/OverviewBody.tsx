@@ -6,7 +6,7 @@ import {
   isMonitorInitializing,
   type DevelopmentSort,
   type MonitorRecord,
-} from '@/monitors/model';
+} from '@/monitorModel';
 import {
   availableIntelTabs,
   MonitorHeaderActions,

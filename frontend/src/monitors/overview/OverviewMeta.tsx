@@ -2,7 +2,7 @@ import { Clock, Tag } from 'lucide-react';
 import { Link } from 'react-router-dom';
 import { formatRelativeShort, useTranslation } from '@/i18n';
 import { cn, focusRing } from '@/kit';
-import { decisionsPath, developmentsPath, evidencePath, type MonitorRecord } from '@/monitors/model';
+import { decisionsPath, developmentsPath, evidencePath, type MonitorRecord } from '@/monitorModel';
 import { availableIntelTabs } from '@/monitors/workspace';
 import type { KeywordChip } from './brief';
 

@@ -8,7 +8,7 @@ import {
   monitorKeys,
   type DevelopmentSort,
   type MonitorIntelligence,
-} from '@/monitors/model';
+} from '@/monitorModel';
 import { keepPreviousData, queryOptions, skipToken, useQuery } from '@/query';
 
 export const INTELLIGENCE_QUERY = '?recentHours=168&briefProfile=weekly_rolling';

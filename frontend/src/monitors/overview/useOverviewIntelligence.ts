@@ -6,7 +6,7 @@ import {
   isBaselineCatchingUp,
   type MonitorIntelligence,
   type MonitorRecord,
-} from '@/monitors/model';
+} from '@/monitorModel';
 import { errorText, workspaceListQueryOptions } from '@/monitors/workspace';
 import { useQuery, useQueryClient, type QueryClient } from '@/query';
 import { startRun, stepRun, type RunAsk, type RunInput } from './initialRun';

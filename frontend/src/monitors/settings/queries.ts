@@ -1,4 +1,4 @@
-import { getMonitor, monitorKeys, type MonitorRecord } from '@/monitors/model';
+import { getMonitor, monitorKeys, type MonitorRecord } from '@/monitorModel';
 import { queryOptions, useQuery } from '@/query';
 
 // Each answer of a load carries the number of that load: the editors are

@@ -14,7 +14,7 @@ import {
   type JudgeSettings,
   type MonitorRecord,
   type TopicScope,
-} from '@/monitors/model';
+} from '@/monitorModel';
 import { errorText } from '@/monitors/workspace';
 import { useQueryClient } from '@/query';
 import { judgeChanged, scopeChanged } from './logic';

@@ -1,4 +1,4 @@
-import { keepStable, listMonitors, monitorKeys, type MonitorRecord } from '@/monitors/model';
+import { keepStable, listMonitors, monitorKeys, type MonitorRecord } from '@/monitorModel';
 import { queryOptions, useQuery } from '@/query';
 
 const LIST_HOURS = 2160;

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { translate } from '@/i18n';
 import { useConfirm } from '@/kit';
-import { deleteMonitor, unsubscribeOfficialMonitor, type MonitorRecord } from '@/monitors/model';
+import { deleteMonitor, unsubscribeOfficialMonitor, type MonitorRecord } from '@/monitorModel';
 import { useOfficialCatalog, type OfficialCatalogState } from '@/monitors/official';
 import { errorText } from '@/monitors/workspace';
 import { askAgain, useQueryClient } from '@/query';

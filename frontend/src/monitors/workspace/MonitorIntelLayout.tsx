@@ -3,13 +3,7 @@ import { Link, Outlet, useLocation, useNavigate, useParams } from 'react-router-
 import { ApiError } from '@/api';
 import { SegmentedControl, Select, cn, focusRing } from '@/kit';
 import { translate, useTranslation, type TranslationKey } from '@/i18n';
-import {
-  decisionsPath,
-  developmentsPath,
-  evidencePath,
-  monitorOverviewPath,
-  type MonitorRecord,
-} from '@/monitors/model';
+import { decisionsPath, developmentsPath, evidencePath, monitorOverviewPath, type MonitorRecord } from '@/monitorModel';
 import { MonitorIntelContext, type DecisionFilterBar, type MonitorIntelValue } from './context';
 import { rememberMonitorId } from './frameLink';
 import { useViewerTz, useWideLayout } from './hooks';

@@ -7,7 +7,7 @@ import {
   monitorKeys,
   type DevelopmentRecord,
   type DevelopmentSort,
-} from '@/monitors/model';
+} from '@/monitorModel';
 import { keepPreviousData, pause, queryOptions, useQuery } from '@/query';
 
 /** The hours the workspace's monitor list covers; the overview's initial run reads the same list. */
