@@ -40,11 +40,14 @@ export function useHomeData(): HomeData {
     return first.current[name];
   }
 
-  const board = useQuery(homeBoardQueryOptions(() => once('monitorsAndFeed', homeRequests.monitorsAndFeed)));
+  const board = useQuery({
+    ...homeBoardQueryOptions(),
+    queryFn: () => once('monitorsAndFeed', homeRequests.monitorsAndFeed),
+  });
   // The summary and the tape only decorate the board; the page stands without them.
-  const summary = useQuery(homeSummaryQueryOptions(() => once('summary', homeRequests.summary)));
+  const summary = useQuery({ ...homeSummaryQueryOptions(), queryFn: () => once('summary', homeRequests.summary) });
   // A failed refresh keeps the tape already shown.
-  const tape = useQuery(homeTapeQueryOptions(() => once('tape', homeRequests.tape)));
+  const tape = useQuery({ ...homeTapeQueryOptions(), queryFn: () => once('tape', homeRequests.tape) });
   // Every 20 s a new read replaces one still under way, whose late answer
   // would put an older tape back (an interval refetch would wait for it instead).
   useEffect(() => {
