@@ -12,7 +12,11 @@
 //   - the switch back to the overview until its list is drawn again;
 //   - main-thread stalls: long tasks over 50 ms (Chromium only: WebKitGTK has no
 //     long-task timing) and, in both engines, requestAnimationFrame gaps over
-//     50 ms, each with the phase it fell in.
+//     50 ms, each with the phase it fell in;
+//   - the page's own performance measures (`performance.measure`, whatever
+//     names the UI sets), each with the phase it started in: per engine, the
+//     median duration of each name in each phase is printed at the end, which
+//     breaks the first load and the switches down in WebKitGTK as in Chromium.
 //
 // Engines: Debian's headless Chromium, and WebKitGTK inside the shell we ship
 // (desktop/build/norvale_desktop, run in a headless session; its embedded UI
@@ -182,7 +186,11 @@ async function chromiumRound(browser, url, monitorId, session) {
     // Which phase a stall fell in: the first load, a switch, or the way back.
     const phaseOf = (start) =>
       start < started ? 'load' : start < gateStarted ? 'tab' : start < evidenceStarted ? 'gate' : start < back ? 'evidence' : 'back';
-    const [tasks, gaps] = await page.evaluate(() => [window.__longTasks, window.__gaps]);
+    const [tasks, gaps, measures] = await page.evaluate(() => [
+      window.__longTasks,
+      window.__gaps,
+      performance.getEntriesByType('measure').map((m) => ({ name: m.name, start: m.startTime, duration: m.duration })),
+    ]);
     const withPhase = (list) => list.map((item) => ({ ...item, phase: phaseOf(item.start) }));
     return {
       navigation,
@@ -195,6 +203,7 @@ async function chromiumRound(browser, url, monitorId, session) {
       back: backDrawn,
       long_tasks: tasks === null ? null : withPhase(tasks.filter((task) => task.duration > 50)),
       frame_gaps: withPhase(gaps),
+      measures: withPhase(measures),
       probe_from: 0,
     };
   } finally {
@@ -299,6 +308,27 @@ try {
       const switches = ['tab', 'gate', 'evidence'].every((c) => median(rows.map((row) => row[c])) < 100);
       const stalled = rows.some((row) => row.frame_gaps.length > 0 || (row.long_tasks ?? []).length > 0);
       met &&= switches && !stalled;
+    }
+  }
+  const measured = all.filter((row) => (row.measures ?? []).length > 0);
+  if (measured.length > 0) {
+    console.log('\nthe page\'s performance measures, median duration in ms over the rounds (count per round), by phase:');
+    for (const size of SIZES) {
+      for (const engine of ENGINES) {
+        const rows = measured.filter((row) => row.size === size && row.engine === engine);
+        const byKey = new Map();
+        for (const row of rows) {
+          for (const m of row.measures) {
+            const key = `${m.phase}\t${m.name}`;
+            if (!byKey.has(key)) byKey.set(key, []);
+            byKey.get(key).push(m.duration);
+          }
+        }
+        for (const [key, durations] of [...byKey].sort(([a], [b]) => a.localeCompare(b))) {
+          const [phase, name] = key.split('\t');
+          console.log(`  ${size} ${engine.padEnd(8)} ${phase.padEnd(8)} ${name.padEnd(40)} ${median(durations).toFixed(1).padStart(8)}  (${(durations.length / rows.length).toFixed(1)})`);
+        }
+      }
     }
   }
   console.log(`aim (tab switch < 100 ms at the median, no stall > 50 ms in either engine): ${met ? 'met' : 'not met'}`);

@@ -8,10 +8,21 @@
 # anonymous memory once the page has settled.
 #
 # After a warm-up pair, PAIRS alternating pairs (shell, bare; then bare,
-# shell) run, each launch in a fresh session bus and fresh profile folders.
+# shell) run, each launch in a fresh session bus and its own profile folders:
+# with STARTS=later (the default) a copy of those its contender's warm-up
+# launch left, as on any start after the first (the shell's compiled content
+# rule is in its cache by then); with STARTS=first, empty ones, as on the
+# very first start.
 # Printed: min, median and max of each figure, and the range of the per-pair
 # ratios shell / bare (aim: <= 1.10), since on a busy machine single
 # launches spread far more than the gap under test.
+#
+# Then memory signed in on Home: a reference service on the embedded UI's
+# address (inside the session's own loopback), the demo user's session stored
+# as each keeps it (the shell in its keyring, the bare view in local storage),
+# HOME_PAIRS alternating pairs launched straight onto Home, memory read after
+# HOME_SETTLE seconds from launch (default 65: Home is drawn within a few
+# seconds at rest, so some 60 s of idle on Home; sign-in -> Home -> idle).
 #
 # Then the start-up wait on the notification server: the shell alone, PROBE_PAIRS
 # alternating pairs with a server that answers at once and one that answers
@@ -24,11 +35,19 @@
 # Not a test: timings depend on the machine; nothing fails on a ratio.
 #
 #   bench/shell-startup.sh          (after `make build`)
-#   PAIRS=5 SETTLE=30 PROBE_PAIRS=3 SLOW_MS=3000 bench/shell-startup.sh
+#   PAIRS=5 SETTLE=30 HOME_PAIRS=3 HOME_SETTLE=60 PROBE_PAIRS=3 SLOW_MS=3000 bench/shell-startup.sh
+#   PAIRS=0 HOME_PAIRS=3 PROBE_PAIRS=0 bench/shell-startup.sh    (memory on Home only)
+#   STARTS=first bench/shell-startup.sh                            (first starts, empty profiles)
+# The load average is printed before and after; a 1-minute load over 2 at the
+# start is warned about (a figure taken then is no evidence for an aim).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 pairs=${PAIRS:-5}
 settle=${SETTLE:-30}
+home_pairs=${HOME_PAIRS:-3}
+home_settle=${HOME_SETTLE:-65}
+starts=${STARTS:-later}
+case $starts in first | later) ;; *) echo "STARTS is first or later, not $starts" >&2; exit 2 ;; esac
 probe_pairs=${PROBE_PAIRS:-3}
 slow_ms=${SLOW_MS:-3000}
 results=${BENCH_RESULTS:-"$root/bench/results/shell-startup.jsonl"}
@@ -41,8 +60,10 @@ shell_bin=${NORVALE_SHELL_BINARY:-"$build/norvale_desktop"}
 [ -f "$build/libnorvale_assets.a" ] || { echo "no asset table at $build/libnorvale_assets.a: run 'make build' first" >&2; exit 1; }
 
 # The floor links the shell's own asset table and its lookup, so both serve
-# the very same bytes the same way.
-c++ -std=c++20 -O2 -o "$work/bare_webview" "$root/bench/shell/bare_webview.cpp" -I "$root/desktop/src/lib" \
+# the very same bytes the same way (headers from the sources of that build,
+# which may be another tree's: bench/compare.sh).
+sources=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+c++ -std=c++20 -O2 -o "$work/bare_webview" "$root/bench/shell/bare_webview.cpp" -I "${sources:-$root/desktop}/src/lib" \
   "$build/libnorvale_assets.a" "$build/libnorvale_core.a" \
   $(pkg-config --cflags --libs webkit2gtk-4.1 gtk+-3.0 libbrotlidec)
 
@@ -63,23 +84,45 @@ cat > "$work/run.sh" <<INNER
 set -euo pipefail
 measure="$root/bench/shell/measure.py"
 n=0
-launch() { # <out> <measure args...>
-  n=\$((n + 1)); bash "$work/launch.sh" "$work/\$1" "$work/profile-\$n" "\$measure" "\${@:2}"
+launch() { # <contender> <out> <measure args...>
+  n=\$((n + 1))
+  # A later start: the profile as the contender's warm-up launch left it.
+  if [ "$starts" = later ] && [ -d "$work/first-\$1" ]; then cp -a "$work/first-\$1" "$work/profile-\$n"; fi
+  bash "$work/launch.sh" "$work/\$2" "$work/profile-\$n" "\$measure" "\${@:3}"
+  [ -d "$work/first-\$1" ] || cp -a "$work/profile-\$n" "$work/first-\$1"
 }
-shell() { launch "\$1" --settle "\$2" --notifications "\$3" Norvale "$shell_bin"; }
-bare() { launch "\$1" --settle "\$2" Bare "$work/bare_webview"; }
-# Warm-up: the first launches fill the page cache; their figures are dropped.
+shell() { launch shell "\$1" --settle "\$2" --notifications "\$3" "\${@:4}" Norvale "$shell_bin"; }
+bare() { launch bare "\$1" --settle "\$2" "\${@:3}" Bare "$work/bare_webview"; }
+# Warm-up: the first launches fill the page cache (and, for STARTS=later,
+# the profiles every later launch starts from); their figures are dropped.
 shell warmup.jsonl 0 prompt; bare warmup.jsonl 0
 for i in \$(seq $pairs); do
   if [ \$((i % 2)) = 1 ]; then shell shell.jsonl $settle prompt; bare bare.jsonl $settle
   else bare bare.jsonl $settle; shell shell.jsonl $settle prompt; fi
 done
+if [ $home_pairs -gt 0 ]; then
+  node "$root/service/scripts/start-test-server.mjs" --port 8787 --data "$work/service" --seed demo \
+    > "$work/service.out" 2> "$work/service.log" &
+  service=\$!
+  trap 'kill \$service 2>/dev/null || true' EXIT
+  for _ in \$(seq 300); do grep -q '^NORVALE_SERVICE_URL=' "$work/service.out" && break; sleep 0.2; done
+  grep -q '^NORVALE_SERVICE_URL=' "$work/service.out" || { echo "the reference service did not start"; cat "$work/service.log"; exit 1; }
+  /usr/bin/python3 "$root/bench/shell/demo_session.py" http://127.0.0.1:8787 > "$work/session.json"
+  home() { "\$1" "\$1-home.jsonl" $home_settle \${3:-} --session "$work/session.json" --session-via "\$2"; }
+  for i in \$(seq $home_pairs); do
+    if [ \$((i % 2)) = 1 ]; then home shell keyring prompt; home bare env
+    else home bare env; home shell keyring prompt; fi
+  done
+fi
 for i in \$(seq $probe_pairs); do
   if [ \$((i % 2)) = 1 ]; then shell prompt.jsonl 0 prompt; shell slow.jsonl 0 slow:$slow_ms
   else shell slow.jsonl 0 slow:$slow_ms; shell prompt.jsonl 0 prompt; fi
 done
 INNER
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+if awk -v l="${load_before%% *}" 'BEGIN { exit !(l > 2) }'; then
+  echo "WARNING: the 1-minute load is $load_before at the start (over 2): these figures are no evidence for an aim" >&2
+fi
 "$root/scripts/headless-session.sh" bash "$work/run.sh" > "$work/session.log" 2>&1 || {
   echo "benchmark run failed; its log:" >&2; tail -n 40 "$work/session.log" >&2; exit 1; }
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -89,17 +132,18 @@ strip -o "$stripped" "$shell_bin"
 generated="$build/generated/embedded_assets.cpp"
 
 mkdir -p "$(dirname "$results")"
-/usr/bin/python3 - "$work" "$results" "$shell_bin" "$stripped" "$generated" "$load_before" "$load_after" "$root" <<'PY'
+/usr/bin/python3 - "$work" "$results" "$shell_bin" "$stripped" "$generated" "$load_before" "$load_after" "$root" "$starts" <<'PY'
 import datetime, json, os, re, socket, statistics, subprocess, sys
-work, results, binary, stripped, generated, load_before, load_after, root = sys.argv[1:]
+work, results, binary, stripped, generated, load_before, load_after, root, starts = sys.argv[1:]
 # Helpers the session starts may print to the same output: only the JSON lines count.
 rows = lambda name: [json.loads(line) for line in open(os.path.join(work, name)) if line.startswith("{")] if os.path.exists(os.path.join(work, name)) else []
 shell, bare, prompt, slow = rows("shell.jsonl"), rows("bare.jsonl"), rows("prompt.jsonl"), rows("slow.jsonl")
+shell_home, bare_home = rows("shell-home.jsonl"), rows("bare-home.jsonl")
 git = lambda *args: subprocess.run(["git", "-C", root, *args], capture_output=True, text=True).stdout.strip()
 stamp = {
     "bench": "shell-startup", "at": datetime.datetime.now(datetime.timezone.utc).isoformat(timespec="seconds"),
     "commit": git("rev-parse", "--short=12", "HEAD"), "dirty": bool(git("status", "--porcelain", "--untracked-files=no")),
-    "host": socket.gethostname(), "cpus": os.cpu_count(),
+    "host": socket.gethostname(), "cpus": os.cpu_count(), "starts": starts,
     "load_before": [float(x) for x in load_before.split()], "load_after": [float(x) for x in load_after.split()],
 }
 
@@ -113,19 +157,26 @@ figures = {
     "app_pss_mib": lambda r: r["app"]["pss_kib"] / 1024,
     "app_rss_mib": lambda r: r["app"]["rss_kib"] / 1024,
     "app_anon_mib": lambda r: r["app"]["anon_kib"] / 1024,
+    # Pages no other process shares: unlike PSS, the same whatever else on
+    # the machine maps the same libraries.
+    "app_private_mib": lambda r: sum(p["rollup_kib"]["Private_Clean"] + p["rollup_kib"]["Private_Dirty"]
+                                     for p in r["processes"] if "rollup_kib" in p) / 1024,
     "with_helpers_pss_mib": lambda r: (r["app"]["pss_kib"] + r["helpers"]["pss_kib"]) / 1024,
     "with_helpers_rss_mib": lambda r: (r["app"]["rss_kib"] + r["helpers"]["rss_kib"]) / 1024,
     "with_helpers_anon_mib": lambda r: (r["app"]["anon_kib"] + r["helpers"]["anon_kib"]) / 1024,
 }
 lines = []
-print(f"commit {stamp['commit']}{' (uncommitted changes)' if stamp['dirty'] else ''}, load {load_before} -> {load_after}")
-if shell:
-    print(f"{len(shell)} pairs after a warm-up; memory after {shell[0]['settle_s']:.0f} s")
+print(f"commit {stamp['commit']}{' (uncommitted changes)' if stamp['dirty'] else ''}, load {load_before} -> {load_after}, "
+      f"{'later starts (profiles as the first start left them)' if starts == 'later' else 'first starts (empty profiles)'}")
+
+
+def compare(shell, bare, figures, suffix, title):
+    print(title)
     print(f"{'':24}{'shell min / median / max':>30}{'bare min / median / max':>30}   ratio per pair")
     for name, get in figures.items():
         s, b = [get(r) for r in shell], [get(r) for r in bare]
         ratios = [x / y for x, y in zip(s, b) if y]
-        entry = {**stamp, "figure": name, "shell": spread(s), "bare": spread(b),
+        entry = {**stamp, "figure": name + suffix, "shell": spread(s), "bare": spread(b),
                  "ratio": {"min": min(ratios), "median": statistics.median(ratios), "max": max(ratios)},
                  "shell_values": s, "bare_values": b}
         lines.append(entry)
@@ -139,6 +190,24 @@ if shell:
         parts = ", ".join(f"{p['name']}{' (helper)' if p.get('helper') else ''} {p['pss_kib'] / 1024:.1f}"
                           for p in sorted(row["processes"], key=lambda p: -p["pss_kib"]))
         print(f"  {row['contender']} PSS by process (MiB): {parts}")
+    # Where each contender's own memory lies (private pages: what PSS keeps
+    # whatever else shares the libraries), from the last pair.
+    own = lambda p: (p["rollup_kib"]["Private_Clean"] + p["rollup_kib"]["Private_Dirty"]) / 1024
+    for row in (shell[-1], bare[-1]):
+        for p in sorted((p for p in row["processes"] if "rollup_kib" in p), key=lambda p: -own(p)):
+            r = p["rollup_kib"]
+            largest = ", ".join(f"{os.path.basename(m['mapping']) or m['mapping']} {m['private_kib'] / 1024:.1f}"
+                                for m in p["largest_private"][:5])
+            print(f"  {row['contender']:8} {p['name']:16} private {own(p):6.1f} (anon {r['Anonymous'] / 1024:6.1f}),"
+                  f" PSS anon {r['Pss_Anon'] / 1024:6.1f} file {r['Pss_File'] / 1024:6.1f} MiB; largest: {largest}")
+
+
+if shell and bare:
+    compare(shell, bare, figures, "", f"{len(shell)} pairs after a warm-up, signed out; memory after {shell[0]['settle_s']:.0f} s")
+if shell_home and bare_home:
+    memory = {name: get for name, get in figures.items() if name.endswith("_mib")}
+    compare(shell_home, bare_home, memory, "_home",
+            f"{len(shell_home)} pairs signed in on Home; memory after {shell_home[0]['settle_s']:.0f} s")
 
 if prompt and slow and any(r["probe_ms"] is None for r in prompt + slow):
     launch = [s["first_screen_ms"] - p["first_screen_ms"] for p, s in zip(prompt, slow)]

@@ -7,10 +7,16 @@
 // keyring, no single-instance machinery.
 //
 //   bare_webview        (built by bench/shell-startup.sh against desktop/build)
+//
+// With BARE_SESSION_FILE set, the page starts signed in: the stored session
+// (the UI's local-storage record, as a browser keeps it) is put in place
+// before the UI's first script, where the shell would have it from its keyring.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -57,7 +63,25 @@ int main(int argc, char** argv) {
     webkit_security_manager_register_uri_scheme_as_secure(security, "norvale");
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "norvale");
 
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    if (const char* session_file = g_getenv("BARE_SESSION_FILE"); session_file != nullptr) {
+        std::ifstream in(session_file);
+        const std::string record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The record is JSON, hence a JavaScript expression as it stands.
+        const std::string source =
+            "if (location.origin === 'norvale://localhost' && !localStorage.getItem('norvale_auth')) {"
+            " localStorage.setItem('norvale_auth', JSON.stringify(" +
+            record +
+            "));"
+            " localStorage.setItem('norvale_web_locale', 'en'); }";
+        WebKitUserScript* script =
+            webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, script);
+        webkit_user_script_unref(script);
+    }
+    auto* view = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), "bare");
     gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);

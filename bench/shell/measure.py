@@ -2,7 +2,8 @@
 automation off: the process is launched as a user's launcher would, its
 frames are read off the X screen and its memory off /proc.
 
-    measure.py [--settle S] [--notifications none|prompt|slow:MS] <name> <binary> [args...]
+    measure.py [--settle S] [--notifications none|prompt|slow:MS]
+               [--session FILE --session-via keyring|env] <name> <binary> [args...]
 
 prints one JSON line. Runs inside its own session bus (bench/shell-startup.sh
 starts a fresh one per launch), so that whatever D-Bus starts for the
@@ -19,6 +20,11 @@ Start, from the launch (just before exec) to:
 Frames are sampled every FRAME_INTERVAL on a few rows and columns across the
 window: cheap enough not to steal the machine from what is measured, dense
 enough to cross the first screen's text.
+
+--session starts the application signed in, with the stored session in FILE
+(the UI's session record): put in this bus's keyring first, where the shell
+keeps it (keyring), or named to the application in BARE_SESSION_FILE (env,
+for bench/shell/bare_webview.cpp).
 
 Memory, after --settle seconds (a web view keeps growing for some 30 s after
 its first paint): PSS, RSS and anonymous memory of the application's process
@@ -76,8 +82,30 @@ def tree(pid: int) -> list[int]:
     return pids
 
 
-def memory_of(pid: int) -> dict | None:
-    """PSS, RSS and anonymous memory in KiB, or None when the process is gone."""
+ROLLUP = ("Rss", "Pss", "Pss_Anon", "Pss_File", "Shared_Clean", "Shared_Dirty", "Private_Clean", "Private_Dirty",
+          "Anonymous", "Swap")
+
+
+def largest_mappings(pid: int, count: int = 8) -> list[dict]:
+    """Where a process's own memory lies: private KiB by mapping (a file,
+    [heap], or anonymous), the largest first."""
+    private: dict[str, int] = {}
+    name = "[anonymous]"
+    try:
+        for line in Path(f"/proc/{pid}/smaps").read_text().splitlines():
+            head = line.split()
+            if head and "-" in head[0] and ":" not in head[0]:
+                name = head[5] if len(head) > 5 else "[anonymous]"
+            elif head and head[0] in ("Private_Clean:", "Private_Dirty:"):
+                private[name] = private.get(name, 0) + int(head[1])
+    except OSError:
+        return []
+    return [{"mapping": k, "private_kib": v} for k, v in sorted(private.items(), key=lambda kv: -kv[1])[:count]]
+
+
+def memory_of(pid: int, breakdown: bool = False) -> dict | None:
+    """PSS, RSS and anonymous memory in KiB, or None when the process is gone;
+    with `breakdown`, every field of smaps_rollup and the largest mappings."""
     try:
         rollup = Path(f"/proc/{pid}/smaps_rollup").read_text()
         name = Path(f"/proc/{pid}/comm").read_text().strip()
@@ -86,10 +114,14 @@ def memory_of(pid: int) -> dict | None:
     fields = {}
     for line in rollup.splitlines():
         key, _, rest = line.partition(":")
-        if key in ("Rss", "Pss", "Anonymous"):
+        if key in ROLLUP:
             fields[key] = int(rest.split()[0])
-    return {"pid": pid, "name": name, "pss_kib": fields.get("Pss", 0), "rss_kib": fields.get("Rss", 0),
-            "anon_kib": fields.get("Anonymous", 0)}
+    out = {"pid": pid, "name": name, "pss_kib": fields.get("Pss", 0), "rss_kib": fields.get("Rss", 0),
+           "anon_kib": fields.get("Anonymous", 0)}
+    if breakdown:
+        out["rollup_kib"] = fields
+        out["largest_private"] = largest_mappings(pid)
+    return out
 
 
 def on_our_bus(pid: int, bus: str) -> bool:
@@ -199,10 +231,22 @@ GLib.MainLoop().run()
     return server
 
 
+def store_in_keyring(record: str):
+    gi.require_version("Secret", "1")
+    from gi.repository import Secret
+    schema = Secret.Schema.new("com.norvale.desktop", Secret.SchemaFlags.NONE,
+                               {"key": Secret.SchemaAttributeType.STRING})
+    if not Secret.password_store_sync(schema, {"key": "norvale_auth"}, Secret.COLLECTION_DEFAULT, "norvale_auth",
+                                      record, None):
+        raise RuntimeError("the session could not be stored in the bench session's keyring")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--settle", type=float, default=30.0)
     parser.add_argument("--notifications", default="prompt", help="none, prompt or slow:MS")
+    parser.add_argument("--session", help="a stored session record to start signed in with")
+    parser.add_argument("--session-via", choices=("keyring", "env"), default="keyring")
     parser.add_argument("name")
     parser.add_argument("binary")
     parser.add_argument("args", nargs="*")
@@ -217,6 +261,10 @@ def main():
     screen = Screen()
     harness = ancestors(os.getpid())
     env = dict(os.environ)
+    if opts.session and opts.session_via == "keyring":
+        store_in_keyring(Path(opts.session).read_text())
+    elif opts.session:
+        env["BARE_SESSION_FILE"] = opts.session
     started = time.monotonic()
     app = subprocess.Popen([opts.binary, *opts.args], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
@@ -249,10 +297,11 @@ def main():
         app_pids = tree(app.pid)
         exclude = harness | set(app_pids) | ({server.pid} if server else set())
         helper_pids = [p for p in own_pids() - exclude if on_our_bus(p, bus)]
-        app_memory = [m for m in map(memory_of, app_pids) if m]
+        app_memory = [m for m in (memory_of(p, breakdown=True) for p in app_pids) if m]
         helper_memory = [m for m in map(memory_of, helper_pids) if m]
         print(json.dumps({
             "contender": opts.name,
+            "signed_in": bool(opts.session),
             "notifications": opts.notifications,
             "window_ms": round(window_ms, 1),
             "first_paint_ms": round(first_paint * 1000.0, 1),

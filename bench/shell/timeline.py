@@ -10,6 +10,10 @@ gap over 50 ms, with the phase it fell in. The probe is put on the page as
 soon as its document answers after the navigation, so the very start of
 the first load may escape it (the line says from when it ran).
 
+The page's own performance measures (performance.measure, whatever names
+the UI sets) are read back too, each with the phase it started in, so that
+a load or a switch can be broken down in WebKitGTK as in Chromium.
+
 Runs inside scripts/headless-session.sh; the embedded UI calls the service
 on its built-in address, where the caller has started one."""
 
@@ -73,6 +77,12 @@ if (!link) throw new Error('no back link on the Developments tab');
 const at = performance.now();
 link.click();
 return at;
+"""
+
+# Shared with bench/monitor-timeline.mjs's Chromium run.
+MEASURES = """
+return performance.getEntriesByType('measure')
+  .map((m) => ({ name: m.name, start: m.startTime, duration: m.duration }));
 """
 
 OVERVIEW_ROWS = '[aria-labelledby="overview-developments"] [data-development-id]'
@@ -147,9 +157,10 @@ def one_round(driver, monitor_id: str, session: str) -> dict:
                 else "evidence" if start < back_started else "back")
 
     gaps = [{**g, "phase": phase(g["start"])} for g in driver.execute_script("return window.__gaps")]
+    measures = [{**m, "phase": phase(m["start"])} for m in driver.execute_script(MEASURES)]
     return {"navigation": navigation, "tab": tab, "tab_list": tab_list, "gate": gate, "gate_list": gate_list,
             "evidence": evidence, "evidence_list": evidence_list, "back": back, "long_tasks": None,
-            "frame_gaps": gaps, "probe_from": probe_from}
+            "frame_gaps": gaps, "measures": measures, "probe_from": probe_from}
 
 
 def forget_saved_session():

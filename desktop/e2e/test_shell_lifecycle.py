@@ -164,6 +164,42 @@ def test_a_foreign_document_never_loads_in_the_main_window(default_browser, fore
     assert foreign_site.counts == {}
 
 
+def stored_filters() -> list[Path]:
+    return sorted(p for p in Path(os.environ["XDG_CACHE_HOME"]).glob("*/content-filters/*") if p.is_file())
+
+
+@pytest.mark.parametrize("store", ["kept", "damaged", "stale"])
+def test_the_main_frame_guard_holds_when_started_from_its_stored_filter(default_browser, foreign_site, store):
+    """The guard's compiled rule is kept in the profile's cache and loaded on
+    later starts; whether loaded, or compiled again because the stored copy is
+    damaged or belongs to other rules, it is in force before the first page."""
+    with h.page_session() as first:
+        h.wait_for(lambda: first.run("return !!document.getElementById('root').firstChild"), what="the app to render")
+    kept = stored_filters()
+    assert len(kept) == 1 and kept[0].stat().st_size > 0, f"one compiled filter in the cache, saw {kept}"
+    if store == "damaged":
+        kept[0].write_bytes(b"\0" * 16)
+    elif store == "stale":
+        # An older build's filter under its own name (earlier builds had no
+        # hash in it): replaced, not trusted.
+        kept[0].rename(kept[0].with_name(kept[0].name.rsplit("-", 1)[0]))
+
+    with h.page_session() as page:
+        # A foreign navigation from the very first script that can run.
+        h.wait_for(lambda: page.run("return document.readyState") != "loading", what="the first document")
+        page.run("location.href = arguments[0] + '/early';", foreign_site.origin)
+        h.wait_for(lambda: default_browser.read_text().split() == [foreign_site.origin + "/early"],
+                   what="the default browser to be asked for /early")
+        assert foreign_site.counts == {}
+        assert page.run("return location.origin") == "norvale://localhost"
+    again = stored_filters()
+    assert len(again) == 1, f"earlier filters are removed once the current one is stored, saw {again}"
+    if store == "kept":
+        assert again[0].stat().st_mtime_ns == kept[0].stat().st_mtime_ns, "a kept filter is loaded, not compiled again"
+    else:
+        assert again[0].name == kept[0].name and again[0].read_bytes()[:16] != b"\0" * 16
+
+
 def test_a_foreign_subframe_still_loads(foreign_site, page):
     h.wait_for(lambda: page.run("return typeof window.__NORVALE__") == "object", what="the page API")
     page.run_async(

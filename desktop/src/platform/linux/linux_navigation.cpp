@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "app_origin.hpp"
@@ -12,7 +14,10 @@ namespace norvale {
 
 namespace {
 
-constexpr const char* filter_id = "main-frame-guard";
+// Stored filters are named by this prefix and a hash of their rules: a build
+// with other rules (or other origins) compiles its own instead of trusting
+// whatever an older build left in the store (which had the bare prefix).
+constexpr std::string_view filter_prefix = "main-frame-guard";
 
 std::string uri_of(WebKitURIRequest* request) {
     const char* uri = request == nullptr ? nullptr : webkit_uri_request_get_uri(request);
@@ -26,6 +31,8 @@ bool is_foreign(std::string_view uri) {
 struct FilterCall {
     WebKitWebView* view;
     std::function<void()> ready;
+    std::string identifier;
+    std::string rules;
 };
 
 // The shell has one window; new views are never made (target=_blank and
@@ -100,23 +107,75 @@ void NavigationGuard::attach(WebKitWebView* view, const std::string& filter_dir,
     g_signal_connect(view, "create", G_CALLBACK(refuse_new_view), nullptr);
 
     store_ = webkit_user_content_filter_store_new(filter_dir.c_str());
-    const std::string rules = rules_json();
-    g_autoptr(GBytes) source = g_bytes_new(rules.data(), rules.size());
-    webkit_user_content_filter_store_save(store_, filter_id, source, nullptr, on_filter_saved,
-                                          new FilterCall{WEBKIT_WEB_VIEW(g_object_ref(view)), std::move(ready)});
+    // Compiling the rules costs start-up a noticeable share of its CPU, so
+    // it is done once and kept in WebKit's store; the first load still waits
+    // for the filter, loaded or compiled, so no foreign request ever
+    // precedes it.
+    std::string rules = rules_json();
+    g_autofree gchar* hash =
+        g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(rules.data()), rules.size());
+    std::string identifier = std::string(filter_prefix) + "-" + hash;
+    auto* call = new FilterCall{WEBKIT_WEB_VIEW(g_object_ref(view)), std::move(ready), identifier, std::move(rules)};
+    webkit_user_content_filter_store_load(store_, identifier.c_str(), nullptr, on_filter_loaded, call);
+}
+
+void NavigationGuard::on_filter_loaded(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* store = WEBKIT_USER_CONTENT_FILTER_STORE(source);
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(WebKitUserContentFilter) filter = webkit_user_content_filter_store_load_finish(store, result, &error);
+    if (filter != nullptr) {
+        finish_filter(static_cast<FilterCall*>(data), filter, nullptr);
+        return;
+    }
+    // Missing (first start, new rules) or unreadable (a damaged file, another
+    // WebKit's format): compiled from the source and stored in its place.
+    auto* call = static_cast<FilterCall*>(data);
+    g_autoptr(GBytes) rules = g_bytes_new(call->rules.data(), call->rules.size());
+    webkit_user_content_filter_store_save(store, call->identifier.c_str(), rules, nullptr, on_filter_saved, call);
 }
 
 void NavigationGuard::on_filter_saved(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* store = WEBKIT_USER_CONTENT_FILTER_STORE(source);
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(WebKitUserContentFilter) filter = webkit_user_content_filter_store_save_finish(store, result, &error);
+    if (filter != nullptr) {
+        // Filters of earlier rules are of no further use.
+        webkit_user_content_filter_store_fetch_identifiers(
+            store, nullptr, on_identifiers, g_strdup(static_cast<FilterCall*>(data)->identifier.c_str()));
+    }
+    finish_filter(static_cast<FilterCall*>(data), filter, error);
+}
+
+void NavigationGuard::on_identifiers(GObject* source, GAsyncResult* result, gpointer data) {
+    g_autofree gchar* current = static_cast<gchar*>(data);
+    auto* store = WEBKIT_USER_CONTENT_FILTER_STORE(source);
+    g_auto(GStrv) identifiers = webkit_user_content_filter_store_fetch_identifiers_finish(store, result);
+    for (gchar** id = identifiers; id != nullptr && *id != nullptr; ++id) {
+        if (std::string_view(*id).starts_with(filter_prefix) && g_strcmp0(*id, current) != 0) {
+            // WebKit wants a callback here, even with nothing to do after.
+            webkit_user_content_filter_store_remove(store, *id, nullptr, on_removed, nullptr);
+        }
+    }
+}
+
+void NavigationGuard::on_removed(GObject* source, GAsyncResult* result, gpointer /*unused*/) {
+    g_autoptr(GError) error = nullptr;
+    if (webkit_user_content_filter_store_remove_finish(WEBKIT_USER_CONTENT_FILTER_STORE(source), result, &error) ==
+        FALSE) {
+        // Harmless: a stale filter is never loaded again, only kept on disk.
+        std::fprintf(stderr, "Norvale desktop: a stale main-frame content rule could not be removed: %s\n",
+                     error != nullptr ? error->message : "unknown error");
+    }
+}
+
+void NavigationGuard::finish_filter(void* data, WebKitUserContentFilter* filter, const GError* error) {
     std::unique_ptr<FilterCall> call(static_cast<FilterCall*>(data));
     g_autoptr(WebKitWebView) view = call->view;
-    g_autoptr(GError) error = nullptr;
-    g_autoptr(WebKitUserContentFilter) filter =
-        webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(source), result, &error);
     if (filter == nullptr) {
         // The decisions below still refuse clicked links and foreign
         // responses; only a script's request would get out.
-        std::fprintf(stderr, "Norvale desktop: the main-frame content rule could not be compiled: %s\n",
-                     error != nullptr ? error->message : "unknown error");
+        std::fprintf(stderr, "Norvale desktop: the main-frame content rule %s could not be compiled: %s\n",
+                     call->identifier.c_str(), error != nullptr ? error->message : "unknown error");
     } else {
         webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(view), filter);
     }

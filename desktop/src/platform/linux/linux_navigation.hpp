@@ -25,7 +25,8 @@ public:
     NavigationGuard& operator=(const NavigationGuard&) = delete;
     ~NavigationGuard();
 
-    // Connects to `view` and compiles the content rule into `filter_dir`;
+    // Connects to `view` and loads the content rule from the store in
+    // `filter_dir`, compiling it there first when it is missing or stale;
     // `ready` runs on the main thread once the rule is in force (or could
     // not be made, which is reported on standard error), before which the
     // view must load nothing.
@@ -40,7 +41,11 @@ private:
     static gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent event, const char* uri, GError* error,
                                    gpointer self);
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+    static void on_filter_loaded(GObject* source, GAsyncResult* result, gpointer data);
     static void on_filter_saved(GObject* source, GAsyncResult* result, gpointer data);
+    static void on_identifiers(GObject* source, GAsyncResult* result, gpointer data);
+    static void on_removed(GObject* source, GAsyncResult* result, gpointer unused);
+    static void finish_filter(void* data, WebKitUserContentFilter* filter, const GError* error);
 
     std::function<void(std::string_view)> open_externally_;
     WebKitUserContentFilterStore* store_ = nullptr;
