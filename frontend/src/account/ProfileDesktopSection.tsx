@@ -40,6 +40,8 @@ function AutostartRow() {
   const [saving, setSaving] = useState(false);
   const [failed, setFailed] = useState(false);
 
+  // Not a query: the preference is the shell's, read once from this machine
+  // with no service behind it, and kept or refused by the shell alone.
   useEffect(() => {
     let live = true;
     desktopBridge

@@ -13,9 +13,9 @@ import {
 import { Button, Field, Select, TextInput } from '@/kit';
 import { useQuery, useQueryClient } from '@/query';
 import { sessionStore, useSession } from '@/session';
-import { changePassword, loadProfile, saveProfile } from './api';
+import { changePassword, saveProfile } from './api';
 import { failureText } from './failure';
-import { accountKeys } from './keys';
+import { profileQueryOptions } from './queries';
 import { EmailBindForm, PhoneBindForm, type BoundFields } from './ProfileBindForms';
 import { ProfileDesktopSection } from './ProfileDesktopSection';
 import {
@@ -214,7 +214,7 @@ export function ProfilePage() {
   // The loaded profile fills the form once. A cached one from an earlier
   // visit waits for the renewed answer; it fills the form only if that fails.
   const queryClient = useQueryClient();
-  const loaded = useQuery({ queryKey: accountKeys.profile, queryFn: loadProfile });
+  const loaded = useQuery(profileQueryOptions());
   const [filledFrom, setFilledFrom] = useState<ProfileRecord | null>(null);
   if (filledFrom === null && loaded.data && !loaded.isFetching) {
     setFilledFrom(loaded.data);
@@ -271,7 +271,7 @@ export function ProfilePage() {
         locale: edited.language,
       });
       const next = editedFrom(answer);
-      queryClient.setQueryData(accountKeys.profile, answer);
+      queryClient.setQueryData(profileQueryOptions().queryKey, answer);
       setProfile(answer);
       setEditedState(next);
       await setLanguage(next.language);
@@ -296,7 +296,7 @@ export function ProfilePage() {
       username: fields.username,
     });
     setProfile(withBound);
-    queryClient.setQueryData<ProfileRecord>(accountKeys.profile, (cached) => cached && withBound(cached));
+    queryClient.setQueryData(profileQueryOptions().queryKey, (cached) => cached && withBound(cached));
   }
 
   const languageLabel = PROFILE_LANGUAGES.find((option) => option.value === edited.language)?.labelKey;

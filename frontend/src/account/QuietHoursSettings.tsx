@@ -44,6 +44,8 @@ export function QuietHoursSettings() {
   const [error, setError] = useState<string | null>(null);
   const [saved, setSaved] = useState<string | null>(null);
 
+  // Not a query: quiet hours live in the shell's store, and the notification
+  // runtime reads the same store outside any screen.
   useEffect(() => {
     void loadQuietHours();
   }, []);

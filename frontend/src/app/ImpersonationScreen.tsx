@@ -34,6 +34,8 @@ export function ImpersonationScreen() {
   const code = readExchangeCode(location.hash);
   const [error, setError] = useState<string | null>(null);
 
+  // Not a query: the exchange spends a one-time code and makes the session,
+  // before the signed-in frame (and its query client) exists.
   useEffect(() => {
     if (!code) return;
     let current = true;

@@ -2,9 +2,9 @@ import { serviceMessage } from '@/api';
 import { Avatar, Drawer } from '@/kit';
 import { formatRelativeWithStamp, translate, useTranslation } from '@/i18n';
 import { useQuery } from '@/query';
-import { listClusterItems, useUserTimeZone } from './model';
+import { useUserTimeZone } from './model';
 import { FeedItemLink } from './pieces';
-import { feedKeys } from './queries';
+import { clusterItemsQueryOptions } from './queries';
 
 export interface ClusterItemsDrawerProps {
   monitorId: string | null | undefined;
@@ -17,11 +17,7 @@ export function ClusterItemsDrawer({ monitorId, clusterId, open, onClose }: Clus
   const { t } = useTranslation();
   const timeZone = useUserTimeZone();
   const asking = open && !!monitorId && !!clusterId;
-  const load = useQuery({
-    queryKey: feedKeys.cluster(monitorId ?? '', clusterId ?? ''),
-    queryFn: () => listClusterItems(monitorId!, clusterId!),
-    enabled: asking,
-  });
+  const load = useQuery({ ...clusterItemsQueryOptions(monitorId ?? '', clusterId ?? ''), enabled: asking });
   const failure = load.error;
   const shown = {
     items: asking ? load.data : undefined,

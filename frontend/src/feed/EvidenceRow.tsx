@@ -1,9 +1,9 @@
 import { Avatar, cn } from '@/kit';
 import { useTranslation } from '@/i18n';
 import { useQuery } from '@/query';
-import { getFeedItem, type FeedItemRecord } from './model';
+import type { FeedItemRecord } from './model';
 import { FeedItemLink } from './pieces';
-import { feedKeys } from './queries';
+import { feedItemQueryOptions } from './queries';
 
 export interface EvidenceRowProps {
   feedItemId: string;
@@ -41,10 +41,7 @@ export function EvidenceRow({ feedItemId, monitorId, showSummary = false, alread
   const { t } = useTranslation();
   const shownTexts = new Set(alreadyShown.flatMap((text) => (text ? [sameText(text)] : [])));
   const isNew = (text: string) => text !== '' && !shownTexts.has(sameText(text));
-  const load = useQuery({
-    queryKey: feedKeys.item(feedItemId, monitorId),
-    queryFn: async () => (await getFeedItem(feedItemId, monitorId)) ?? null,
-  });
+  const load = useQuery(feedItemQueryOptions(feedItemId, monitorId));
   const shown: RowState = load.isPending ? { state: 'loading' } : rowState(load.data);
 
   if (shown.state === 'loading') {

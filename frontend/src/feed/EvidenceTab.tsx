@@ -4,13 +4,11 @@ import { serviceMessage } from '@/api';
 import { MonitorQualityFeedbackDialog, type FeedbackInit } from '@/feedback';
 import { Timeline, TimelineItem } from '@/kit';
 import { splitDateTime, translate, useTranslation } from '@/i18n';
-import { keepPreviousData, pause, useQuery } from '@/query';
-import { EVIDENCE_PAGE_SIZE, listMonitorFeedItems, type FeedItemRecord } from './model';
+import { keepPreviousData, useQuery } from '@/query';
+import { EVIDENCE_PAGE_SIZE, type FeedItemRecord } from './model';
 import { EvidenceTimelineRow } from './EvidenceTimelineRow';
-import { feedKeys } from './queries';
+import { monitorItemsQueryOptions } from './queries';
 import { DrawnMark } from '@/layout';
-
-export const EVIDENCE_LOAD_PAUSE_MS = 150;
 
 export interface EvidencePager {
   page: number;
@@ -67,11 +65,7 @@ function EvidenceTabBody({
   const [page, setPage] = useState(1);
   const [feedback, setFeedback] = useState<FeedbackInit | null>(null);
   const query = useQuery({
-    queryKey: feedKeys.monitorItems(monitorId, page, recentHours),
-    queryFn: async ({ signal }) => {
-      await pause(EVIDENCE_LOAD_PAUSE_MS, signal);
-      return listMonitorFeedItems(monitorId, page, EVIDENCE_PAGE_SIZE, recentHours);
-    },
+    ...monitorItemsQueryOptions(monitorId, page, recentHours),
     enabled: intelligenceReady,
     // The list shown stays until the next page arrives, so paging does not flash an empty list.
     placeholderData: keepPreviousData,

@@ -5,9 +5,9 @@ import { formatRelativeWithStamp, useTranslation } from '@/i18n';
 import { paths } from '@/paths';
 import { useQuery } from '@/query';
 import { ClusterHint } from './ClusterHint';
-import { getFeedItem, useUserTimeZone } from './model';
+import { useUserTimeZone } from './model';
 import { ContentRoleBadge, TranslateIconToggle, TranslateTextToggle } from './pieces';
-import { feedKeys } from './queries';
+import { feedItemQueryOptions } from './queries';
 import { readerStore } from './readerStore';
 import { useFeedItemTranslation } from './useFeedItemTranslation';
 
@@ -31,11 +31,7 @@ export function ReaderDrawer() {
   const closeReader = readerStore((s) => s.closeReader);
   const asking = open && !!feedItemId;
   // An answer for another item or an earlier opening is never shown.
-  const load = useQuery({
-    queryKey: feedKeys.item(feedItemId ?? '', storeMonitorId),
-    queryFn: async () => (await getFeedItem(feedItemId!, storeMonitorId)) ?? null,
-    enabled: asking,
-  });
+  const load = useQuery({ ...feedItemQueryOptions(feedItemId ?? '', storeMonitorId), enabled: asking });
   const shown = { item: asking ? (load.data ?? undefined) : undefined, failed: asking && load.isError };
   const item = shown.item;
   const translation = useFeedItemTranslation(asking ? feedItemId : null);

@@ -20,3 +20,10 @@ export { EvidenceRow, type EvidenceRowProps } from './EvidenceRow';
 export { ClusterItemsDrawer, type ClusterItemsDrawerProps } from './ClusterItemsDrawer';
 export { EvidenceTab, feedbackForItem, type EvidencePager, type EvidenceTabProps } from './EvidenceTab';
 export { EvidenceTimelineRow, type EvidenceTimelineRowProps } from './EvidenceTimelineRow';
+export {
+  clusterItemsQueryOptions,
+  feedItemQueryOptions,
+  feedKeys,
+  monitorItemsQueryOptions,
+  translationQueryOptions,
+} from './queries';

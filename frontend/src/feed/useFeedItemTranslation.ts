@@ -1,8 +1,7 @@
 import { useState } from 'react';
 import { useTranslation, type Language, type TranslationKey } from '@/i18n';
 import { useQuery, useQueryClient } from '@/query';
-import { getFeedItemTranslation, type FeedItemTranslation } from './model';
-import { feedKeys } from './queries';
+import { translationQueryOptions } from './queries';
 
 export interface FeedItemTranslationView {
   showTranslation: boolean;
@@ -12,14 +11,6 @@ export interface FeedItemTranslationView {
   summary: (original: string) => string;
   /** Label, tooltip and accessible name of the toggle. */
   labelKey: TranslationKey;
-}
-
-async function askTranslation(feedItemId: string, language: Language): Promise<FeedItemTranslation> {
-  const answer = await getFeedItemTranslation(feedItemId, language);
-  return {
-    title: typeof answer?.title === 'string' ? answer.title : '',
-    summary: typeof answer?.summary === 'string' ? answer.summary : '',
-  };
 }
 
 /** One switch-on: the item and language asked for, and how many answers and failures its query had by then. */
@@ -41,7 +32,7 @@ export function useFeedItemTranslation(feedItemId: string | null | undefined): F
   const { language } = useTranslation();
   const queryClient = useQueryClient();
   const switchOn = (id: string, lang: Language): SwitchOn => {
-    const state = queryClient.getQueryState(feedKeys.translation(id, lang));
+    const state = queryClient.getQueryState(translationQueryOptions(id, lang).queryKey);
     return { id, language: lang, answers: state?.dataUpdateCount ?? 0, failures: state?.errorUpdateCount ?? 0 };
   };
   // The switch-on in force; null while the original is shown.
@@ -52,12 +43,9 @@ export function useFeedItemTranslation(feedItemId: string | null | undefined): F
   else if (wanted !== null && wanted.language !== language) setWanted(switchOn(wanted.id, language));
   const on = !!feedItemId && wanted !== null && wanted.id === feedItemId && wanted.language === language;
 
-  const key = feedKeys.translation(feedItemId ?? '', language);
-  const answer = useQuery({
-    queryKey: key,
-    queryFn: () => askTranslation(feedItemId!, language),
-    enabled: on,
-  });
+  const options = translationQueryOptions(feedItemId ?? '', language);
+  const key = options.queryKey;
+  const answer = useQuery({ ...options, enabled: on });
   // Read from the query's state beside the answer's own times, which make this view render again
   // on each answer and failure, even one equal to the last.
   const state = answer.dataUpdatedAt + answer.errorUpdatedAt >= 0 ? queryClient.getQueryState(key) : undefined;

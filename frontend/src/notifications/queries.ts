@@ -1,5 +1,5 @@
 import { serviceMessage } from '@/api';
-import type { QueryClient } from '@/query';
+import { queryOptions, type QueryClient } from '@/query';
 import {
   getNotification,
   listNotifications,
@@ -28,7 +28,7 @@ export function errorMessage(error: unknown, fallback: string): string {
  * the signed-in frame, so the next session never sees this user's list.
  */
 export function notificationListQuery(queryClient: QueryClient) {
-  return {
+  return queryOptions({
     queryKey: notificationKeys.list,
     queryFn: async (): Promise<NotificationList> => {
       try {
@@ -46,7 +46,7 @@ export function notificationListQuery(queryClient: QueryClient) {
       }
     },
     gcTime: Infinity,
-  };
+  });
 }
 
 /**
@@ -55,12 +55,12 @@ export function notificationListQuery(queryClient: QueryClient) {
  * fetched for an arriving event opens without another wait.
  */
 export function notificationDetailQuery(id: string) {
-  return {
+  return queryOptions({
     queryKey: notificationKeys.detail(id),
     queryFn: () => getNotification(id),
     structuralSharing: (cached: unknown, fetched: unknown) =>
       keepLocalRead(cached as NotificationRecord | undefined, fetched as NotificationRecord),
-  };
+  });
 }
 
 /** A read made here outlives an answer or a live event that still carries the service's older, unread state. */

@@ -7,6 +7,7 @@ export { askAgain } from './askAgain';
 export { pause } from './pause';
 export {
   keepPreviousData,
+  queryOptions,
   skipToken,
   useMutation,
   useQuery,

@@ -3,15 +3,16 @@ import { useCallback, useEffect, useId, useLayoutEffect, useRef, useState, type 
 import { createPortal } from 'react-dom';
 import { resolveTimeZone, translate, useTranslation } from '@/i18n';
 import { IconButton, cn, focusRing, noticeStore, useEscape, useMediaQuery, useScrollLock } from '@/kit';
-import { getMonitorIntelligence, listDevelopments, monitorKeys, type MonitorIntelligence } from '@/monitorModel';
+import { listDevelopments } from '@/monitorModel';
 import { useQuery, useQueryClient } from '@/query';
 import { absoluteReportUrl, reportLanguage } from '@/reports';
 import { useSession } from '@/session';
 import { recentDevelopmentsShareModel, weeklyBriefShareModel } from './model';
 import { MENU_MIN_WIDTH, placeShareMenu, type MenuPlacement } from './placement';
+import { shareIntelligenceQueryOptions } from './queries';
 import { useSharePreview } from './useSharePreview';
 
-export const SHARE_INTELLIGENCE_QUERY = '?recentHours=2160&briefProfile=weekly_rolling';
+export { SHARE_INTELLIGENCE_QUERY } from './queries';
 export const SHARE_DEVELOPMENTS = { page: 1, pageSize: 5, recentHours: 2160 } as const;
 
 /** Copies text, through the clipboard API or, where that is refused, a selected hidden field. */
@@ -85,10 +86,7 @@ export function ShareMenu({ monitorId, monitorTitle, publicReportSlug }: ShareMe
   // The brief is asked afresh each time the menu opens, so the weekly-brief
   // entry can be disabled before the user picks it when there is none.
   const queryClient = useQueryClient();
-  const intelligenceQuery = {
-    queryKey: monitorKeys.shareIntelligence(id),
-    queryFn: () => getMonitorIntelligence(id, SHARE_INTELLIGENCE_QUERY),
-  };
+  const intelligenceQuery = shareIntelligenceQueryOptions(id);
   const intelligence = useQuery({ ...intelligenceQuery, enabled: open && id !== '' });
   // A failed load keeps nothing: picking the brief then asks again.
   const keptIntelligence = intelligence.isError ? null : (intelligence.data ?? null);
@@ -177,7 +175,7 @@ export function ShareMenu({ monitorId, monitorTitle, publicReportSlug }: ShareMe
     if (busyRef.current) return;
     setBusy(true);
     try {
-      const brief = keptIntelligence ?? (await queryClient.fetchQuery<MonitorIntelligence>(intelligenceQuery));
+      const brief = keptIntelligence ?? (await queryClient.fetchQuery(intelligenceQuery));
       if ((brief.weeklyBrief ?? []).length === 0) {
         noticeStore.getState().info(translate('share.emptyBrief'));
         return;

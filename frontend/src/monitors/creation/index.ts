@@ -12,3 +12,4 @@ export {
   type CreateStage,
   type StageMark,
 } from './stages';
+export { creationStatusQueryOptions, useCreationStatus } from './queries';

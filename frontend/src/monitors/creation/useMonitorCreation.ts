@@ -1,10 +1,10 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { createMonitor, getCreateStatus, monitorKeys } from '@/monitorModel';
-import { skipToken, useMutation, useQuery } from '@/query';
+import { createMonitor } from '@/monitorModel';
+import { useMutation } from '@/query';
 import { realtimeChannel } from '@/realtime';
+import { useCreationStatus } from './queries';
 import {
   CREATE_LIMIT_MS,
-  CREATE_POLL_MS,
   IDLE_CREATION,
   endsCreation,
   stepCreation,
@@ -39,15 +39,6 @@ function apply(following: Following, event: CreationEvent): Following {
   return { ...following, creation: step.state, report: step.report ?? following.report };
 }
 
-async function askStatus(id: string, deadline: number): Promise<StatusAnswer> {
-  if (Date.now() >= deadline) return { type: 'timedOut' };
-  try {
-    return { type: 'status', status: await getCreateStatus(id) };
-  } catch (error) {
-    return { type: 'unreachable', error };
-  }
-}
-
 /**
  * Follows one creation from the submitted topic to its end: the topic is a
  * mutation, the status a query polled while the run is followed. Only the
@@ -66,14 +57,7 @@ export function useMonitorCreation(callbacks: { done: (id: string) => void; fail
   const { mutate } = useMutation({ mutationFn: (topic: string) => createMonitor(topic) });
 
   const id = creation.monitorId;
-  const status = useQuery({
-    // Before the id arrives the key names no monitor and nothing is asked.
-    queryKey: monitorKeys.createStatus(id ?? ''),
-    queryFn: creation.running && id !== null ? () => askStatus(id, deadline) : skipToken,
-    // The next poll is due one interval after the last answer, until one ends the run.
-    refetchInterval: (query) => (endsCreation(query.state.data) ? false : CREATE_POLL_MS),
-    refetchIntervalInBackground: true,
-  });
+  const status = useCreationStatus(id, creation.running, deadline);
   const answer = status.data;
   const { refetch } = status;
   const followed = creation.running && id !== null ? id : null;

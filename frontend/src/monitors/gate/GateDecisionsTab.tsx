@@ -4,50 +4,11 @@ import { useSearchParams } from 'react-router-dom';
 import { serviceMessage } from '@/api';
 import { translate, useTranslation } from '@/i18n';
 import { Pager } from '@/kit';
-import { keepPreviousData, pause, useQuery } from '@/query';
-import { getAlert, getGateDecision, listGateDecisions, monitorKeys, type Paged } from '@/monitorModel';
 import { notReadyKey, useMonitorIntel } from '@/monitors/workspace';
 import { DecisionList } from './DecisionList';
-import { actionLabel, parseFilter, type DecisionFilter, type GateDecisionRecord } from './reasons';
+import { DECISIONS_PAGE_SIZE, useDecisionsPage } from './queries';
+import { actionLabel, parseFilter, type DecisionFilter } from './reasons';
 import { DrawnMark } from '@/layout';
-
-export const DECISIONS_PAGE_SIZE = 30;
-export const DECISIONS_LOAD_PAUSE_MS = 150;
-const DECISIONS_WINDOW_HOURS = 2160;
-
-/** Puts the alert's decision first, dropping any other entry with its id. */
-export function withAlertDecision(
-  page: Paged<GateDecisionRecord>,
-  decision: GateDecisionRecord,
-): Paged<GateDecisionRecord> {
-  const items = [decision, ...page.items.filter((item) => item.id !== decision.id)];
-  return { items, total: Math.max(page.total, items.length) };
-}
-
-async function loadDecisions(
-  monitorId: string,
-  page: number,
-  filter: DecisionFilter,
-  alertId: string,
-): Promise<Paged<GateDecisionRecord>> {
-  const answer = (await listGateDecisions(monitorId, {
-    page,
-    pageSize: DECISIONS_PAGE_SIZE,
-    recentHours: DECISIONS_WINDOW_HOURS,
-    ...(filter === 'all' ? {} : { action: filter }),
-  })) as Paged<GateDecisionRecord>;
-  if (!alertId || page !== 1 || answer.items.some((item) => item.alertId === alertId)) return answer;
-  try {
-    const alert = await getAlert(monitorId, alertId);
-    const decisionId = typeof alert?.decisionId === 'string' ? alert.decisionId.trim() : '';
-    if (!decisionId) return answer;
-    const decision = (await getGateDecision(monitorId, decisionId)) as GateDecisionRecord;
-    return withAlertDecision(answer, decision);
-  } catch {
-    // The list stands on its own; the alert's decision is an extra.
-    return answer;
-  }
-}
 
 export function GateDecisionsTab() {
   const { id } = useMonitorIntel();
@@ -89,15 +50,7 @@ function GateDecisionsBody() {
   }, [filter, chooseFilter, setDecisionFilterBar]);
   useEffect(() => () => setDecisionFilterBar(null), [setDecisionFilterBar]);
 
-  const query = useQuery({
-    queryKey: monitorKeys.decisionsPage(id, currentPage, filter, alertId),
-    queryFn: async ({ signal }) => {
-      await pause(DECISIONS_LOAD_PAUSE_MS, signal);
-      return loadDecisions(id, currentPage, filter, alertId);
-    },
-    enabled: intelligenceReady,
-    placeholderData: keepPreviousData,
-  });
+  const query = useDecisionsPage(id, currentPage, filter, alertId, intelligenceReady);
 
   // While a newer load runs the last list stays, without the old error.
   const loading = intelligenceReady && (query.isPending || query.isPlaceholderData);

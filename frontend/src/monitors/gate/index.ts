@@ -1,5 +1,6 @@
 // The Gate tab: why each item woke or was dropped.
-export { GateDecisionsTab, withAlertDecision } from './GateDecisionsTab';
+export { GateDecisionsTab } from './GateDecisionsTab';
+export { decisionsPageQueryOptions, useDecisionsPage, withAlertDecision } from './queries';
 export { DecisionList, type DecisionListProps } from './DecisionList';
 export {
   gateReasonText,

@@ -1,2 +1,3 @@
 export { HomeBriefPage } from './HomeBriefPage';
 export { prefetchHomeData } from './prefetch';
+export { homeBoardQueryOptions, homeSummaryQueryOptions, homeTapeQueryOptions } from './queries';

@@ -23,18 +23,28 @@ export interface HomeRequests {
 const FRESH_MS = 10_000;
 let ahead: { requests: HomeRequests; startedAt: number } | null = null;
 
+/** The page's requests, one per query. */
+export const homeRequests = {
+  monitorsAndFeed: (): HomeRequests['monitorsAndFeed'] =>
+    Promise.all([listMonitors(HOME_WINDOW_HOURS), getHomeFeed(HOME_WINDOW_HOURS)]),
+  summary: (): HomeRequests['summary'] => getMetricsSummary(HOME_WINDOW_HOURS),
+  tape: (): HomeRequests['tape'] => getGateTape(),
+};
+
 function startHomeRequests(): HomeRequests {
   return {
-    monitorsAndFeed: Promise.all([listMonitors(HOME_WINDOW_HOURS), getHomeFeed(HOME_WINDOW_HOURS)]),
-    summary: getMetricsSummary(HOME_WINDOW_HOURS),
-    tape: getGateTape(),
+    monitorsAndFeed: homeRequests.monitorsAndFeed(),
+    summary: homeRequests.summary(),
+    tape: homeRequests.tape(),
   };
 }
 
 /**
  * Starts the home page's four requests before the page mounts: the frame's
  * gate calls it while it decides, so that the page does not wait for the
- * gate's answer before asking its own questions.
+ * gate's answer before asking its own questions. Not a query prefetch: the
+ * query client is made by the frame, which the gate is still loading, so the
+ * page's queries take these requests when they first run (`takeHomeRequests`).
  */
 export function prefetchHomeData(): void {
   const requests = startHomeRequests();

@@ -2,18 +2,9 @@ import { useEffect, useRef } from 'react';
 import { serviceMessage } from '@/api';
 import { onNotificationEvents } from '@/inbox';
 import { askAgain, useQuery, useQueryClient } from '@/query';
-import {
-  getGateTape,
-  getHomeFeed,
-  getMetricsSummary,
-  listMonitors,
-  monitorKeys,
-  type GateTapeItem,
-  type HomeFeed,
-  type MetricsSummary,
-  type MonitorRecord,
-} from '@/monitorModel';
-import { HOME_WINDOW_HOURS, takeHomeRequests, type HomeRequests } from './prefetch';
+import { type GateTapeItem, type HomeFeed, type MetricsSummary, type MonitorRecord } from '@/monitorModel';
+import { homeRequests, takeHomeRequests, type HomeRequests } from './prefetch';
+import { homeBoardQueryOptions, homeSummaryQueryOptions, homeTapeQueryOptions } from './queries';
 
 export { HOME_WINDOW_HOURS } from './prefetch';
 export const TAPE_REFRESH_MS = 20_000;
@@ -50,25 +41,18 @@ export function useHomeData(): HomeData {
   }
 
   const board = useQuery({
-    queryKey: monitorKeys.homeBoard(HOME_WINDOW_HOURS),
-    queryFn: () =>
-      once('monitorsAndFeed', () => Promise.all([listMonitors(HOME_WINDOW_HOURS), getHomeFeed(HOME_WINDOW_HOURS)])),
+    ...homeBoardQueryOptions(),
+    queryFn: () => once('monitorsAndFeed', homeRequests.monitorsAndFeed),
   });
   // The summary and the tape only decorate the board; the page stands without them.
-  const summary = useQuery({
-    queryKey: monitorKeys.homeSummary(HOME_WINDOW_HOURS),
-    queryFn: () => once('summary', () => getMetricsSummary(HOME_WINDOW_HOURS)),
-  });
+  const summary = useQuery({ ...homeSummaryQueryOptions(), queryFn: () => once('summary', homeRequests.summary) });
   // A failed refresh keeps the tape already shown.
-  const tape = useQuery({
-    queryKey: monitorKeys.homeTape,
-    queryFn: () => once('tape', () => getGateTape()),
-  });
+  const tape = useQuery({ ...homeTapeQueryOptions(), queryFn: () => once('tape', homeRequests.tape) });
   // Every 20 s a new read replaces one still under way, whose late answer
   // would put an older tape back (an interval refetch would wait for it instead).
   useEffect(() => {
     const timer = window.setInterval(
-      () => void askAgain(queryClient, { queryKey: monitorKeys.homeTape }),
+      () => void askAgain(queryClient, { queryKey: homeTapeQueryOptions().queryKey }),
       TAPE_REFRESH_MS,
     );
     return () => window.clearInterval(timer);
@@ -79,8 +63,8 @@ export function useHomeData(): HomeData {
   useEffect(
     () =>
       onNotificationEvents(() => {
-        void askAgain(queryClient, { queryKey: monitorKeys.homeBoard(HOME_WINDOW_HOURS) });
-        void askAgain(queryClient, { queryKey: monitorKeys.homeTape });
+        void askAgain(queryClient, { queryKey: homeBoardQueryOptions().queryKey });
+        void askAgain(queryClient, { queryKey: homeTapeQueryOptions().queryKey });
       }),
     [queryClient],
   );

@@ -4,10 +4,10 @@ import { Check, Loader2 } from 'lucide-react';
 import { useTranslation } from '@/i18n';
 import { Button, cn, focusRing, noticeStore, TransientNotice } from '@/kit';
 import type { OfficialMonitorEntry } from '@/monitorModel';
-import { QueryProvider, useQuery } from '@/query';
+import { QueryProvider } from '@/query';
 import { useSession } from '@/session';
 import { requestNotificationPermission, skipOnboarding, subscribeEach } from './actions';
-import { officialCatalogueQuery } from './catalogue';
+import { useOfficialCatalogue } from './catalogue';
 import {
   canShuffle,
   initialSelection,
@@ -41,7 +41,7 @@ export function OfficialOnboardingPage() {
 function OnboardingPicker() {
   const { t } = useTranslation();
   const navigate = useNavigate();
-  const catalogue = useQuery(officialCatalogueQuery);
+  const catalogue = useOfficialCatalogue();
   // The entries and the choice are taken from the first answer only, so that
   // nothing the user picked is reset under them.
   const [entries, setEntries] = useState<OfficialMonitorEntry[] | null>(null);

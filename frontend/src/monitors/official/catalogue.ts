@@ -1,4 +1,5 @@
 import { listOfficialMonitors, monitorKeys, type OfficialMonitorEntry } from '@/monitorModel';
+import { queryOptions, useQuery } from '@/query';
 
 // Each answer of the catalogue carries the number of its load, so the window
 // starts over with a new load and not with a subscription written into it.
@@ -14,10 +15,16 @@ export interface Catalogue {
  * failed catalogue counts as an empty one: neither screen reports it, the
  * page simply shows no catalogue and the picker leaves.
  */
-export const officialCatalogueQuery = {
-  queryKey: monitorKeys.officialCatalogue,
-  queryFn: async (): Promise<Catalogue> => ({
-    load: ++loads,
-    entries: await listOfficialMonitors().catch(() => [] as OfficialMonitorEntry[]),
-  }),
-};
+export function officialCatalogueQueryOptions() {
+  return queryOptions({
+    queryKey: monitorKeys.officialCatalogue,
+    queryFn: async (): Promise<Catalogue> => ({
+      load: ++loads,
+      entries: await listOfficialMonitors().catch(() => [] as OfficialMonitorEntry[]),
+    }),
+  });
+}
+
+export function useOfficialCatalogue() {
+  return useQuery(officialCatalogueQueryOptions());
+}

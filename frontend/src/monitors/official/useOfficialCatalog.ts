@@ -1,9 +1,9 @@
 import { serviceMessage } from '@/api';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { translate } from '@/i18n';
-import { monitorKeys, subscribeOfficialMonitor, type OfficialMonitorEntry } from '@/monitorModel';
-import { useQuery, useQueryClient } from '@/query';
-import { officialCatalogueQuery, type Catalogue } from './catalogue';
+import { subscribeOfficialMonitor, type OfficialMonitorEntry } from '@/monitorModel';
+import { useQueryClient } from '@/query';
+import { officialCatalogueQueryOptions, useOfficialCatalogue } from './catalogue';
 import { canShuffle, OFFICIAL_WINDOW_SIZE, officialWindow } from './selection';
 
 const NO_ENTRIES: OfficialMonitorEntry[] = [];
@@ -31,7 +31,7 @@ export interface OfficialCatalogState {
 /** The catalogue's state for the page that shows it, with its subscribe handler. */
 export function useOfficialCatalog({ setError, reloadMonitors }: OfficialCatalogOptions): OfficialCatalogState {
   const queryClient = useQueryClient();
-  const catalogue = useQuery(officialCatalogueQuery);
+  const catalogue = useOfficialCatalogue();
   const entries = catalogue.data?.entries ?? NO_ENTRIES;
   const load = catalogue.data?.load ?? 0;
   const [shownWindow, setShownWindow] = useState({ load: 0, offset: 0 });
@@ -54,8 +54,8 @@ export function useOfficialCatalog({ setError, reloadMonitors }: OfficialCatalog
 
   const updateEntries = useCallback(
     (change: (entry: OfficialMonitorEntry) => OfficialMonitorEntry) =>
-      queryClient.setQueryData<Catalogue>(
-        monitorKeys.officialCatalogue,
+      queryClient.setQueryData(
+        officialCatalogueQueryOptions().queryKey,
         (cached) => cached && { ...cached, entries: cached.entries.map(change) },
       ),
     [queryClient],
@@ -104,6 +104,7 @@ export function useOfficialCatalog({ setError, reloadMonitors }: OfficialCatalog
     shuffle: () => setShownWindow({ load, offset: offset + OFFICIAL_WINDOW_SIZE }),
     subscribeToOfficial,
     markUnsubscribed,
-    reload: () => void queryClient.invalidateQueries({ queryKey: monitorKeys.officialCatalogue, exact: true }),
+    reload: () =>
+      void queryClient.invalidateQueries({ queryKey: officialCatalogueQueryOptions().queryKey, exact: true }),
   };
 }

@@ -14,7 +14,8 @@ export const INITIAL_RUN_MS = 180_000;
  * The overview's initial run follows a monitor's creation and then its first
  * intelligence, for at most three minutes. Each request depends on the answer
  * before it and on three endpoints, so it is a small state machine rather than
- * a query: `stepRun` decides, `useInitialRun` asks the service and waits.
+ * a query of its own: `stepRun` decides, `useOverviewIntelligence` asks
+ * through the screen's queries and waits.
  */
 
 export type RunAsk = 'createStatus' | 'list' | 'intelligence';

@@ -85,6 +85,7 @@ function AlwaysAlertRow({ monitorId }: { monitorId: string }) {
   const loaded = useQuietHours((state) => state.loaded);
   const [busy, setBusy] = useState(false);
   const [failed, setFailed] = useState(false);
+  // Not a query: see `loadQuietHours`; the store is shared with the notification runtime.
   useEffect(() => {
     void loadQuietHours();
   }, []);

@@ -5,3 +5,4 @@ export { JudgeEditor, type JudgeEditorProps } from './JudgeEditor';
 export { SettingsHelpDialog, type SettingsHelpDialogProps } from './SettingsHelpDialog';
 export { useMonitorSettings, type MonitorSettingsState } from './useMonitorSettings';
 export { tabFromQuery, scopeChanged, judgeChanged, footerStatus, cutText, type SettingsTab } from './logic';
+export { monitorSettingsQueryOptions, useMonitorSettingsRecord } from './queries';

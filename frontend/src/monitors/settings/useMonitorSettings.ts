@@ -2,7 +2,6 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { ApiError } from '@/api';
 import { translate, type TranslationKey } from '@/i18n';
 import {
-  getMonitor,
   isForkRequiredError,
   monitorKeys,
   normalizeJudgeSettings,
@@ -17,8 +16,9 @@ import {
   type TopicScope,
 } from '@/monitorModel';
 import { errorText } from '@/monitors/workspace';
-import { useQuery, useQueryClient } from '@/query';
+import { useQueryClient } from '@/query';
 import { judgeChanged, scopeChanged } from './logic';
+import { useMonitorSettingsRecord, type Loaded } from './queries';
 
 const EMPTY_SCOPE: TopicScope = { focus: [], exclude: [], notes: '' };
 
@@ -50,27 +50,10 @@ export interface MonitorSettingsState {
   save: () => Promise<boolean>;
 }
 
-// Each answer of a load carries the number of that load: the editors are
-// filled once per answer, and the page's own writes into the cached record
-// (a switch, a save) keep the number, so they never refill the editors.
-let loads = 0;
-
-interface Loaded {
-  load: number;
-  record: MonitorRecord;
-}
-
 /** One monitor's scope and criteria as saved and as edited, with the writes of the settings page. */
 export function useMonitorSettings(id: string): MonitorSettingsState {
   const queryClient = useQueryClient();
-  const key = monitorKeys.settings(id);
-  const loaded = useQuery({
-    queryKey: key,
-    queryFn: async (): Promise<Loaded> => {
-      const load = ++loads;
-      return { load, record: await getMonitor(id) };
-    },
-  });
+  const loaded = useMonitorSettingsRecord(id);
   const [filledLoad, setFilledLoad] = useState<number | null>(null);
   const [savedScope, setSavedScope] = useState<TopicScope>(EMPTY_SCOPE);
   const [scope, setScope] = useState<TopicScope>(EMPTY_SCOPE);

@@ -1,34 +1,11 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { translate } from '@/i18n';
 import { useConfirm } from '@/kit';
-import {
-  deleteMonitor,
-  keepStable,
-  listMonitors,
-  monitorKeys,
-  unsubscribeOfficialMonitor,
-  type MonitorRecord,
-} from '@/monitorModel';
+import { deleteMonitor, unsubscribeOfficialMonitor, type MonitorRecord } from '@/monitorModel';
 import { useOfficialCatalog, type OfficialCatalogState } from '@/monitors/official';
 import { errorText } from '@/monitors/workspace';
-import { askAgain, useQuery, useQueryClient } from '@/query';
-
-const LIST_HOURS = 2160;
-
-// A reload asked before a removal may still answer with the removed row, and
-// cancelling it would lose what else it brings (a new subscription). So every
-// load is numbered, and a removed id keeps the number of the newest load
-// started before its removal; that load and older ones leave the row out.
-// Module-wide, because a load started by an earlier visit of the page may
-// answer into the cache this visit shows.
-let loads = 0;
-const removedAt = new Map<string, number>();
-
-async function loadList(): Promise<MonitorRecord[]> {
-  const load = ++loads;
-  const answer = await listMonitors(LIST_HOURS);
-  return answer.filter((monitor) => (removedAt.get(monitor.id) ?? 0) < load);
-}
+import { askAgain, useQueryClient } from '@/query';
+import { markRemoved, useWatchdeskList, watchdeskListQueryOptions } from './queries';
 
 export interface WatchdeskState {
   /** Absent before the first answer and after a failed normal load. */
@@ -49,11 +26,7 @@ export interface WatchdeskState {
 export function useWatchdesk(): WatchdeskState {
   const confirm = useConfirm();
   const queryClient = useQueryClient();
-  const list = useQuery({
-    queryKey: monitorKeys.list(LIST_HOURS),
-    queryFn: loadList,
-    structuralSharing: (previous, next) => keepStable(previous as MonitorRecord[] | undefined, next as MonitorRecord[]),
-  });
+  const list = useWatchdeskList();
   const [error, setError] = useState<string | null>(null);
   const [inFlightId, setInFlightId] = useState<string | null>(null);
   const mounted = useRef(true);
@@ -82,7 +55,7 @@ export function useWatchdesk(): WatchdeskState {
   // A reload asks afresh even while a load is under way: that load was asked
   // before the change that calls for the reload (a new subscription).
   const reloadSilently = useCallback(() => {
-    void askAgain(queryClient, { queryKey: monitorKeys.list(LIST_HOURS), exact: true });
+    void askAgain(queryClient, { queryKey: watchdeskListQueryOptions().queryKey, exact: true });
   }, [queryClient]);
   const catalog = useOfficialCatalog({ setError, reloadMonitors: reloadSilently });
   const { markUnsubscribed } = catalog;
@@ -113,10 +86,8 @@ export function useWatchdesk(): WatchdeskState {
       try {
         await (official ? unsubscribeOfficialMonitor(id) : deleteMonitor(id));
         // The cache outlives the page: the removal is written even when the page was left meanwhile.
-        removedAt.set(id, loads);
-        queryClient.setQueryData<MonitorRecord[]>(monitorKeys.list(LIST_HOURS), (rows) =>
-          rows?.filter((row) => row.id !== id),
-        );
+        markRemoved(id);
+        queryClient.setQueryData(watchdeskListQueryOptions().queryKey, (rows) => rows?.filter((row) => row.id !== id));
         if (official) markUnsubscribed(id);
       } catch (failure) {
         if (!mounted.current) return;

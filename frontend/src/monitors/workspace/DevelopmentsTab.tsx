@@ -3,15 +3,8 @@ import { useEffect, useState } from 'react';
 import { useSearchParams } from 'react-router-dom';
 import { useTranslation } from '@/i18n';
 import { onNotificationEvents } from '@/inbox';
-import { askAgain, keepPreviousData, pause, useQuery, useQueryClient } from '@/query';
-import {
-  getDevelopmentByAlert,
-  isBaselineCatchingUp,
-  listDevelopments,
-  monitorKeys,
-  type DevelopmentRecord,
-  type DevelopmentSort,
-} from '@/monitorModel';
+import { askAgain, useQueryClient } from '@/query';
+import { isBaselineCatchingUp, monitorKeys, type DevelopmentRecord, type DevelopmentSort } from '@/monitorModel';
 import { baselineEmptyState, CatchingUpNote } from './BaselineNotes';
 import { useMonitorIntel } from './context';
 import { DevelopmentDrawer } from './DevelopmentDrawer';
@@ -21,41 +14,7 @@ import { errorText } from './MonitorWorkspaceLayout';
 import { DrawnMark } from './frameLink';
 import { NarrativeList } from './NarrativeList';
 import { SortToggle } from './SortToggle';
-
-export const DEVELOPMENTS_PAGE_SIZE = 30;
-export const LOAD_PAUSE_MS = 150;
-export const CATCH_UP_REFRESH_MS = 15_000;
-
-async function loadDevelopments(
-  id: string,
-  page: number,
-  sort: DevelopmentSort,
-  alertId: string,
-): Promise<{ items: DevelopmentRecord[]; total: number; highlightedId: string | null }> {
-  const answer = await listDevelopments(id, {
-    page,
-    pageSize: DEVELOPMENTS_PAGE_SIZE,
-    recentHours: 2160,
-    ...(sort === 'updated' ? { sort: 'updated' as const } : {}),
-  });
-  if (!alertId || page !== 1) return { ...answer, highlightedId: null };
-  try {
-    const development = await getDevelopmentByAlert(id, alertId);
-    return { ...withHighlighted(answer, development), highlightedId: development.id };
-  } catch {
-    return { ...answer, highlightedId: null };
-  }
-}
-
-/** Puts the alert's development first unless the page already holds it. */
-export function withHighlighted(
-  page: { items: DevelopmentRecord[]; total: number },
-  highlighted: DevelopmentRecord,
-): { items: DevelopmentRecord[]; total: number } {
-  if (page.items.some((item) => item.id === highlighted.id)) return page;
-  const items = [highlighted, ...page.items.filter((item) => item.id !== highlighted.id)];
-  return { items, total: Math.max(page.total, items.length) };
-}
+import { DEVELOPMENTS_PAGE_SIZE, useDevelopmentsPage } from './queries';
 
 export function DevelopmentsTab() {
   const { id } = useMonitorIntel();
@@ -97,18 +56,7 @@ function DevelopmentsTabBody() {
     return onNotificationEvents(() => void askAgain(queryClient, { queryKey: monitorKeys.developments(id) }));
   }, [intelligenceReady, queryClient, id]);
 
-  const query = useQuery({
-    queryKey: monitorKeys.developmentsPage(id, page, sort, alertId),
-    queryFn: async ({ signal }) => {
-      await pause(LOAD_PAUSE_MS, signal);
-      return loadDevelopments(id, page, sort, alertId);
-    },
-    enabled: intelligenceReady,
-    refetchInterval: intelligenceReady && catchingUp ? CATCH_UP_REFRESH_MS : false,
-    // The rows of the last page stay until the next one arrives; only before
-    // the first answer do the placeholder rows show.
-    placeholderData: keepPreviousData,
-  });
+  const query = useDevelopmentsPage(id, page, sort, alertId, { ready: intelligenceReady, catchingUp });
   const error = query.isError && !query.isFetching ? errorText(query.error) : '';
   const items = query.isError ? [] : query.data?.items;
   const total = query.isError ? 0 : (query.data?.total ?? 0);

@@ -3,26 +3,16 @@ import { Link, Outlet, useLocation, useNavigate, useParams } from 'react-router-
 import { ApiError } from '@/api';
 import { SegmentedControl, Select, cn, focusRing } from '@/kit';
 import { translate, useTranslation, type TranslationKey } from '@/i18n';
-import {
-  decisionsPath,
-  developmentsPath,
-  evidencePath,
-  getMonitor,
-  isBaselineCatchingUp,
-  monitorKeys,
-  monitorOverviewPath,
-  type MonitorRecord,
-} from '@/monitorModel';
-import { useQuery } from '@/query';
+import { decisionsPath, developmentsPath, evidencePath, monitorOverviewPath, type MonitorRecord } from '@/monitorModel';
 import { MonitorIntelContext, type DecisionFilterBar, type MonitorIntelValue } from './context';
 import { rememberMonitorId } from './frameLink';
 import { useViewerTz, useWideLayout } from './hooks';
 import { errorText } from './MonitorWorkspaceLayout';
 import { MonitorHeaderActions } from './headerActions';
 import { PagePanel } from './PagePanel';
+import { useMonitorDetail } from './queries';
 import { availableIntelTabs, intelTabOf, type IntelTab } from './tabs';
 
-export const MONITOR_REFRESH_MS = 15_000;
 const TAB_WINDOW_HOURS = '2160';
 
 const TAB_LABELS: Record<IntelTab, TranslationKey> = {
@@ -55,15 +45,7 @@ export function MonitorIntelLayout({ tabs = availableIntelTabs }: { tabs?: reado
   const [filterBar, setDecisionFilterBar] = useState<DecisionFilterBar | null>(null);
   const tab = intelTabOf(location.pathname);
 
-  // The record belongs to the id it was loaded for; one for another id is never shown.
-  // While the baseline catches up it is read again now and then; those reads fail silently.
-  const query = useQuery({
-    queryKey: monitorKeys.detail(id),
-    queryFn: () => getMonitor(id),
-    enabled: !!id,
-    refetchInterval: (current) =>
-      isBaselineCatchingUp(current.state.data?.baselineStatus) ? MONITOR_REFRESH_MS : false,
-  });
+  const query = useMonitorDetail(id);
   const monitor = query.data;
   const loadError = query.error;
   const current = {

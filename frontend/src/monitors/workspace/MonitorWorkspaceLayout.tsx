@@ -2,16 +2,15 @@ import { useCallback, useMemo, type Dispatch, type SetStateAction } from 'react'
 import { Outlet, useLocation, useNavigate, useSearchParams } from 'react-router-dom';
 import { serviceMessage } from '@/api';
 import { translate } from '@/i18n';
-import { listMonitors, monitorKeys, monitorOverviewPath, type MonitorRecord } from '@/monitorModel';
-import { useQuery, useQueryClient } from '@/query';
+import { monitorOverviewPath, type MonitorRecord } from '@/monitorModel';
+import { useQueryClient } from '@/query';
 import { WorkspaceContext, type WorkspaceContextValue } from './context';
 import { useViewerTz, useWideLayout } from './hooks';
 import { MonitorSwitcher } from './MonitorSwitcher';
 import { routeMonitorId, shownMonitors } from './selection';
 import { TopicList } from './TopicList';
+import { useWorkspaceList, workspaceListQueryOptions } from './queries';
 
-export const LIST_REFRESH_MS = 60_000;
-const LIST_HOURS = 168;
 const NO_ROWS: MonitorRecord[] = [];
 
 export function errorText(error: unknown, fallback: Parameters<typeof translate>[0] = 'common.loadFailed'): string {
@@ -21,19 +20,14 @@ export function errorText(error: unknown, fallback: Parameters<typeof translate>
 /** Keeps the user's monitors beside the overview and the tab pages of one monitor. */
 export function MonitorWorkspaceLayout() {
   const queryClient = useQueryClient();
-  // Renewed every minute; only the first answer's failure is shown, later ones keep the list as it was.
-  const query = useQuery({
-    queryKey: monitorKeys.list(LIST_HOURS),
-    queryFn: () => listMonitors(LIST_HOURS),
-    refetchInterval: LIST_REFRESH_MS,
-  });
+  const query = useWorkspaceList();
   const rows = query.data ?? (query.isError ? NO_ROWS : undefined);
   const listLoading = query.isPending;
   const listError = query.isError && query.data === undefined ? errorText(query.error) : '';
   // Screens inside the workspace write what they learn (a creation step) into the same list.
   const setRows = useCallback<Dispatch<SetStateAction<MonitorRecord[] | undefined>>>(
     (next) =>
-      queryClient.setQueryData<MonitorRecord[]>(monitorKeys.list(LIST_HOURS), (previous) =>
+      queryClient.setQueryData(workspaceListQueryOptions().queryKey, (previous) =>
         typeof next === 'function' ? next(previous) : next,
       ),
     [queryClient],

@@ -1,4 +1,14 @@
-export { MonitorWorkspaceLayout, errorText, LIST_REFRESH_MS } from './MonitorWorkspaceLayout';
+export { MonitorWorkspaceLayout, errorText } from './MonitorWorkspaceLayout';
+export {
+  LIST_REFRESH_MS,
+  WORKSPACE_LIST_HOURS,
+  developmentsPageQueryOptions,
+  monitorDetailQueryOptions,
+  useDevelopmentsPage,
+  useMonitorDetail,
+  useWorkspaceList,
+  workspaceListQueryOptions,
+} from './queries';
 export { MonitorIntelLayout, notReadyKey } from './MonitorIntelLayout';
 export { DevelopmentsTab } from './DevelopmentsTab';
 export { EvidencePage } from './EvidencePage';
