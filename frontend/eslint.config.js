@@ -27,18 +27,15 @@ const SHARED_AREAS = [
   'onboarding',
   'layout',
   'quiet',
-];
-const SCREEN_AREAS = [
-  'account',
+  'monitorModel',
+  'inbox',
   'feed',
   'feedback',
-  'frame',
-  'monitors',
-  'notifications',
   'reports',
   'share',
   'update',
 ];
+const SCREEN_AREAS = ['account', 'frame', 'monitors', 'notifications'];
 const inSrc = (areas) => areas.map((area) => `./src/${area}`);
 const directionZones = [
   {

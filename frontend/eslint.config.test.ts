@@ -47,7 +47,7 @@ describe('area boundaries lint rule', () => {
 // matching would let a shared area lean on a screen again unnoticed.
 const directions: Array<[file: string, code: string, errors: number]> = [
   ['src/kit/Button.tsx', "import { x } from '@/notifications';", 1],
-  ['src/api/serviceClient.ts', "import { x } from '@/monitors/model';", 1],
+  ['src/api/serviceClient.ts', "import { x } from '@/monitors/workspace';", 1],
   ['src/monitors/official/actions.ts', "import { x } from '@/app';", 1],
   ['src/account/completeSignIn.ts', "import { x } from '@/onboarding';", 0],
   ['src/notifications/NotificationCentre.tsx', "import { x } from '@/layout';", 0],

@@ -1,5 +1,5 @@
-import type { MonitorRecord } from '@/monitors/model';
-import type { NotificationRecord } from '@/notifications';
+import type { MonitorRecord } from '@/monitorModel';
+import type { NotificationRecord } from '@/inbox';
 
 /** A ready monitor record for unit tests; `fields` override any part of it. */
 export function monitorRecord(id: string, fields: Partial<MonitorRecord> = {}): MonitorRecord {

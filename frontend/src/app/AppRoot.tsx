@@ -1,7 +1,7 @@
 import { lazy, Suspense } from 'react';
 import { isDesktopShell } from '@/desktop';
 import { ConfirmProvider } from '@/kit';
-import { LiveAlertStack } from '@/notifications';
+import { LiveAlertStack } from '@/inbox';
 import { AppRoutes } from './routes';
 import {
   DesktopBootstrap,

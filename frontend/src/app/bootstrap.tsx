@@ -2,7 +2,7 @@ import { useEffect } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { buildSettings, configStore } from '@/api';
 import { desktopBridge, isDesktopShell, openExternalUrl, setAppNavigator } from '@/desktop';
-import { notificationRuntime, useNotificationRuntimeBootstrap } from '@/notifications';
+import { notificationRuntime, useNotificationRuntimeBootstrap } from '@/inbox';
 import { restoreDesktopAuthSession, sessionStore } from '@/session';
 import { themeStore } from '@/theme';
 

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useNotificationUnreadStore } from '@/notifications';
+import { useNotificationUnreadStore } from '@/inbox';
 import { sessionStore } from '@/session';
 import { AppFrame } from './AppFrame';
 import { paletteStore, workspaceLayoutStore } from '@/layout';

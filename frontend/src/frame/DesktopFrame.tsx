@@ -5,7 +5,7 @@ import { BrandLockup, cn, focusRing } from '@/kit';
 import { useTranslation } from '@/i18n';
 import { NAV_ICONS } from './navIcons';
 import { NAV_ITEMS, badgeText, isRailItemActive, type NavItem } from './navItems';
-import { useUnreadCount } from '@/notifications';
+import { useUnreadCount } from '@/inbox';
 import { useSignOut } from './useSignOut';
 import { useWorkspaceLayout, workspaceLayoutStore } from '@/layout';
 import { paths } from '@/paths';

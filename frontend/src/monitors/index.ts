@@ -3,7 +3,7 @@
 import type { ComponentType } from 'react';
 import { lazyScreen } from '@/kit';
 
-export * from '@/monitors/model';
+export * from '@/monitorModel';
 export {
   NarrativeList,
   DevelopmentDrawer,

@@ -6,14 +6,24 @@ import { formatDayAware, resolveTimeZone, translate, useTranslation } from '@/i1
 import { useWideViewport, workspaceLayoutStore } from '@/layout';
 import { useSession } from '@/session';
 import { askAgain, useQuery, useQueryClient } from '@/query';
-import { deleteNotification, markAllNotificationsRead, markNotificationRead } from './api';
-import { useUnreadCount } from './hooks';
+import {
+  deleteNotification,
+  markAllNotificationsRead,
+  markNotificationRead,
+  useUnreadCount,
+  displayTitle,
+  eventKind,
+  isUnread,
+  secondaryText,
+  sourceLabel,
+  type NotificationRecord,
+  notificationRuntime,
+  notificationDetailPath,
+  useNotificationUnreadStore,
+} from '@/inbox';
 import { ListStatusPanel, type ListStatus } from './ListStatusPanel';
-import { displayTitle, eventKind, isUnread, secondaryText, sourceLabel, type NotificationRecord } from './model';
 import { NotificationDetail } from './NotificationDetail';
-import { notificationRuntime } from './notificationRuntime';
 import { notificationKeys } from './keys';
-import { notificationDetailPath } from './openNotification';
 import {
   errorMessage,
   markCachedRead,
@@ -35,7 +45,6 @@ import {
   type ReadFilter,
   type TypeFilter,
 } from './threads';
-import { useNotificationUnreadStore } from './unreadStore';
 
 const NO_ITEMS: NotificationRecord[] = [];
 

@@ -18,7 +18,7 @@ import {
   urgencyLevel,
   urgencyPercent,
   type NotificationRecord,
-} from './model';
+} from '@/inbox';
 
 const urgencyColour = { high: 'bg-vale-danger', medium: 'bg-vale-warn', low: 'bg-vale-accent', unset: '' } as const;
 

@@ -1,9 +1,13 @@
 import { serviceMessage } from '@/api';
 import type { QueryClient } from '@/query';
-import { getNotification, listNotifications } from './api';
+import {
+  getNotification,
+  listNotifications,
+  isUnread,
+  type NotificationRecord,
+  useNotificationUnreadStore,
+} from '@/inbox';
 import { notificationKeys } from './keys';
-import { isUnread, type NotificationRecord } from './model';
-import { useNotificationUnreadStore } from './unreadStore';
 
 /** The centre's rows: the newest 50, with the service's total. */
 export interface NotificationList {

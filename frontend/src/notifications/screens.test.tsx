@@ -7,7 +7,7 @@ import { ConfirmProvider } from '@/kit';
 import { translate } from '@/i18n';
 import { QueryProvider, createQueryClient, type QueryClient } from '@/query';
 import { notificationKeys } from './keys';
-import type { NotificationRecord } from './model';
+import type { NotificationRecord } from '@/inbox';
 import type { NotificationList } from './queries';
 import { deferred, notificationRecord } from '@/test-fixtures';
 
@@ -19,11 +19,15 @@ const api = vi.hoisted(() => ({
   deleteNotification: vi.fn(),
   getUnreadNotificationCount: vi.fn(),
 }));
-vi.mock('./api', async (importOriginal) => ({ ...(await importOriginal<typeof import('./api')>()), ...api }));
+// The inbox's service calls, for the screens and for the unread count behind them alike.
+vi.mock('@/inbox/api', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('@/inbox/api')>()),
+  ...api,
+}));
 
 const { NotificationCentre } = await import('./NotificationCentre');
 const { NotificationDetailPage } = await import('./NotificationDetailPage');
-const { notifySubscribers } = await import('./subscribers');
+const { notifySubscribers } = await import('@/inbox');
 
 function answersById(answers: Record<string, Promise<NotificationRecord>>) {
   api.getNotification.mockImplementation((id: string) => answers[id] ?? Promise.reject(new ApiError(`no ${id}`, 404)));

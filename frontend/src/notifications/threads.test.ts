@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
-import type { NotificationRecord } from './model';
+import type { NotificationRecord } from '@/inbox';
 import { buildGroups, buildThreads, filterItems, headerUnread, pinnedIds, rowItem } from './threads';
 import { notificationRecord } from '@/test-fixtures';
 

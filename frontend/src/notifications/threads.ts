@@ -1,6 +1,6 @@
 // How the centre arranges notifications: threads per development, the ids kept
 // visible around the selection, the filters and the groups per monitor.
-import { eventKind, isUnread, type NotificationRecord } from './model';
+import { eventKind, isUnread, type NotificationRecord } from '@/inbox';
 
 export type ReadFilter = 'all' | 'unread';
 export type TypeFilter = 'all' | 'created' | 'updated';

@@ -2,7 +2,7 @@ import { Share2 } from 'lucide-react';
 import { useState } from 'react';
 import { translate, useTranslation } from '@/i18n';
 import { Button, noticeStore } from '@/kit';
-import type { DevelopmentRecord } from '@/monitors/model';
+import type { DevelopmentRecord } from '@/monitorModel';
 import {
   developmentShareModel,
   notificationShareModel,

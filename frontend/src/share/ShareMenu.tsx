@@ -3,7 +3,7 @@ import { useCallback, useEffect, useId, useLayoutEffect, useRef, useState, type 
 import { createPortal } from 'react-dom';
 import { resolveTimeZone, translate, useTranslation } from '@/i18n';
 import { IconButton, cn, focusRing, noticeStore, useEscape, useMediaQuery, useScrollLock } from '@/kit';
-import { getMonitorIntelligence, listDevelopments, monitorKeys, type MonitorIntelligence } from '@/monitors/model';
+import { getMonitorIntelligence, listDevelopments, monitorKeys, type MonitorIntelligence } from '@/monitorModel';
 import { useQuery, useQueryClient } from '@/query';
 import { absoluteReportUrl, reportLanguage } from '@/reports';
 import { useSession } from '@/session';

@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { publicSiteLabel } from '@/api';
-import type { DevelopmentRecord } from '@/monitors/model';
+import type { DevelopmentRecord } from '@/monitorModel';
 import {
   cleanShareParagraph,
   developmentShareModel,

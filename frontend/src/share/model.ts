@@ -2,7 +2,7 @@
 // (ShareCard) only draws a model, so every rule of what goes on a card lives here.
 import { publicSiteLabel } from '@/api';
 import { formatMonthDay, formatStamp, translate } from '@/i18n';
-import type { DevelopmentRecord, MonitorIntelligence, SourcePreview } from '@/monitors/model';
+import type { DevelopmentRecord, MonitorIntelligence, SourcePreview } from '@/monitorModel';
 
 export interface ShareSource {
   displayName: string;

@@ -2,11 +2,11 @@ import { act, fireEvent, render, screen, waitFor } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { noticeStore } from '@/kit';
 import { QueryProvider } from '@/query';
-import type { DevelopmentRecord } from '@/monitors/model';
+import type { DevelopmentRecord } from '@/monitorModel';
 
 const api = vi.hoisted(() => ({ listDevelopments: vi.fn(), getMonitorIntelligence: vi.fn() }));
-vi.mock('@/monitors/model', async (importOriginal) => ({
-  ...(await importOriginal<typeof import('@/monitors/model')>()),
+vi.mock('@/monitorModel', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('@/monitorModel')>()),
   ...api,
 }));
 const raster = vi.hoisted(() => ({ toPng: vi.fn() }));

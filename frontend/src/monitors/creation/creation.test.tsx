@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render, renderHook, screen } from '@testing-li
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from '@/api';
 import { QueryProvider } from '@/query';
-import type { CreateStatus, CreateStatusRecord } from '@/monitors/model';
+import type { CreateStatus, CreateStatusRecord } from '@/monitorModel';
 import type { CreationEvent, CreationReport, CreationState, StatusAnswer } from './creationRun';
 import { deferred } from '@/test-fixtures';
 
@@ -10,8 +10,8 @@ const api = vi.hoisted(() => ({
   createMonitor: vi.fn(),
   getCreateStatus: vi.fn(),
 }));
-vi.mock('@/monitors/model', async (importOriginal) => ({
-  ...(await importOriginal<typeof import('@/monitors/model')>()),
+vi.mock('@/monitorModel', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('@/monitorModel')>()),
   ...api,
 }));
 

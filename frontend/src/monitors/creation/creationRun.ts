@@ -1,6 +1,6 @@
 import { ApiError } from '@/api';
 import type { TranslationKey } from '@/i18n';
-import { createErrorMessageKey, type CreateStatus, type CreateStatusRecord } from '@/monitors/model';
+import { createErrorMessageKey, type CreateStatus, type CreateStatusRecord } from '@/monitorModel';
 
 export interface CreationState {
   open: boolean;

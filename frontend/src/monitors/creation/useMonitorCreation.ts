@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { createMonitor, getCreateStatus, monitorKeys } from '@/monitors/model';
+import { createMonitor, getCreateStatus, monitorKeys } from '@/monitorModel';
 import { skipToken, useMutation, useQuery } from '@/query';
 import { realtimeChannel } from '@/realtime';
 import {

@@ -2,7 +2,7 @@ import { ChevronDown } from 'lucide-react';
 import { Fragment, useEffect, useMemo, useRef, useState } from 'react';
 import { Avatar, cn, focusRing, useMediaQuery } from '@/kit';
 import { useTranslation } from '@/i18n';
-import { dayKey, dayLabel, zonedClock } from '@/monitors/model';
+import { dayKey, dayLabel, zonedClock } from '@/monitorModel';
 import {
   actionLabel,
   decisionReason,

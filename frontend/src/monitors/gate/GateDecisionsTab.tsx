@@ -5,7 +5,7 @@ import { serviceMessage } from '@/api';
 import { translate, useTranslation } from '@/i18n';
 import { Pager } from '@/kit';
 import { keepPreviousData, pause, useQuery } from '@/query';
-import { getAlert, getGateDecision, listGateDecisions, monitorKeys, type Paged } from '@/monitors/model';
+import { getAlert, getGateDecision, listGateDecisions, monitorKeys, type Paged } from '@/monitorModel';
 import { notReadyKey, useMonitorIntel } from '@/monitors/workspace';
 import { DecisionList } from './DecisionList';
 import { actionLabel, parseFilter, type DecisionFilter, type GateDecisionRecord } from './reasons';

@@ -1,5 +1,5 @@
 import { isTranslationKey, type TranslationKey, type TranslationParams } from '@/i18n';
-import { zonedParts, type GateDecisionRecord as LooseDecision } from '@/monitors/model';
+import { zonedParts, type GateDecisionRecord as LooseDecision } from '@/monitorModel';
 
 export type Translate = (key: TranslationKey, params?: TranslationParams) => string;
 

@@ -2,7 +2,7 @@ import { useEffect, useMemo, useState } from 'react';
 import { formatRelativeShort, useTranslation } from '@/i18n';
 import { openReader } from '@/feed';
 import { cn, focusRing } from '@/kit';
-import type { GateTapeItem } from '@/monitors/model';
+import type { GateTapeItem } from '@/monitorModel';
 import { dedupeTape, tickerRows } from './derive';
 
 export const TICKER_STEP_MS = 3800;

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MemoryRouter } from 'react-router-dom';
 import { ApiError } from '@/api';
 import { QueryProvider, createQueryClient } from '@/query';
-import type { GateTapeItem, HomeFeed } from '@/monitors/model';
+import type { GateTapeItem, HomeFeed } from '@/monitorModel';
 import { monitorRecord } from '@/test-fixtures';
 
 const api = vi.hoisted(() => ({
@@ -12,8 +12,8 @@ const api = vi.hoisted(() => ({
   getHomeFeed: vi.fn(),
   getGateTape: vi.fn(),
 }));
-vi.mock('@/monitors/model', async (importOriginal) => ({
-  ...(await importOriginal<typeof import('@/monitors/model')>()),
+vi.mock('@/monitorModel', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('@/monitorModel')>()),
   ...api,
 }));
 

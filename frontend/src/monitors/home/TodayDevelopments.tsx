@@ -3,7 +3,7 @@ import { useMemo } from 'react';
 import { Link } from 'react-router-dom';
 import { useTranslation } from '@/i18n';
 import { Avatar, cn, focusRing } from '@/kit';
-import { groupByDay, monitorOverviewPath, zonedClock, type HomeFeedEntry } from '@/monitors/model';
+import { groupByDay, monitorOverviewPath, zonedClock, type HomeFeedEntry } from '@/monitorModel';
 import { entryTime, feedSourceLine } from './derive';
 import { paths } from '@/paths';
 

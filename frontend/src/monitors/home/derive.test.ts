@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
-import type { GateTapeItem, MonitorRecord } from '@/monitors/model';
+import type { GateTapeItem, MonitorRecord } from '@/monitorModel';
 import { monitorRecord } from '@/test-fixtures';
 import { boardCounters, clockLine, dedupeTape, feedSourceLine, heatRows, tickerRows, visibleMonitors } from './derive';
 

@@ -6,7 +6,7 @@ import {
   type MetricsSummary,
   type MonitorRecord,
   type SourcePreview,
-} from '@/monitors/model';
+} from '@/monitorModel';
 
 /** One monitor as the home page shows it. */
 export interface HomeMonitor {

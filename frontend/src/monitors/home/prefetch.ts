@@ -7,7 +7,7 @@ import {
   type HomeFeed,
   type MetricsSummary,
   type MonitorRecord,
-} from '@/monitors/model';
+} from '@/monitorModel';
 
 /** Everything on the page covers the last day. */
 export const HOME_WINDOW_HOURS = 24;

@@ -1,6 +1,6 @@
 import { useEffect, useRef } from 'react';
 import { serviceMessage } from '@/api';
-import { onNotificationEvents } from '@/notifications';
+import { onNotificationEvents } from '@/inbox';
 import { askAgain, useQuery, useQueryClient } from '@/query';
 import {
   getGateTape,
@@ -12,7 +12,7 @@ import {
   type HomeFeed,
   type MetricsSummary,
   type MonitorRecord,
-} from '@/monitors/model';
+} from '@/monitorModel';
 import { HOME_WINDOW_HOURS, takeHomeRequests, type HomeRequests } from './prefetch';
 
 export { HOME_WINDOW_HOURS } from './prefetch';

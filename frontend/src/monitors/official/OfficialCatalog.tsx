@@ -2,7 +2,7 @@ import { useId } from 'react';
 import { Link } from 'react-router-dom';
 import { useTranslation } from '@/i18n';
 import { Button, buttonClasses, cn } from '@/kit';
-import { monitorOverviewPath, spineIntensity, type OfficialMonitorEntry } from '@/monitors/model';
+import { monitorOverviewPath, spineIntensity, type OfficialMonitorEntry } from '@/monitorModel';
 import { ReportShortLink } from '@/reports';
 import { TopicSpine } from '@/monitors/workspace';
 import { OFFICIAL_WINDOW_SIZE } from './selection';

@@ -3,7 +3,7 @@ import { Navigate, useNavigate } from 'react-router-dom';
 import { Check, Loader2 } from 'lucide-react';
 import { useTranslation } from '@/i18n';
 import { Button, cn, focusRing, noticeStore, TransientNotice } from '@/kit';
-import type { OfficialMonitorEntry } from '@/monitors/model';
+import type { OfficialMonitorEntry } from '@/monitorModel';
 import { QueryProvider, useQuery } from '@/query';
 import { useSession } from '@/session';
 import { requestNotificationPermission, skipOnboarding, subscribeEach } from './actions';

@@ -1,7 +1,7 @@
 import { serviceMessage } from '@/api';
 import { desktopBridge, isDesktopShell } from '@/desktop';
 import { fetchCurrentUser, markOnboardingSkipped } from '@/onboarding';
-import { skipOfficialOnboarding, subscribeOfficialMonitor } from '@/monitors/model';
+import { skipOfficialOnboarding, subscribeOfficialMonitor } from '@/monitorModel';
 
 function userIdOf(record: { _id?: unknown } | null | undefined): string {
   const id = record?._id;

@@ -1,4 +1,4 @@
-import { listOfficialMonitors, monitorKeys, type OfficialMonitorEntry } from '@/monitors/model';
+import { listOfficialMonitors, monitorKeys, type OfficialMonitorEntry } from '@/monitorModel';
 
 // Each answer of the catalogue carries the number of its load, so the window
 // starts over with a new load and not with a subscription written into it.

@@ -5,7 +5,7 @@ import { ApiError } from '@/api';
 import { ONBOARDING_SKIP_PREFIX } from '@/onboarding';
 import { noticeStore } from '@/kit';
 import { QueryProvider } from '@/query';
-import type { OfficialMonitorEntry } from '@/monitors/model';
+import type { OfficialMonitorEntry } from '@/monitorModel';
 import { sessionStore } from '@/session';
 
 const api = vi.hoisted(() => ({
@@ -18,8 +18,8 @@ vi.mock('@/api', async (importOriginal) => {
   const actual = await importOriginal<typeof import('@/api')>();
   return { ...actual, serviceClient: { ...actual.serviceClient, get } };
 });
-vi.mock('@/monitors/model', async (importOriginal) => ({
-  ...(await importOriginal<typeof import('@/monitors/model')>()),
+vi.mock('@/monitorModel', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('@/monitorModel')>()),
   ...api,
 }));
 

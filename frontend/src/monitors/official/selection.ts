@@ -1,4 +1,4 @@
-import type { OfficialMonitorEntry } from '@/monitors/model';
+import type { OfficialMonitorEntry } from '@/monitorModel';
 
 /** How many official monitors the catalogue and the picker show at once. */
 export const OFFICIAL_WINDOW_SIZE = 8;

@@ -1,7 +1,7 @@
 import { serviceMessage } from '@/api';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { translate } from '@/i18n';
-import { monitorKeys, subscribeOfficialMonitor, type OfficialMonitorEntry } from '@/monitors/model';
+import { monitorKeys, subscribeOfficialMonitor, type OfficialMonitorEntry } from '@/monitorModel';
 import { useQuery, useQueryClient } from '@/query';
 import { officialCatalogueQuery, type Catalogue } from './catalogue';
 import { canShuffle, OFFICIAL_WINDOW_SIZE, officialWindow } from './selection';

@@ -22,7 +22,7 @@ import {
   type DevelopmentSort,
   type MonitorIntelligence,
   type MonitorRecord,
-} from '@/monitors/model';
+} from '@/monitorModel';
 import {
   availableIntelTabs,
   baselineEmptyState,

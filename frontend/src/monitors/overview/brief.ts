@@ -1,5 +1,5 @@
 import type { TranslationKey, TranslationParams } from '@/i18n';
-import type { BriefMeta, DevelopmentRecord, MonitorIntelligence, MonitorRecord } from '@/monitors/model';
+import type { BriefMeta, DevelopmentRecord, MonitorIntelligence, MonitorRecord } from '@/monitorModel';
 
 const MARKER = /\[\[[0-9a-fA-F]{24}\]\]/g;
 const ISO_TIME = /(\d{4}-\d{2}-\d{2})T(\d{2}:\d{2})(?::\d{2}(?:\.\d+)?)?(?:Z|[+-]\d{2}:?\d{2}|[^\S\n]*UTC)?/g;

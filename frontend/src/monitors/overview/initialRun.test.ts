@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
-import type { MonitorIntelligence } from '@/monitors/model';
+import type { MonitorIntelligence } from '@/monitorModel';
 import { monitorRecord } from '@/test-fixtures';
 import {
   CREATION_POLL_MS,

@@ -4,7 +4,7 @@ import {
   type CreateStatusRecord,
   type MonitorIntelligence,
   type MonitorRecord,
-} from '@/monitors/model';
+} from '@/monitorModel';
 
 export const CREATION_POLL_MS = 1_200;
 export const INTELLIGENCE_POLL_MS = 10_000;

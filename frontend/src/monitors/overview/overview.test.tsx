@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
 import { workspaceLayoutStore } from '@/layout';
 import { QueryProvider } from '@/query';
-import type { MonitorIntelligence, MonitorRecord } from '@/monitors/model';
+import type { MonitorIntelligence, MonitorRecord } from '@/monitorModel';
 import { monitorRecord } from '@/test-fixtures';
 
 const api = vi.hoisted(() => ({
@@ -13,8 +13,8 @@ const api = vi.hoisted(() => ({
   listDevelopments: vi.fn(),
   listGateDecisions: vi.fn(),
 }));
-vi.mock('@/monitors/model', async (importOriginal) => ({
-  ...(await importOriginal<typeof import('@/monitors/model')>()),
+vi.mock('@/monitorModel', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('@/monitorModel')>()),
   ...api,
 }));
 

@@ -6,7 +6,7 @@ import {
   listMonitors,
   type MonitorIntelligence,
   type MonitorRecord,
-} from '@/monitors/model';
+} from '@/monitorModel';
 import { startRun, stepRun, type RunAsk, type RunEffect, type RunInput } from './initialRun';
 
 export const INTELLIGENCE_QUERY = '?recentHours=168&briefProfile=weekly_rolling';

@@ -2,7 +2,7 @@ import { CircleHelp } from 'lucide-react';
 import { useId } from 'react';
 import { useTranslation } from '@/i18n';
 import { Button, IconButton, TextArea } from '@/kit';
-import type { JudgeSettings } from '@/monitors/model';
+import type { JudgeSettings } from '@/monitorModel';
 import { CRITERIA_MAX_LENGTH, cutText } from './logic';
 
 export interface JudgeEditorProps {

@@ -4,7 +4,7 @@ import { isDesktopShell } from '@/desktop';
 import { useTranslation, type TranslationKey } from '@/i18n';
 import { MonitorQualityFeedbackDialog, type FeedbackInit } from '@/feedback';
 import { Button, cn, SegmentedControl, Switch, useMediaQuery } from '@/kit';
-import { monitorOverviewPath, type MonitorRecord } from '@/monitors/model';
+import { monitorOverviewPath, type MonitorRecord } from '@/monitorModel';
 import { PagePanel } from '@/monitors/workspace';
 import { alwaysAlertsFor, loadQuietHours, useQuietHours } from '@/quiet';
 import { JudgeEditor } from './JudgeEditor';

@@ -1,7 +1,7 @@
 import { CircleHelp } from 'lucide-react';
 import { useTranslation } from '@/i18n';
 import { Field, IconButton, TagField, TextArea } from '@/kit';
-import type { TopicScope } from '@/monitors/model';
+import type { TopicScope } from '@/monitorModel';
 import { cutText, NOTES_MAX_LENGTH, SCOPE_MAX_TAG_LENGTH, SCOPE_MAX_TAGS } from './logic';
 
 export interface TopicScopeEditorProps {

@@ -1,5 +1,5 @@
 import { translate } from '@/i18n';
-import type { JudgeSettings, TopicScope } from '@/monitors/model';
+import type { JudgeSettings, TopicScope } from '@/monitorModel';
 
 export type SettingsTab = 'scope' | 'match';
 

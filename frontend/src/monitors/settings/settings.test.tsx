@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-libra
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
 import { ApiError } from '@/api';
-import type { MonitorRecord } from '@/monitors/model';
+import type { MonitorRecord } from '@/monitorModel';
 import { createQueryClient, QueryProvider, type QueryClient } from '@/query';
 import { deferred, installStoreShell, monitorRecord } from '@/test-fixtures';
 
@@ -18,8 +18,8 @@ const api = vi.hoisted(() => ({
   setPushPreference: vi.fn(),
   updateSubscription: vi.fn(),
 }));
-vi.mock('@/monitors/model', async (importOriginal) => ({
-  ...(await importOriginal<typeof import('@/monitors/model')>()),
+vi.mock('@/monitorModel', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('@/monitorModel')>()),
   ...api,
 }));
 

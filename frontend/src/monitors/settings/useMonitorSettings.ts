@@ -15,7 +15,7 @@ import {
   type JudgeSettings,
   type MonitorRecord,
   type TopicScope,
-} from '@/monitors/model';
+} from '@/monitorModel';
 import { errorText } from '@/monitors/workspace';
 import { useMutation, useQuery, useQueryClient } from '@/query';
 import { setAlwaysAlert } from '@/quiet';

@@ -11,7 +11,7 @@ import {
   monitorState,
   TOPIC_MAX_LENGTH,
   type MonitorRecord,
-} from '@/monitors/model';
+} from '@/monitorModel';
 import { OfficialCatalog, type OfficialCatalogVariant } from '@/monitors/official';
 import { PagePanel, useViewerTz } from '@/monitors/workspace';
 import { rowActivity, rowChip, sourceCount, watchdeskRows } from './rows';

@@ -1,4 +1,4 @@
-import type { MonitorRecord } from '@/monitors/model';
+import type { MonitorRecord } from '@/monitorModel';
 
 function millis(value: string | null | undefined): number {
   if (typeof value !== 'string' || value === '') return Number.NEGATIVE_INFINITY;

@@ -8,7 +8,7 @@ import {
   monitorKeys,
   unsubscribeOfficialMonitor,
   type MonitorRecord,
-} from '@/monitors/model';
+} from '@/monitorModel';
 import { useOfficialCatalog, type OfficialCatalogState } from '@/monitors/official';
 import { errorText } from '@/monitors/workspace';
 import { askAgain, useQuery, useQueryClient } from '@/query';

@@ -4,7 +4,7 @@ import { MemoryRouter, useLocation } from 'react-router-dom';
 import { ApiError } from '@/api';
 import { ConfirmProvider } from '@/kit';
 import { QueryProvider } from '@/query';
-import type { MonitorRecord, OfficialMonitorEntry } from '@/monitors/model';
+import type { MonitorRecord, OfficialMonitorEntry } from '@/monitorModel';
 import { deferred, monitorRecord } from '@/test-fixtures';
 
 const api = vi.hoisted(() => ({
@@ -16,8 +16,8 @@ const api = vi.hoisted(() => ({
   createMonitor: vi.fn(),
   getCreateStatus: vi.fn(),
 }));
-vi.mock('@/monitors/model', async (importOriginal) => ({
-  ...(await importOriginal<typeof import('@/monitors/model')>()),
+vi.mock('@/monitorModel', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('@/monitorModel')>()),
   ...api,
 }));
 

@@ -2,7 +2,7 @@ import type { ReactNode } from 'react';
 import { EvidenceRow } from '@/feed';
 import { Avatar, Drawer, cn, focusRing } from '@/kit';
 import { MISSING_TIME, formatMonthDayTime, useTranslation } from '@/i18n';
-import type { DevelopmentRecord, DevelopmentUpdate } from '@/monitors/model';
+import type { DevelopmentRecord, DevelopmentUpdate } from '@/monitorModel';
 import { DevelopmentShareButton } from '@/share';
 import { sourceLine } from './sources';
 

@@ -2,7 +2,7 @@ import { Newspaper } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { useSearchParams } from 'react-router-dom';
 import { useTranslation } from '@/i18n';
-import { onNotificationEvents } from '@/notifications';
+import { onNotificationEvents } from '@/inbox';
 import { askAgain, keepPreviousData, pause, useQuery, useQueryClient } from '@/query';
 import {
   getDevelopmentByAlert,
@@ -11,7 +11,7 @@ import {
   monitorKeys,
   type DevelopmentRecord,
   type DevelopmentSort,
-} from '@/monitors/model';
+} from '@/monitorModel';
 import { baselineEmptyState, CatchingUpNote } from './BaselineNotes';
 import { useMonitorIntel } from './context';
 import { DevelopmentDrawer } from './DevelopmentDrawer';

@@ -1,4 +1,4 @@
-import type { MonitorRecord } from '@/monitors/model';
+import type { MonitorRecord } from '@/monitorModel';
 import { ReportHeaderLink } from '@/reports';
 import { ShareMenu } from '@/share';
 

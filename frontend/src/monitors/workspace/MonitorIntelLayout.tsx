@@ -12,7 +12,7 @@ import {
   monitorKeys,
   monitorOverviewPath,
   type MonitorRecord,
-} from '@/monitors/model';
+} from '@/monitorModel';
 import { useQuery } from '@/query';
 import { MonitorIntelContext, type DecisionFilterBar, type MonitorIntelValue } from './context';
 import { rememberMonitorId } from './frameLink';

@@ -4,7 +4,7 @@ import { createPortal } from 'react-dom';
 import { Link } from 'react-router-dom';
 import { cn, focusRing } from '@/kit';
 import { formatRelativeShort, useTranslation } from '@/i18n';
-import { spineIntensity } from '@/monitors/model';
+import { spineIntensity } from '@/monitorModel';
 import type { MonitorListProps } from './TopicList';
 import { TopicSpine } from './TopicSpine';
 import { paths } from '@/paths';

@@ -2,7 +2,7 @@ import { useCallback, useMemo, type Dispatch, type SetStateAction } from 'react'
 import { Outlet, useLocation, useNavigate, useSearchParams } from 'react-router-dom';
 import { serviceMessage } from '@/api';
 import { translate } from '@/i18n';
-import { listMonitors, monitorKeys, monitorOverviewPath, type MonitorRecord } from '@/monitors/model';
+import { listMonitors, monitorKeys, monitorOverviewPath, type MonitorRecord } from '@/monitorModel';
 import { useQuery, useQueryClient } from '@/query';
 import { WorkspaceContext, type WorkspaceContextValue } from './context';
 import { useViewerTz, useWideLayout } from './hooks';

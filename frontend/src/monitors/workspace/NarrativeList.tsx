@@ -11,7 +11,7 @@ import {
   zonedClock,
   type DevelopmentRecord,
   type DevelopmentSort,
-} from '@/monitors/model';
+} from '@/monitorModel';
 import { DevelopmentDrawer } from './DevelopmentDrawer';
 import { sourceLine } from './sources';
 

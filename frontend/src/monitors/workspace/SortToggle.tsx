@@ -1,6 +1,6 @@
 import { cn, focusRing } from '@/kit';
 import { useTranslation } from '@/i18n';
-import type { DevelopmentSort } from '@/monitors/model';
+import type { DevelopmentSort } from '@/monitorModel';
 
 export function SortToggle({ value, onChange }: { value: DevelopmentSort; onChange: (mode: DevelopmentSort) => void }) {
   const { t } = useTranslation();

@@ -1,7 +1,7 @@
 import { useEffect, useId, useLayoutEffect, useRef, useState } from 'react';
 import { cn, focusRing } from '@/kit';
 import { formatRelativeShort, useTranslation } from '@/i18n';
-import { spineIntensity, type MonitorRecord } from '@/monitors/model';
+import { spineIntensity, type MonitorRecord } from '@/monitorModel';
 import { registerCommand, useWorkspaceLayout, workspaceLayoutStore } from './frameLink';
 import { stepMonitor } from './selection';
 import { TopicSpine } from './TopicSpine';

@@ -1,5 +1,5 @@
 import { cn } from '@/kit';
-import type { SpineIntensity } from '@/monitors/model';
+import type { SpineIntensity } from '@/monitorModel';
 
 export interface TopicSpineProps {
   title: string;

@@ -1,5 +1,5 @@
 import { createContext, useContext, type Dispatch, type SetStateAction } from 'react';
-import type { MonitorRecord } from '@/monitors/model';
+import type { MonitorRecord } from '@/monitorModel';
 
 export interface WorkspaceContextValue {
   /** The last answer of the monitor list, failed monitors included; absent before the first answer. */

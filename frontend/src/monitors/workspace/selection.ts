@@ -1,4 +1,4 @@
-import type { MonitorRecord } from '@/monitors/model';
+import type { MonitorRecord } from '@/monitorModel';
 
 /** Next or previous monitor with wrap-around, counting from the first position when the current one is unknown. */
 export function stepMonitor(

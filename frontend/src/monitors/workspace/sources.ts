@@ -1,4 +1,4 @@
-import type { DevelopmentRecord, SourcePreview } from '@/monitors/model';
+import type { DevelopmentRecord, SourcePreview } from '@/monitorModel';
 
 export interface SourceLine {
   /** Trimmed primary source name; empty when the development has none. */

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
 import { runCommand } from '@/layout';
 import { QueryProvider } from '@/query';
-import type { DevelopmentRecord, MonitorRecord } from '@/monitors/model';
+import type { DevelopmentRecord, MonitorRecord } from '@/monitorModel';
 import { monitorRecord } from '@/test-fixtures';
 
 const api = vi.hoisted(() => ({
@@ -12,8 +12,8 @@ const api = vi.hoisted(() => ({
   listDevelopments: vi.fn(),
   getDevelopmentByAlert: vi.fn(),
 }));
-vi.mock('@/monitors/model', async (importOriginal) => ({
-  ...(await importOriginal<typeof import('@/monitors/model')>()),
+vi.mock('@/monitorModel', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('@/monitorModel')>()),
   ...api,
 }));
 
