@@ -38,10 +38,27 @@ install: build
 package: build
 	$(MAKE) -C desktop package
 
+# In three steps. First what opens no browser and no shell window, side by side:
+# the service's API tests (free ports, folders of their own), the UI's checks and
+# gallery, the shell's checks, builds and unit tests (in a headless session of
+# their own); each part's output is printed whole when it ends. Then the browser
+# tests against the UI `build` made and that gallery, then the shell's end-to-end
+# tests, which run their files side by side themselves, and the package check. As
+# in `check`, the parts draw on one pool of TEST_JOBS jobs; TEST_JOBS=1 runs
+# everything one after another.
+TEST_JOBS ?= 3
 test: build
+	$(MAKE) --no-print-directory --output-sync=recurse -j$(TEST_JOBS) test-service test-frontend test-desktop
+	$(MAKE) -C frontend e2e E2E_BUILD=
+	$(MAKE) -C desktop e2e package-check
+
+.PHONY: test-service test-frontend test-desktop
+test-service:
 	$(MAKE) -C service test
-	$(MAKE) -C frontend test
-	$(MAKE) -C desktop test
+test-frontend:
+	$(MAKE) -C frontend lint typecheck unit gallery
+test-desktop:
+	$(MAKE) -C desktop format-check lint-js tidy unit libcxx fuzz
 
 # The inner loop: format, lint, types and unit tests of all three parts; no browser
 # and no shell under Xvfb. The shell's unit tests build what changed first. The parts

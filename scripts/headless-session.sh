@@ -48,7 +48,7 @@ trap cleanup EXIT
 # Xvfb picks a free display itself and tells us its number.
 display_fifo="$session_dir/display"
 mkfifo "$display_fifo"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$display_fifo" 2>"$session_dir/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$display_fifo" </dev/null >/dev/null 2>"$session_dir/xvfb.log" &
 xvfb_pid=$!
 if ! read -r -t 30 display_number <"$display_fifo"; then
   echo "headless-session: Xvfb did not start (see $session_dir/xvfb.log)" >&2
@@ -74,15 +74,19 @@ unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
 
 # Inside the private bus: unlock a keyring with a throw-away password, then
 # run the command. The keyring daemon prints its environment; export it.
-exec 4>&1
+# Only the command has the caller's standard input and output (fds 5 and 4 until
+# then): the bus and the services it starts on demand get neither, so nothing of
+# theirs mixes into a caller that talks to the command over them (a pytest-xdist
+# worker, say).
+exec 4>&1 5<&0
 set +e
 dbus-run-session -- bash -c '
   set -e
   if command -v gnome-keyring-daemon >/dev/null; then
     eval "$(printf "norvale-test\n" | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null | sed "s/^/export /")"
   fi
-  "$@"
-' headless-session "$@"
+  "$@" <&5 >&4 5<&- 4>&-
+' headless-session "$@" </dev/null >&2
 status=$?
 set -e
 exit $status

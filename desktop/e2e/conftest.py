@@ -7,11 +7,25 @@ import pytest
 import shell_harness as h
 
 
+def runs_tests_here(config) -> bool:
+    """False in the controller of workers run side by side (`make e2e`): it only hands out
+    the files, and each worker has a headless session of its own."""
+    return hasattr(config, "workerinput") or not config.getoption("tx", None)
+
+
 def pytest_configure(config):
+    if not runs_tests_here(config):
+        return
     if not os.environ.get("DISPLAY") or not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
         raise pytest.UsageError("run the shell's e2e tests inside scripts/headless-session.sh")
     if not h.SHELL_BINARY.exists():
         raise pytest.UsageError(f"no shell at {h.SHELL_BINARY}: run `make -C desktop build` first")
+
+
+def pytest_collection_modifyitems(items):
+    # The update tests build the shell twice, the longest file by far: first, so that
+    # side by side the other files run beside it rather than it alone at the end.
+    items.sort(key=lambda item: item.module.__name__ != "test_updates")
 
 
 def forget_secure_session():
@@ -62,7 +76,9 @@ def launch(fresh_profile, request):
 
 
 def pytest_sessionstart(session):
-    shutil.rmtree(h.ARTEFACTS, ignore_errors=True)
+    # Once per run: a worker would take away the artefacts another one is writing.
+    if not hasattr(session.config, "workerinput"):
+        shutil.rmtree(h.ARTEFACTS_ROOT, ignore_errors=True)
 
 
 @pytest.fixture

@@ -22,7 +22,9 @@ from gi.repository import Gio, GLib
 DESKTOP = Path(__file__).resolve().parent.parent
 SHELL_BINARY = Path(os.environ.get("NORVALE_SHELL_BINARY", DESKTOP / "build" / "norvale_desktop"))
 WATCHER_TEMPLATE = Path(__file__).resolve().parent / "sni_watcher_template.py"
-ARTEFACTS = Path(os.environ.get("NORVALE_E2E_ARTEFACTS", DESKTOP / "build" / "e2e-artefacts"))
+ARTEFACTS_ROOT = Path(os.environ.get("NORVALE_E2E_ARTEFACTS", DESKTOP / "build" / "e2e-artefacts"))
+# Workers that run side by side keep their logs apart (gw0, gw1, …).
+ARTEFACTS = ARTEFACTS_ROOT / os.environ.get("PYTEST_XDIST_WORKER", "")
 SYSTEM_PYTHON = "/usr/bin/python3"
 SERVICE_SCRIPT = DESKTOP.parent / "service" / "scripts" / "start-test-server.mjs"
 # The embedded UI's build settings name this address for its service. It is

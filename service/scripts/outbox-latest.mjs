@@ -22,7 +22,10 @@ export function latestCode(dataDir, to) {
   for (let i = lines.length - 1; i >= 0; i -= 1) {
     try {
       const entry = JSON.parse(lines[i]);
-      if (entry.code && (to === undefined || entry.to === String(to).trim().toLowerCase() || entry.to === String(to).trim())) {
+      if (
+        entry.code &&
+        (to === undefined || entry.to === String(to).trim().toLowerCase() || entry.to === String(to).trim())
+      ) {
         return entry.code;
       }
     } catch {

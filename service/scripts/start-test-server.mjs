@@ -29,17 +29,32 @@ const flag = (name) => {
 };
 
 const forwarded = [
-  '--port', flag('--port') ?? '0',
-  '--data', flag('--data') ?? fs.mkdtempSync(path.join(os.tmpdir(), 'norvale-service-')),
-  '--seed', flag('--seed') ?? 'demo',
-  '--simulator-ms', flag('--simulator-ms') ?? '0',
+  '--port',
+  flag('--port') ?? '0',
+  '--data',
+  flag('--data') ?? fs.mkdtempSync(path.join(os.tmpdir(), 'norvale-service-')),
+  '--seed',
+  flag('--seed') ?? 'demo',
+  '--simulator-ms',
+  flag('--simulator-ms') ?? '0',
 ];
 for (const name of ['--create-step-ms', '--create-fail-marker', '--bench-developments']) {
   const value = flag(name);
   if (value !== undefined) forwarded.push(name, value);
 }
 for (const name of args.filter((a) => a.startsWith('--'))) {
-  if (!['--control', '--port', '--data', '--seed', '--simulator-ms', '--create-step-ms', '--create-fail-marker', '--bench-developments'].includes(name)) {
+  if (
+    ![
+      '--control',
+      '--port',
+      '--data',
+      '--seed',
+      '--simulator-ms',
+      '--create-step-ms',
+      '--create-fail-marker',
+      '--bench-developments',
+    ].includes(name)
+  ) {
     process.stderr.write(`start-test-server: unknown flag ${name}\n`);
     process.exit(2);
   }
@@ -61,7 +76,9 @@ if (args.includes('--control')) {
     }
     try {
       const result = service.simulator.tick(monitorId || undefined);
-      process.stdout.write(`TICK ${JSON.stringify({ finalAction: result?.finalAction ?? null, notificationIds: result?.notificationIds ?? [] })}\n`);
+      process.stdout.write(
+        `TICK ${JSON.stringify({ finalAction: result?.finalAction ?? null, notificationIds: result?.notificationIds ?? [] })}\n`,
+      );
     } catch (error) {
       process.stdout.write(`ERROR ${error instanceof Error ? error.message : String(error)}\n`);
     }

@@ -8,6 +8,7 @@ import type { AppContext } from './context.ts';
 import { openDatabase } from './db.ts';
 import { createImpersonationCode, findUserByEmail, findUserByPhone, getUser } from './domain/accounts.ts';
 import { Outbox } from './outbox.ts';
+import { createRepositories } from './repositories/index.ts';
 import { CodeHasher } from './security.ts';
 import { loadSettings } from './settings.ts';
 
@@ -29,12 +30,16 @@ function main(): void {
     process.stderr.write('usage: admin impersonate --user <e-mail | phone | user id> [--data DIR] [--base-url URL]\n');
     process.exit(2);
   }
-  const settings = loadSettings({ ...process.env, ...(flag(args, '--data') ? { NORVALE_SERVICE_DATA: flag(args, '--data') } : {}) });
+  const settings = loadSettings({
+    ...process.env,
+    ...(flag(args, '--data') ? { NORVALE_SERVICE_DATA: flag(args, '--data') } : {}),
+  });
   const db = openDatabase(settings.dataDir);
   const log = (message: string) => process.stderr.write(`${message}\n`);
   const app: AppContext = {
     settings,
     db,
+    repos: createRepositories(db),
     hasher: new CodeHasher(settings.dataDir),
     outbox: new Outbox(settings.dataDir, log),
     realtime: { emitToUser: () => undefined, dropRevoked: () => undefined },
@@ -43,7 +48,9 @@ function main(): void {
   try {
     const result = impersonate(app, flag(args, '--user')!);
     const base = (flag(args, '--base-url') ?? `http://127.0.0.1:${settings.port}`).replace(/\/$/, '');
-    process.stdout.write(`code: ${result.code}\nexpires: ${result.expiresAt}\nurl: ${base}/impersonate#code=${encodeURIComponent(result.code)}\n`);
+    process.stdout.write(
+      `code: ${result.code}\nexpires: ${result.expiresAt}\nurl: ${base}/impersonate#code=${encodeURIComponent(result.code)}\n`,
+    );
   } catch (error) {
     process.stderr.write(`admin: ${(error as Error).message}\n`);
     process.exitCode = 1;

@@ -1,5 +1,6 @@
 import type { DB } from './db.ts';
 import type { Outbox } from './outbox.ts';
+import type { Repositories } from './repositories/index.ts';
 import type { CodeHasher } from './security.ts';
 import type { Settings } from './settings.ts';
 
@@ -11,6 +12,7 @@ export interface Realtime {
 export interface AppContext {
   settings: Settings;
   db: DB;
+  repos: Repositories;
   hasher: CodeHasher;
   outbox: Outbox;
   realtime: Realtime;

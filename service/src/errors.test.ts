@@ -5,9 +5,17 @@ import { DomainError, wantsChinese } from './errors.ts';
 describe('domain errors', () => {
   it('answer the status of their code and translate by code, not by the English text', () => {
     const cases: Array<[DomainError, number, string]> = [
-      [new DomainError('code_resend_wait', 'Too many code requests: try again in 42 s', { seconds: 42 }), 429, '请求验证码过于频繁，请 42 秒后再试'],
+      [
+        new DomainError('code_resend_wait', 'Too many code requests: try again in 42 s', { seconds: 42 }),
+        429,
+        '请求验证码过于频繁，请 42 秒后再试',
+      ],
       [new DomainError('email_taken', 'This e-mail is already registered'), 409, '该邮箱已注册'],
-      [new DomainError('google_keys_unavailable', 'Google sign-in is not available: cannot read /x: ENOENT'), 503, 'Google 登录不可用：本服务未配置 Google 登录'],
+      [
+        new DomainError('google_keys_unavailable', 'Google sign-in is not available: cannot read /x: ENOENT'),
+        503,
+        'Google 登录不可用：本服务未配置 Google 登录',
+      ],
       // The same English words under a code without a translation stay English.
       [new DomainError('invalid_input', 'This e-mail is already registered'), 400, 'This e-mail is already registered'],
       [new DomainError('not_found', 'Monitor not found: m1'), 404, 'Monitor not found: m1'],

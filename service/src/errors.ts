@@ -58,7 +58,8 @@ export class DomainError extends Error {
   }
 }
 
-export const notFound = (what: string, id: string): DomainError => new DomainError('not_found', `${what} not found: ${id}`);
+export const notFound = (what: string, id: string): DomainError =>
+  new DomainError('not_found', `${what} not found: ${id}`);
 export const badRequest = (message: string): DomainError => new DomainError('invalid_input', message);
 
 /** Chinese for a Chinese UI (`x-lang` or `Accept-Language` beginning with "zh"); every other language reads English. */

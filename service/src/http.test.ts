@@ -15,7 +15,10 @@ async function serve(answer: unknown) {
     fastify,
     'GET',
     '/thing',
-    { public: true, response: z.strictObject({ id: z.string(), stages: z.array(z.unknown()), llm: z.unknown().optional() }) },
+    {
+      public: true,
+      response: z.strictObject({ id: z.string(), stages: z.array(z.unknown()), llm: z.unknown().optional() }),
+    },
     // The handler's type follows the schema; the cast lets a drifted answer through to the check.
     () => answer as { id: string; stages: unknown[] },
   );

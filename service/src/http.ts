@@ -3,7 +3,6 @@ import type { ZodTypeProvider } from 'fastify-type-provider-zod';
 import { z } from 'zod';
 import type { AppContext } from './context.ts';
 import { DomainError } from './errors.ts';
-import { tokensRepository } from './repositories/tokens.ts';
 import { tokenHash } from './security.ts';
 
 /** Who is calling: all a handler knows of the signed-in user (never the row with its password hash). */
@@ -67,7 +66,7 @@ export function clientAddress(req: FastifyRequest): string {
 
 export function principalForToken(app: AppContext, token: unknown): Principal | null {
   if (typeof token !== 'string' || token.length === 0 || token.length > 512) return null;
-  return tokensRepository(app.db).findLive(tokenHash(token), new Date().toISOString()) ?? null;
+  return app.repos.tokens.findLive(tokenHash(token), new Date().toISOString()) ?? null;
 }
 
 /**
@@ -89,7 +88,10 @@ export function apiScope(fastify: FastifyInstance, app: AppContext): void {
 const WHERE: Record<string, string> = { body: 'body', querystring: 'query', params: 'path' };
 
 /** The text of a schema failure: which part of the request and which fields, at most five. */
-export function describeValidation(context: string | undefined, issues: Array<{ instancePath?: string; message?: string }>): string {
+export function describeValidation(
+  context: string | undefined,
+  issues: Array<{ instancePath?: string; message?: string }>,
+): string {
   const where = WHERE[context ?? ''] ?? context ?? 'request';
   const parts = issues.slice(0, 5).map((issue) => {
     const field = (issue.instancePath ?? '').split('/').filter(Boolean).join('.') || where;

@@ -38,8 +38,12 @@ function settingsFromFlags(argv: string[]): Settings {
 async function main(): Promise<RunningService> {
   const settings = settingsFromFlags(process.argv.slice(2));
   // A fault in one request or timer is logged; it must not take the service down.
-  process.on('uncaughtException', (error) => process.stderr.write(`[service] uncaught exception: ${error.stack ?? error.message}\n`));
-  process.on('unhandledRejection', (reason) => process.stderr.write(`[service] unhandled rejection: ${String(reason)}\n`));
+  process.on('uncaughtException', (error) =>
+    process.stderr.write(`[service] uncaught exception: ${error.stack ?? error.message}\n`),
+  );
+  process.on('unhandledRejection', (reason) =>
+    process.stderr.write(`[service] unhandled rejection: ${String(reason)}\n`),
+  );
   const service = await startService(settings);
   // Machine-readable line for scripts that wait for readiness.
   process.stdout.write(`NORVALE_SERVICE_URL=${service.url}\n`);

@@ -6,7 +6,13 @@ import { registerUser, startTestService, waitFor, type TestService } from './tes
 type Rec = Record<string, unknown>;
 
 function connect(url: string, token: unknown, namespace = '/notifications'): Socket {
-  return io(`${url}${namespace}`, { path: '/socket.io', auth: { token }, transports: ['websocket'], reconnection: false, forceNew: true });
+  return io(`${url}${namespace}`, {
+    path: '/socket.io',
+    auth: { token },
+    transports: ['websocket'],
+    reconnection: false,
+    forceNew: true,
+  });
 }
 
 function outcome(socket: Socket): Promise<'connected' | string> {
@@ -45,7 +51,10 @@ describe('realtime notifications', () => {
     sockets.push(socket);
     assert.equal(await outcome(socket), 'connected');
     const reason = new Promise<string>((resolve) => socket.once('disconnect', (why) => resolve(why)));
-    const changed = await t.api('POST', '/users/me/password', { token: user.token, body: { oldPassword: user.password, newPassword: 'changed-1' } });
+    const changed = await t.api('POST', '/users/me/password', {
+      token: user.token,
+      body: { oldPassword: user.password, newPassword: 'changed-1' },
+    });
     assert.equal(changed.status, 200);
     assert.equal(await reason, 'io server disconnect');
     const fresh = connect(t.url, (changed.body.data as { access_token: string }).access_token);
@@ -56,14 +65,21 @@ describe('realtime notifications', () => {
   it('delivers notification.created to the owner’s sockets only', async () => {
     const owner = await registerUser(t);
     const other = await registerUser(t);
-    const created = await t.api('POST', '/monitors', { token: owner.token, body: { topic: 'Port automation contracts in Rotterdam' } });
+    const created = await t.api('POST', '/monitors', {
+      token: owner.token,
+      body: { topic: 'Port automation contracts in Rotterdam' },
+    });
     const monitorId = (created.body.data as { id: string }).id;
     await waitFor('the monitor to be ready', async () => {
-      const status = (await t.api('GET', `/monitors/${monitorId}/create-status`, { token: owner.token })).body.data as Rec;
+      const status = (await t.api('GET', `/monitors/${monitorId}/create-status`, { token: owner.token })).body
+        .data as Rec;
       return status.createStatus === 'ready' ? true : undefined;
     });
     // Updates of a development notify too, so every wake reaches the owner.
-    await t.api('PATCH', `/monitors/${monitorId}/push-preference`, { token: owner.token, body: { pushOnDevelopmentUpdate: true } });
+    await t.api('PATCH', `/monitors/${monitorId}/push-preference`, {
+      token: owner.token,
+      body: { pushOnDevelopmentUpdate: true },
+    });
 
     const ownerSockets = [connect(t.url, owner.token), connect(t.url, owner.token)];
     const otherSocket = connect(t.url, other.token);
@@ -78,16 +94,22 @@ describe('realtime notifications', () => {
     assert.equal(result?.finalAction, 'wake');
     const expected = result?.notificationIds ?? [];
     assert.ok(expected.length >= 1, 'a wake notifies the owner');
-    await waitFor('the events on both owner sockets', () => (received.every((list) => list.length >= expected.length) ? true : undefined));
+    await waitFor('the events on both owner sockets', () =>
+      received.every((list) => list.length >= expected.length) ? true : undefined,
+    );
     for (const list of received) assert.deepEqual(list.map((e) => e.notificationId).sort(), [...expected].sort());
     const event = received[0][0];
-    for (const field of ['title', 'body', 'monitorTitle', 'severity', 'createdAt']) assert.equal(typeof event[field], 'string', field);
+    for (const field of ['title', 'body', 'monitorTitle', 'severity', 'createdAt'])
+      assert.equal(typeof event[field], 'string', field);
 
     // The event names a stored notification of the owner, invisible to the other user.
     const stored = await t.api('GET', `/notifications/${String(event.notificationId)}`, { token: owner.token });
     assert.equal(stored.status, 200);
     assert.equal((stored.body.data as Rec).title, event.title);
-    assert.equal((await t.api('GET', `/notifications/${String(event.notificationId)}`, { token: other.token })).status, 404);
+    assert.equal(
+      (await t.api('GET', `/notifications/${String(event.notificationId)}`, { token: other.token })).status,
+      404,
+    );
     await new Promise((resolve) => setTimeout(resolve, 200));
     assert.deepEqual(leaked, []);
   });
@@ -126,13 +148,20 @@ describe('realtime notifications', () => {
 
   it('replays what was raised while no socket of the user was connected, once, at most the 20 newest', async () => {
     const owner = await registerUser(t);
-    const created = await t.api('POST', '/monitors', { token: owner.token, body: { topic: 'Grain shipments through the Bosporus' } });
+    const created = await t.api('POST', '/monitors', {
+      token: owner.token,
+      body: { topic: 'Grain shipments through the Bosporus' },
+    });
     const monitorId = (created.body.data as { id: string }).id;
     await waitFor('the monitor to be ready', async () => {
-      const status = (await t.api('GET', `/monitors/${monitorId}/create-status`, { token: owner.token })).body.data as Rec;
+      const status = (await t.api('GET', `/monitors/${monitorId}/create-status`, { token: owner.token })).body
+        .data as Rec;
       return status.createStatus === 'ready' ? true : undefined;
     });
-    await t.api('PATCH', `/monitors/${monitorId}/push-preference`, { token: owner.token, body: { pushOnDevelopmentUpdate: true } });
+    await t.api('PATCH', `/monitors/${monitorId}/push-preference`, {
+      token: owner.token,
+      body: { pushOnDevelopmentUpdate: true },
+    });
 
     const raised: string[] = [];
     while (raised.length < 22) raised.push(...(t.service.simulator.tick(monitorId)?.notificationIds ?? []));
@@ -147,7 +176,11 @@ describe('realtime notifications', () => {
     };
     const first = await listen();
     await waitFor('the replayed events', () => (first.events.length >= 20 ? true : undefined));
-    assert.deepEqual(first.events.map((e) => e.notificationId), raised.slice(-20), 'the 20 newest, oldest first');
+    assert.deepEqual(
+      first.events.map((e) => e.notificationId),
+      raised.slice(-20),
+      'the 20 newest, oldest first',
+    );
     assert.ok(first.events.every((e) => e.replayed === true && typeof e.title === 'string'));
 
     // Live events while connected are not replayed later, and a replay is not repeated.
@@ -164,16 +197,24 @@ describe('realtime notifications', () => {
     const live = await startTestService({ simulatorWakeRatio: 1, simulatorIntervalMs: 60, createStepMs: 20 });
     try {
       const owner = await registerUser(live);
-      const created = await live.api('POST', '/monitors', { token: owner.token, body: { topic: 'Offshore wind auctions in the North Sea' } });
+      const created = await live.api('POST', '/monitors', {
+        token: owner.token,
+        body: { topic: 'Offshore wind auctions in the North Sea' },
+      });
       const monitorId = (created.body.data as { id: string }).id;
-      await live.api('PATCH', `/monitors/${monitorId}/push-preference`, { token: owner.token, body: { pushOnDevelopmentUpdate: true } });
+      await live.api('PATCH', `/monitors/${monitorId}/push-preference`, {
+        token: owner.token,
+        body: { pushOnDevelopmentUpdate: true },
+      });
       const socket = connect(live.url, owner.token);
       sockets.push(socket);
       assert.equal(await outcome(socket), 'connected');
       const events: Rec[] = [];
       socket.on('notification.created', (payload: Rec) => events.push(payload));
       await waitFor('two live notifications', () => (events.length >= 2 ? true : undefined), 8000);
-      const count = (await live.api('GET', '/notifications/unread-count', { token: owner.token })).body.data as { count: number };
+      const count = (await live.api('GET', '/notifications/unread-count', { token: owner.token })).body.data as {
+        count: number;
+      };
       assert.ok(count.count >= 2);
     } finally {
       await live.close();

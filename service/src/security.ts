@@ -34,7 +34,14 @@ export async function hashPassword(password: string): Promise<string> {
  * answer time does not tell which addresses have accounts. Its key is random bytes that no
  * password derives.
  */
-const DUMMY_PARTS = ['scrypt', String(SCRYPT.N), String(SCRYPT.r), String(SCRYPT.p), crypto.randomBytes(16).toString('base64'), crypto.randomBytes(KEY_LEN).toString('base64')];
+const DUMMY_PARTS = [
+  'scrypt',
+  String(SCRYPT.N),
+  String(SCRYPT.r),
+  String(SCRYPT.p),
+  crypto.randomBytes(16).toString('base64'),
+  crypto.randomBytes(KEY_LEN).toString('base64'),
+];
 
 function scryptParts(stored: string | null): string[] | null {
   const parts = stored?.split('$') ?? [];

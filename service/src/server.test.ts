@@ -65,7 +65,16 @@ const ENDPOINTS: Array<[string, string, boolean]> = [
   ['POST', '/feedback/monitor-quality', true],
 ];
 
-const MALFORMED_BODIES = ['{"a":', 'null', '"text"', '[]', '[1,{"x":[null]}]', '1e400', '{"__proto__":{"admin":true},"constructor":{"prototype":{"x":1}}}', '{"email":{"$gt":""},"topic":{"a":1},"code":[1],"phone":true,"password":null}'];
+const MALFORMED_BODIES = [
+  '{"a":',
+  'null',
+  '"text"',
+  '[]',
+  '[1,{"x":[null]}]',
+  '1e400',
+  '{"__proto__":{"admin":true},"constructor":{"prototype":{"x":1}}}',
+  '{"email":{"$gt":""},"topic":{"a":1},"code":[1],"phone":true,"password":null}',
+];
 const ODD_IDS = ['x'.repeat(255), "1' OR '1'='1", '%00', '..%2F..%2Fetc', '%F0%9F%98%80'];
 
 describe('malformed input never breaks the service', () => {
@@ -90,12 +99,18 @@ describe('malformed input never breaks the service', () => {
       const bodies = method === 'GET' ? [undefined] : MALFORMED_BODIES;
       for (const raw of bodies) {
         const answer = await t.api(method, withId, { token, raw });
-        assert.ok(answer.status >= 400 && answer.status < 500 || answer.status === 200, `${method} ${template} ${raw}: ${answer.status}`);
+        assert.ok(
+          (answer.status >= 400 && answer.status < 500) || answer.status === 200,
+          `${method} ${template} ${raw}: ${answer.status}`,
+        );
         assert.equal(answer.body.code, answer.status === 200 ? 200 : answer.status, `${method} ${template} envelope`);
         if (answer.status !== 200) assert.equal(typeof answer.body.message, 'string');
       }
       for (const id of ODD_IDS) {
-        const answer = await t.api(method, template.replaceAll('ID', id), { token, raw: method === 'GET' ? undefined : '{}' });
+        const answer = await t.api(method, template.replaceAll('ID', id), {
+          token,
+          raw: method === 'GET' ? undefined : '{}',
+        });
         assert.ok(answer.status < 500, `${method} ${template} id ${id.slice(0, 20)}: ${answer.status}`);
       }
     }
@@ -105,16 +120,26 @@ describe('malformed input never breaks the service', () => {
   });
 
   it('refuses huge bodies, foreign content types, bad encodings and unknown paths', async () => {
-    const huge = await t.api('POST', '/auth/login', { raw: JSON.stringify({ account: 'a'.repeat(2_000_000), password: 'x' }) });
+    const huge = await t.api('POST', '/auth/login', {
+      raw: JSON.stringify({ account: 'a'.repeat(2_000_000), password: 'x' }),
+    });
     assert.equal(huge.status, 413);
     assert.equal(huge.body.code, 413);
-    const charset = await t.api('POST', '/auth/login', { raw: '{"account":"a@b.org","password":"wrong-one"}', headers: { 'content-type': 'application/json; charset=utf-8' } });
+    const charset = await t.api('POST', '/auth/login', {
+      raw: '{"account":"a@b.org","password":"wrong-one"}',
+      headers: { 'content-type': 'application/json; charset=utf-8' },
+    });
     assert.equal(charset.status, 401, 'a JSON body with a charset parameter is read');
     const text = await t.api('POST', '/auth/login', { raw: 'account=a', headers: { 'content-type': 'text/plain' } });
     assert.equal(text.status, 415);
-    const form = await t.api('POST', '/auth/login', { raw: 'account=a&password=b', headers: { 'content-type': 'application/x-www-form-urlencoded' } });
+    const form = await t.api('POST', '/auth/login', {
+      raw: 'account=a&password=b',
+      headers: { 'content-type': 'application/x-www-form-urlencoded' },
+    });
     assert.equal(form.status, 415);
-    const badEncoding = await fetch(`${t.url}/api/monitors/%E0%A4%A`, { headers: { authorization: `Bearer ${token}` } });
+    const badEncoding = await fetch(`${t.url}/api/monitors/%E0%A4%A`, {
+      headers: { authorization: `Bearer ${token}` },
+    });
     assert.ok(badEncoding.status >= 400 && badEncoding.status < 500);
     for (const [method, urlPath] of [
       ['GET', '/nothing-here'],
@@ -133,11 +158,21 @@ describe('malformed input never breaks the service', () => {
   });
 
   it('answers CORS for the shell, the UI dev server and its own origin only', async () => {
-    const allowed = ['norvale://localhost', 'http://127.0.0.1:5173', 'http://localhost:5173', t.url, t.url.replace('127.0.0.1', 'localhost')];
+    const allowed = [
+      'norvale://localhost',
+      'http://127.0.0.1:5173',
+      'http://localhost:5173',
+      t.url,
+      t.url.replace('127.0.0.1', 'localhost'),
+    ];
     for (const origin of [...allowed, 'https://evil.example.com', 'http://127.0.0.1:9']) {
       const response = await fetch(`${t.url}/api/users/me`, {
         method: 'OPTIONS',
-        headers: { origin, 'access-control-request-method': 'GET', 'access-control-request-headers': 'authorization,x-lang,x-time-zone' },
+        headers: {
+          origin,
+          'access-control-request-method': 'GET',
+          'access-control-request-headers': 'authorization,x-lang,x-time-zone',
+        },
       });
       const header = response.headers.get('access-control-allow-origin');
       if (allowed.includes(origin)) {

@@ -9,6 +9,7 @@ import sjson from 'secure-json-parse';
 import type { AppContext } from './context.ts';
 import { openDatabase, type DB } from './db.ts';
 import { pruneExpired } from './repositories/expired.ts';
+import { createRepositories } from './repositories/index.ts';
 import { DomainError, wantsChinese } from './errors.ts';
 import { apiScope, describeValidation, principalForToken } from './http.ts';
 import { Outbox } from './outbox.ts';
@@ -46,11 +47,17 @@ function allowedOrigins(port: () => number): (origin: string | undefined) => boo
   };
 }
 
-function failureFor(error: FastifyError | Error, bodyLimit: number, chinese: boolean): { status: number; message: string } {
+function failureFor(
+  error: FastifyError | Error,
+  bodyLimit: number,
+  chinese: boolean,
+): { status: number; message: string } {
   if (error instanceof DomainError) return { status: error.status, message: error.localized(chinese) };
   const fastifyError = error as FastifyError;
-  if (fastifyError.validation) return { status: 400, message: describeValidation(fastifyError.validationContext, fastifyError.validation) };
-  if (fastifyError.code === 'FST_ERR_CTP_BODY_TOO_LARGE') return { status: 413, message: `Request body too large: more than ${bodyLimit} bytes` };
+  if (fastifyError.validation)
+    return { status: 400, message: describeValidation(fastifyError.validationContext, fastifyError.validation) };
+  if (fastifyError.code === 'FST_ERR_CTP_BODY_TOO_LARGE')
+    return { status: 413, message: `Request body too large: more than ${bodyLimit} bytes` };
   const status = fastifyError.statusCode;
   if (typeof status === 'number' && status >= 400 && status < 500) {
     return { status, message: fastifyError.message || 'Bad request' };
@@ -63,7 +70,8 @@ export async function startService(settings: Settings): Promise<RunningService> 
     if (!settings.quiet) process.stdout.write(`${new Date().toISOString()} ${message}\n`);
   };
   const db: DB = openDatabase(settings.dataDir);
-  pruneExpired(db);
+  const repos = createRepositories(db);
+  pruneExpired(repos);
   let listeningPort = settings.port;
 
   const fastify = Fastify({
@@ -87,6 +95,7 @@ export async function startService(settings: Settings): Promise<RunningService> 
   const app: AppContext = {
     settings,
     db,
+    repos,
     hasher: new CodeHasher(settings.dataDir),
     outbox: new Outbox(settings.dataDir, log),
     realtime,
@@ -143,7 +152,10 @@ export async function startService(settings: Settings): Promise<RunningService> 
     const lastSegment = pathname.split('/').pop() ?? '';
     if ((req.method === 'GET' || req.method === 'HEAD') && !lastSegment.includes('.')) {
       if (uiBuilt) return reply.type('text/html; charset=utf-8').sendFile('index.html');
-      return reply.code(404).type('text/plain; charset=utf-8').send(`The browser UI is not built: ${uiIndex} is missing`);
+      return reply
+        .code(404)
+        .type('text/plain; charset=utf-8')
+        .send(`The browser UI is not built: ${uiIndex} is missing`);
     }
     return reply.code(404).type('text/plain; charset=utf-8').send(`Not found: ${pathname}`);
   });
@@ -196,4 +208,3 @@ export async function startService(settings: Settings): Promise<RunningService> 
     },
   };
 }
-

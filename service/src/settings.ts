@@ -19,7 +19,10 @@ export interface CommunityChannelSetting {
   actionUrl?: string;
 }
 
-function community(urls: Record<'wechat' | 'whatsapp', { qr: string; action: string }>): { enabled: boolean; channels: CommunityChannelSetting[] } {
+function community(urls: Record<'wechat' | 'whatsapp', { qr: string; action: string }>): {
+  enabled: boolean;
+  channels: CommunityChannelSetting[];
+} {
   const channels: CommunityChannelSetting[] = [];
   for (const id of ['wechat', 'whatsapp'] as const) {
     const { qr: qrImageUrl, action: actionUrl } = urls[id];
@@ -126,7 +129,9 @@ export type Settings = z.output<typeof settingsSchema>;
 export function loadSettings(env: NodeJS.ProcessEnv = process.env, overrides: Partial<Settings> = {}): Settings {
   const result = settingsSchema.safeParse(env);
   if (!result.success) {
-    const problems = result.error.issues.map((issue) => `${issue.path.join('.')}=${JSON.stringify(env[String(issue.path[0])])}: ${issue.message}`);
+    const problems = result.error.issues.map(
+      (issue) => `${issue.path.join('.')}=${JSON.stringify(env[String(issue.path[0])])}: ${issue.message}`,
+    );
     throw new Error(`invalid settings: ${problems.join('; ')}`);
   }
   return { ...result.data, ...overrides };

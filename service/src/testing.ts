@@ -103,7 +103,10 @@ export async function startTestService(overrides: Partial<Settings> = {}, dataDi
 let counter = 0;
 
 /** Registers a fresh account through the public API and answers its token and user. */
-export async function registerUser(t: TestService, email?: string): Promise<{ token: string; user: { id: string; email: string }; email: string; password: string }> {
+export async function registerUser(
+  t: TestService,
+  email?: string,
+): Promise<{ token: string; user: { id: string; email: string }; email: string; password: string }> {
   counter += 1;
   const address = email ?? `user${counter}-${Date.now()}@example.org`;
   const password = 'correct horse';
@@ -118,7 +121,11 @@ export async function registerUser(t: TestService, email?: string): Promise<{ to
   return { token: data.access_token, user: data.user, email: address.toLowerCase(), password };
 }
 
-export async function waitFor<T>(what: string, probe: () => Promise<T | undefined> | T | undefined, timeoutMs = 5000): Promise<T> {
+export async function waitFor<T>(
+  what: string,
+  probe: () => Promise<T | undefined> | T | undefined,
+  timeoutMs = 5000,
+): Promise<T> {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
     const value = await probe();

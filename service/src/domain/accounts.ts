@@ -1,11 +1,8 @@
 import { z } from 'zod';
 import type { AppContext } from '../context.ts';
 import { DomainError } from '../errors.ts';
-import { clientHitsRepository, loginFailuresRepository, type Reserved } from '../repositories/attempts.ts';
-import { codesRepository } from '../repositories/codes.ts';
-import { impersonationCodesRepository } from '../repositories/impersonationCodes.ts';
-import { tokensRepository } from '../repositories/tokens.ts';
-import { usersRepository, type UserRow } from '../repositories/users.ts';
+import type { Reserved } from '../repositories/attempts.ts';
+import type { UserRow } from '../repositories/users.ts';
 import { newId, newToken, safeEqualHex, tokenHash, randomDigits } from '../security.ts';
 
 export type { UserRow };
@@ -29,7 +26,10 @@ export const codeField = z
   .trim()
   .regex(/^\d{4,6}$/, 'must be 4 to 6 digits');
 
-export const passwordField = z.string().min(6, 'must have at least 6 characters').max(128, 'must have at most 128 characters');
+export const passwordField = z
+  .string()
+  .min(6, 'must have at least 6 characters')
+  .max(128, 'must have at most 128 characters');
 
 export function isValidTimeZone(zone: string): boolean {
   if (zone.length === 0 || zone.length > 64) return false;
@@ -51,7 +51,10 @@ export function normalizeLocale(value: unknown): string {
 }
 
 /** Language and zone for a new account, from the request headers the client always sends. */
-export function requestPreferences(app: AppContext, headers: Record<string, unknown>): { locale: string; timeZone: string } {
+export function requestPreferences(
+  app: AppContext,
+  headers: Record<string, unknown>,
+): { locale: string; timeZone: string } {
   const lang = typeof headers['x-lang'] === 'string' ? headers['x-lang'] : headers['accept-language'];
   const zone = typeof headers['x-time-zone'] === 'string' ? headers['x-time-zone'].trim() : '';
   return {
@@ -60,7 +63,9 @@ export function requestPreferences(app: AppContext, headers: Record<string, unkn
   };
 }
 
-export function publicUser(user: Pick<UserRow, 'id' | 'email' | 'phone' | 'username' | 'role' | 'time_zone' | 'locale'>) {
+export function publicUser(
+  user: Pick<UserRow, 'id' | 'email' | 'phone' | 'username' | 'role' | 'time_zone' | 'locale'>,
+) {
   return {
     id: user.id,
     _id: user.id,
@@ -78,23 +83,31 @@ export function profile(user: UserRow) {
 }
 
 export function getUser(app: AppContext, id: string): UserRow | undefined {
-  return usersRepository(app.db).find(id);
+  return app.repos.users.find(id);
 }
 
 export function findUserByEmail(app: AppContext, email: string): UserRow | undefined {
-  return usersRepository(app.db).findByEmail(email);
+  return app.repos.users.findByEmail(email);
 }
 
 export function findUserByPhone(app: AppContext, phone: string): UserRow | undefined {
-  return usersRepository(app.db).findByPhone(phone);
+  return app.repos.users.findByPhone(phone);
 }
 
 export function createUser(
   app: AppContext,
-  fields: { email?: string | null; phone?: string | null; username: string; passwordHash?: string | null; locale: string; timeZone: string; role?: string },
+  fields: {
+    email?: string | null;
+    phone?: string | null;
+    username: string;
+    passwordHash?: string | null;
+    locale: string;
+    timeZone: string;
+    role?: string;
+  },
 ): UserRow {
   const id = newId();
-  usersRepository(app.db).insert({
+  app.repos.users.insert({
     id,
     email: fields.email ?? null,
     phone: fields.phone ?? null,
@@ -111,9 +124,8 @@ export function createUser(
 export function issueToken(app: AppContext, userId: string, kind: 'session' | 'impersonation' = 'session'): string {
   const token = newToken();
   const now = Date.now();
-  const ttlMs =
-    kind === 'impersonation' ? 2 * 3600_000 : app.settings.tokenTtlHours * 3600_000;
-  tokensRepository(app.db).insert({
+  const ttlMs = kind === 'impersonation' ? 2 * 3600_000 : app.settings.tokenTtlHours * 3600_000;
+  app.repos.tokens.insert({
     hash: tokenHash(token),
     userId,
     kind,
@@ -133,7 +145,7 @@ export function signInAnswer(app: AppContext, user: UserRow, kind: 'session' | '
  * opened before it may stay.
  */
 export function revokeSessions(app: AppContext, userId: string, exceptHash?: string): void {
-  tokensRepository(app.db).removeAllOf(userId, exceptHash);
+  app.repos.tokens.removeAllOf(userId, exceptHash);
   app.realtime.dropRevoked(userId);
 }
 
@@ -158,16 +170,26 @@ const TOO_MANY_CODES = 'Too many code requests for this address in the last hour
  */
 export function checkCodeRate(app: AppContext, purpose: CodePurpose, target: string, client: string): void {
   const now = Date.now();
-  const codes = codesRepository(app.db);
+  const codes = app.repos.codes;
   const last = codes.lastCreatedAt(purpose, target);
   if (last) {
     const waitMs = Date.parse(last) + app.settings.codeResendSeconds * 1000 - now;
     if (waitMs > 0) {
-      throw new DomainError('code_resend_wait', `Too many code requests: try again in ${Math.ceil(waitMs / 1000)} s`, { seconds: Math.ceil(waitMs / 1000) });
+      throw new DomainError('code_resend_wait', `Too many code requests: try again in ${Math.ceil(waitMs / 1000)} s`, {
+        seconds: Math.ceil(waitMs / 1000),
+      });
     }
   }
-  if (codes.countSince(purpose, target, new Date(now - HOUR_MS).toISOString()) >= app.settings.codeMaxPerHour) throw new DomainError('code_hourly_limit', TOO_MANY_CODES);
-  checkClientAllowance(app, 'code', client, app.settings.clientCodeMaxPerHour, HOUR_MS, new DomainError('code_hourly_limit', TOO_MANY_CODES));
+  if (codes.countSince(purpose, target, new Date(now - HOUR_MS).toISOString()) >= app.settings.codeMaxPerHour)
+    throw new DomainError('code_hourly_limit', TOO_MANY_CODES);
+  checkClientAllowance(
+    app,
+    'code',
+    client,
+    app.settings.clientCodeMaxPerHour,
+    HOUR_MS,
+    new DomainError('code_hourly_limit', TOO_MANY_CODES),
+  );
 }
 
 /**
@@ -180,7 +202,14 @@ export function checkCodeRate(app: AppContext, purpose: CodePurpose, target: str
  */
 export function refuseRegisteredAddress(app: AppContext, email: string, client: string): void {
   if (!findUserByEmail(app, email)) return;
-  checkClientAllowance(app, 'code', client, app.settings.clientCodeMaxPerHour, HOUR_MS, new DomainError('code_hourly_limit', TOO_MANY_CODES));
+  checkClientAllowance(
+    app,
+    'code',
+    client,
+    app.settings.clientCodeMaxPerHour,
+    HOUR_MS,
+    new DomainError('code_hourly_limit', TOO_MANY_CODES),
+  );
   recordClientHit(app, 'code', client, HOUR_MS);
   throw new DomainError('email_taken', 'This e-mail is already registered');
 }
@@ -204,7 +233,7 @@ export function issueCode(
   const now = Date.now();
   const expiresAt = new Date(now + ttlMinutes * 60_000).toISOString();
   const tx = app.db.transaction(() => {
-    codesRepository(app.db).replace({
+    app.repos.codes.replace({
       purpose,
       target,
       codeHash: app.hasher.hash(purpose, target, code),
@@ -231,7 +260,7 @@ export function issueCode(
 
 /** Consumes a matching code or fails; wrong guesses count against the code. */
 export function consumeCode(app: AppContext, purpose: CodePurpose, target: string, code: string): void {
-  const codes = codesRepository(app.db);
+  const codes = app.repos.codes;
   const row = codes.findLive(purpose, target, new Date().toISOString());
   const failure = new DomainError('invalid_code', 'Invalid or expired verification code');
   if (!row) throw failure;
@@ -263,9 +292,17 @@ export interface LoginReservation extends Reserved {
 export function reserveLoginAttempt(app: AppContext, account: string, client: string): LoginReservation {
   const now = Date.now();
   const since = new Date(now - FAILURE_WINDOW_MS).toISOString();
-  const failures = loginFailuresRepository(app.db);
-  if (failures.countSince(account, since) >= app.settings.loginMaxFailures) throw new DomainError('sign_in_locked', TOO_MANY_SIGN_INS);
-  checkClientAllowance(app, 'login', client, app.settings.clientLoginMaxFailures, FAILURE_WINDOW_MS, new DomainError('sign_in_locked', TOO_MANY_SIGN_INS));
+  const failures = app.repos.loginFailures;
+  if (failures.countSince(account, since) >= app.settings.loginMaxFailures)
+    throw new DomainError('sign_in_locked', TOO_MANY_SIGN_INS);
+  checkClientAllowance(
+    app,
+    'login',
+    client,
+    app.settings.clientLoginMaxFailures,
+    FAILURE_WINDOW_MS,
+    new DomainError('sign_in_locked', TOO_MANY_SIGN_INS),
+  );
   failures.pruneBefore(since);
   const reserved = failures.add(account, new Date(now).toISOString());
   return { account, ...reserved, clientHit: recordClientHit(app, 'login', client, FAILURE_WINDOW_MS) };
@@ -273,12 +310,12 @@ export function reserveLoginAttempt(app: AppContext, account: string, client: st
 
 /** A right password gives its own reservations back; the other attempts keep counting. */
 export function releaseLoginAttempt(app: AppContext, reservation: LoginReservation): void {
-  loginFailuresRepository(app.db).remove(reservation.account, reservation);
+  app.repos.loginFailures.remove(reservation.account, reservation);
   releaseClientHit(app, reservation.clientHit);
 }
 
 export function clearLoginFailures(app: AppContext, account: string): void {
-  loginFailuresRepository(app.db).clear(account);
+  app.repos.loginFailures.clear(account);
 }
 
 // Per-client limits ---------------------------------------------------------------
@@ -297,20 +334,27 @@ export interface ClientHit extends Reserved {
   client: string;
 }
 
-export function checkClientAllowance(app: AppContext, bucket: ClientBucket, client: string, limit: number, windowMs: number, refusal: DomainError): void {
+export function checkClientAllowance(
+  app: AppContext,
+  bucket: ClientBucket,
+  client: string,
+  limit: number,
+  windowMs: number,
+  refusal: DomainError,
+): void {
   const since = new Date(Date.now() - windowMs).toISOString();
-  if (clientHitsRepository(app.db).countSince(bucket, client, since) >= limit) throw refusal;
+  if (app.repos.clientHits.countSince(bucket, client, since) >= limit) throw refusal;
 }
 
 export function recordClientHit(app: AppContext, bucket: ClientBucket, client: string, windowMs: number): ClientHit {
   const now = Date.now();
-  const hits = clientHitsRepository(app.db);
+  const hits = app.repos.clientHits;
   hits.pruneBefore(bucket, new Date(now - windowMs).toISOString());
   return { bucket, client, ...hits.add(bucket, client, new Date(now).toISOString()) };
 }
 
 export function releaseClientHit(app: AppContext, hit: ClientHit): void {
-  clientHitsRepository(app.db).remove(hit.bucket, hit.client, hit);
+  app.repos.clientHits.remove(hit.bucket, hit.client, hit);
 }
 
 /** Reserves one account creation for the client; a registration that fails gives it back. */
@@ -321,7 +365,10 @@ export function reserveRegistration(app: AppContext, client: string): ClientHit 
     client,
     app.settings.clientRegisterMaxPerHour,
     HOUR_MS,
-    new DomainError('registration_limit', 'Too many accounts registered from this address in the last hour: try again later'),
+    new DomainError(
+      'registration_limit',
+      'Too many accounts registered from this address in the last hour: try again later',
+    ),
   );
   return recordClientHit(app, 'register', client, HOUR_MS);
 }
@@ -332,12 +379,17 @@ export function createImpersonationCode(app: AppContext, userId: string): { code
   const code = newToken();
   const now = Date.now();
   const expiresAt = new Date(now + app.settings.impersonationTtlMinutes * 60_000).toISOString();
-  impersonationCodesRepository(app.db).insert({ hash: tokenHash(code), userId, createdAt: new Date(now).toISOString(), expiresAt });
+  app.repos.impersonationCodes.insert({
+    hash: tokenHash(code),
+    userId,
+    createdAt: new Date(now).toISOString(),
+    expiresAt,
+  });
   return { code, expiresAt };
 }
 
 export function exchangeImpersonationCode(app: AppContext, code: string): UserRow {
-  const userId = impersonationCodesRepository(app.db).use(tokenHash(code), new Date().toISOString());
+  const userId = app.repos.impersonationCodes.use(tokenHash(code), new Date().toISOString());
   if (userId === undefined) throw new DomainError('link_invalid', 'This link is invalid or expired');
   const user = getUser(app, userId);
   if (!user) throw new DomainError('link_invalid', 'This link is invalid or expired');

@@ -1,8 +1,7 @@
 // The rolling weekly brief of a monitor and the monitor update it raises when the
 // situation turns.
 import type { AppContext } from '../context.ts';
-import { briefsRepository } from '../repositories/briefs.ts';
-import { developmentsRepository, type MovedDevelopment } from '../repositories/developments.ts';
+import type { MovedDevelopment } from '../repositories/developments.ts';
 import { newId } from '../security.ts';
 import { storyOf, type MonitorRow } from './monitors.ts';
 import { readAtFor, recipients, writeNotification } from './notifications.ts';
@@ -40,8 +39,8 @@ export function refreshBrief(
   const twoWeeksAgo = new Date(now.getTime() - 2 * WINDOW_HOURS * HOUR_MS).toISOString();
   const dayAgo = new Date(now.getTime() - 24 * HOUR_MS).toISOString();
   const nowIso = now.toISOString();
-  const developmentsTable = developmentsRepository(app.db);
-  const briefs = briefsRepository(app.db);
+  const developmentsTable = app.repos.developments;
+  const briefs = app.repos.briefs;
   const developments: BriefDevelopment[] = developmentsTable.movedBetween(monitor.id, weekAgo, nowIso);
   const thisWeek = developments.filter((d) => d.created_at > weekAgo).length;
   const lastWeek = developmentsTable.countCreatedBetween(monitor.id, twoWeeksAgo, weekAgo);

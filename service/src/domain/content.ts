@@ -28,9 +28,21 @@ export const SOURCES: SourceDef[] = [
   { id: 'src-meridian-daily', displayName: 'Meridian Daily', lang: 'en', kind: 'news', site: 'meridian.example.com' },
   { id: 'src-signal-desk', displayName: 'Signal Desk', lang: 'en', kind: 'news', site: 'signaldesk.example.com' },
   { id: 'src-open-filings', displayName: 'Open Filings Feed', lang: 'en', kind: 'filing', site: 'filings.example.org' },
-  { id: 'src-policy-watch', displayName: '@policywatch', lang: 'en', kind: 'social', site: 'social.example.com/policywatch' },
+  {
+    id: 'src-policy-watch',
+    displayName: '@policywatch',
+    lang: 'en',
+    kind: 'social',
+    site: 'social.example.com/policywatch',
+  },
   { id: 'src-chip-notes', displayName: '@chipnotes', lang: 'en', kind: 'social', site: 'social.example.com/chipnotes' },
-  { id: 'src-commission-press', displayName: 'Commission Press Office', lang: 'en', kind: 'official', site: 'press.example.eu' },
+  {
+    id: 'src-commission-press',
+    displayName: 'Commission Press Office',
+    lang: 'en',
+    kind: 'official',
+    site: 'press.example.eu',
+  },
   { id: 'src-market-brief', displayName: 'Market Brief', lang: 'en', kind: 'news', site: 'marketbrief.example.com' },
   { id: 'src-lanhai-finance', displayName: '澜海财经', lang: 'zh', kind: 'news', site: 'lanhai.example.cn' },
   { id: 'src-beichen-daily', displayName: '北辰日报', lang: 'zh', kind: 'news', site: 'beichen.example.cn' },
@@ -54,35 +66,59 @@ interface Template {
 /** Items that carry a real event: the gate may wake on them. */
 const EVENT_TEMPLATES: Template[] = [
   {
-    en: ['{E1} announces new measures on {K1}', '{E1} said it would change its approach to {K1}, citing pressure around {K2}. Details are expected within days.'],
+    en: [
+      '{E1} announces new measures on {K1}',
+      '{E1} said it would change its approach to {K1}, citing pressure around {K2}. Details are expected within days.',
+    ],
     zh: ['{E1}宣布{K1}新举措', '{E1}表示将调整{K1}相关安排，并提到{K2}方面的压力，细则预计数日内公布。'],
   },
   {
-    en: ['{E2} responds to questions over {K1}', '{E2} answered questions about {K1} for the first time, declining to rule out further steps on {K2}.'],
+    en: [
+      '{E2} responds to questions over {K1}',
+      '{E2} answered questions about {K1} for the first time, declining to rule out further steps on {K2}.',
+    ],
     zh: ['{E2}首次回应{K1}相关问题', '{E2}首次就{K1}作出回应，并未排除在{K2}方面采取进一步行动。'],
   },
   {
-    en: ['Filing shows {E1} expanding {K2} plans', 'A new filing lists a larger budget for {K2} and names {E2} as a partner; the timeline for {K1} is unchanged.'],
+    en: [
+      'Filing shows {E1} expanding {K2} plans',
+      'A new filing lists a larger budget for {K2} and names {E2} as a partner; the timeline for {K1} is unchanged.',
+    ],
     zh: ['文件显示{E1}扩大{K2}计划', '最新披露文件显示{K2}预算增加，并列出{E2}为合作方；{K1}时间表不变。'],
   },
   {
-    en: ['Officials signal next steps for {K1}', 'Officials outlined the next phase of {K1}, with a consultation on {K2} set to open next month.'],
+    en: [
+      'Officials signal next steps for {K1}',
+      'Officials outlined the next phase of {K1}, with a consultation on {K2} set to open next month.',
+    ],
     zh: ['官方释放{K1}下一步信号', '官方介绍了{K1}下一阶段安排，关于{K2}的征求意见将于下月启动。'],
   },
   {
-    en: ['{E1} and {E2} hold talks on {K2}', 'Representatives of {E1} and {E2} met to discuss {K2}; both sides described the talks as constructive.'],
+    en: [
+      '{E1} and {E2} hold talks on {K2}',
+      'Representatives of {E1} and {E2} met to discuss {K2}; both sides described the talks as constructive.',
+    ],
     zh: ['{E1}与{E2}就{K2}举行会谈', '{E1}与{E2}代表就{K2}进行磋商，双方均称会谈富有建设性。'],
   },
   {
-    en: ['Review opened into {K2}', 'A formal review into {K2} was opened after complaints; {E1} said it would cooperate fully.'],
+    en: [
+      'Review opened into {K2}',
+      'A formal review into {K2} was opened after complaints; {E1} said it would cooperate fully.',
+    ],
     zh: ['监管部门对{K2}启动审查', '在收到投诉后，监管部门对{K2}启动正式审查，{E1}表示将全力配合。'],
   },
   {
-    en: ['{E1} confirms timeline for {K2}', '{E1} confirmed the schedule for {K2}; the first milestone falls within this quarter.'],
+    en: [
+      '{E1} confirms timeline for {K2}',
+      '{E1} confirmed the schedule for {K2}; the first milestone falls within this quarter.',
+    ],
     zh: ['{E1}确认{K2}时间表', '{E1}确认了{K2}的时间安排，首个节点将在本季度内到来。'],
   },
   {
-    en: ['{E2} raises guidance after {K1} shift', '{E2} raised its outlook, pointing to the recent shift in {K1} as the main driver.'],
+    en: [
+      '{E2} raises guidance after {K1} shift',
+      '{E2} raised its outlook, pointing to the recent shift in {K1} as the main driver.',
+    ],
     zh: ['{K1}变化后{E2}上调预期', '{E2}上调了预期，称近期{K1}的变化是主要原因。'],
   },
 ];
@@ -160,8 +196,20 @@ export function generateText(rng: Rng, story: Story, noise: boolean, templateInd
   const e1 = pick(rng, entities);
   const k1 = pick(rng, keywords);
   // Two different names where the vocabulary has them ("A and B hold talks", not "A and A").
-  const e2 = entities.length > 1 ? pick(rng, entities.filter((e) => e !== e1)) : e1;
-  const k2 = keywords.length > 1 ? pick(rng, keywords.filter((k) => k !== k1)) : k1;
+  const e2 =
+    entities.length > 1
+      ? pick(
+          rng,
+          entities.filter((e) => e !== e1),
+        )
+      : e1;
+  const k2 =
+    keywords.length > 1
+      ? pick(
+          rng,
+          keywords.filter((k) => k !== k1),
+        )
+      : k1;
   const picks = { e1, e2, k1, k2 };
   return {
     templateIndex: index,
@@ -209,11 +257,16 @@ export function storyFromTopic(topic: string): Story {
     return { lang, entities: terms.slice(0, 3), keywords: terms.length > 3 ? terms.slice(1) : terms };
   }
   const words = topic.match(/[\p{L}\p{N}][\p{L}\p{N}&.-]*/gu) ?? [];
-  const entities = [...new Set(words.filter((word) => /^\p{Lu}/u.test(word) && !STOPWORDS.has(word.toLowerCase())))].slice(0, 4);
-  const keywords = [...new Set(words.map((w) => w.toLowerCase()).filter((w) => w.length >= 4 && !STOPWORDS.has(w)))].slice(0, 6);
+  const entities = [
+    ...new Set(words.filter((word) => /^\p{Lu}/u.test(word) && !STOPWORDS.has(word.toLowerCase()))),
+  ].slice(0, 4);
+  const keywords = [
+    ...new Set(words.map((w) => w.toLowerCase()).filter((w) => w.length >= 4 && !STOPWORDS.has(w))),
+  ].slice(0, 6);
   const phrase = topic.trim().replace(/\s+/g, ' ').slice(0, 60);
   const keywordTerms = (keywords.length > 0 ? keywords : [phrase]).map((k) => ({ en: k, zh: k }));
-  const entityTerms = entities.length > 0 ? entities.map((e) => ({ en: e, zh: e })) : [{ en: 'Officials', zh: '有关方面' }];
+  const entityTerms =
+    entities.length > 0 ? entities.map((e) => ({ en: e, zh: e })) : [{ en: 'Officials', zh: '有关方面' }];
   return { lang, entities: entityTerms, keywords: keywordTerms };
 }
 
@@ -229,7 +282,10 @@ export function titleFromTopic(topic: string): string {
 export function describeTopic(topic: string, story: Story): string {
   const clean = topic.trim().replace(/\s+/g, ' ');
   if (story.lang === 'zh') {
-    return `持续跟踪“${clean}”：关注${story.keywords.map((k) => k.zh).slice(0, 3).join('、')}等方面的实质进展、官方表态与关键节点。`;
+    return `持续跟踪“${clean}”：关注${story.keywords
+      .map((k) => k.zh)
+      .slice(0, 3)
+      .join('、')}等方面的实质进展、官方表态与关键节点。`;
   }
   return `Tracks ${clean}: material moves, official statements and milestones around ${story.keywords
     .map((k) => k.en)

@@ -2,8 +2,6 @@
 // then moves through its steps as time passes (one step per `createStepMs`), so that a
 // client polling the status sees every step, and a restart resumes where time says.
 import type { AppContext } from '../context.ts';
-import { developmentsRepository } from '../repositories/developments.ts';
-import { monitorsRepository } from '../repositories/monitors.ts';
 import { newId } from '../security.ts';
 import {
   defaultCriteria,
@@ -22,7 +20,16 @@ import { ingestItem, type Quality } from './ingest.ts';
 
 export const TOPIC_NOT_MEANINGFUL = 'topic_not_meaningful';
 
-export const CREATE_STEPS = ['understand', 'describe', 'sources', 'embedding', 'saving', 'backfill', 'bootstrap', 'done'] as const;
+export const CREATE_STEPS = [
+  'understand',
+  'describe',
+  'sources',
+  'embedding',
+  'saving',
+  'backfill',
+  'bootstrap',
+  'done',
+] as const;
 
 // Told to the owner's sockets the moment a creation ends, so that a client
 // following it asks for the status now rather than at its next poll.
@@ -31,7 +38,14 @@ export const CREATION_ENDED = 'monitor.creation.ended';
 export function createMonitor(app: AppContext, ownerId: string, topic: string): MonitorRow {
   const id = newId();
   const now = new Date().toISOString();
-  monitorsRepository(app.db).insertProcessing({ id, ownerId, topic, lang: topicLang(topic), title: titleFromTopic(topic), now });
+  app.repos.monitors.insertProcessing({
+    id,
+    ownerId,
+    topic,
+    lang: topicLang(topic),
+    title: titleFromTopic(topic),
+    now,
+  });
   return getMonitorRow(app, id)!;
 }
 
@@ -61,10 +75,10 @@ function finish(app: AppContext, row: MonitorRow, now: Date): void {
   const rng = makeRng(parseInt(row.id.slice(0, 8), 16));
   backfill(app, fresh, rng, { from: new Date(now.getTime() - 14 * 86400_000), to: now }, 4, false);
   refreshBrief(app, fresh, now);
-  const developments = developmentsRepository(app.db).count(row.id);
+  const developments = app.repos.developments.count(row.id);
   const catchUp = app.settings.baselineCatchUpMs;
   const baseline = developments === 0 ? 'empty' : catchUp > 0 ? 'limited' : 'complete';
-  monitorsRepository(app.db).markReady(row.id, baseline, new Date(now.getTime() + catchUp).toISOString(), now.toISOString());
+  app.repos.monitors.markReady(row.id, baseline, new Date(now.getTime() + catchUp).toISOString(), now.toISOString());
 }
 
 // Lets tests and demonstrations reach the failure path end to end: the topics
@@ -83,7 +97,7 @@ export function advanceCreation(app: AppContext, id: string, now: Date = new Dat
   let index = CREATE_STEPS.indexOf(row.create_step as (typeof CREATE_STEPS)[number]);
   if (index < 0) index = 0;
   const nowIso = now.toISOString();
-  const monitors = monitorsRepository(app.db);
+  const monitors = app.repos.monitors;
   const tx = app.db.transaction((): 'ready' | 'failed' | null => {
     while (index < target) {
       index += 1;
@@ -129,12 +143,13 @@ export function advanceCreation(app: AppContext, id: string, now: Date = new Dat
   });
   const ended = tx();
   // Only once committed: a client that hears it must find the ending status.
-  if (ended !== null && row.owner_id !== null) app.realtime.emitToUser(row.owner_id, CREATION_ENDED, { monitorId: row.id, createStatus: ended });
+  if (ended !== null && row.owner_id !== null)
+    app.realtime.emitToUser(row.owner_id, CREATION_ENDED, { monitorId: row.id, createStatus: ended });
 }
 
 /** Moves every creation forward and lets caught-up baselines become complete. */
 export function advanceAll(app: AppContext, now: Date = new Date()): void {
-  const monitors = monitorsRepository(app.db);
+  const monitors = app.repos.monitors;
   for (const id of monitors.processingIds()) advanceCreation(app, id, now);
   monitors.completeBaselines(now.toISOString());
 }

@@ -25,25 +25,65 @@ describe('the gate', () => {
       ['strong item', {}, 'wake', 'llm_wake', ['bound_source', 'semantic', 'rule', 'admission', 'llm']],
       ['low relevance', { relevance: 0.3 }, 'drop', 'semantic_low', ['bound_source', 'semantic']],
       ['mid relevance', { relevance: 0.5 }, 'drop', 'semantic_mid', ['bound_source', 'semantic']],
-      ['primary official source skips relevance', { relevance: 0.3, sourceKind: 'official' }, 'wake', 'llm_wake', ['bound_source', 'semantic', 'rule', 'admission', 'llm']],
-      ['default exclusion', { scope: { focus: [], exclude: ['EXPORT controls'], notes: '' } }, 'drop', 'noisy_context', ['bound_source', 'semantic', 'rule']],
+      [
+        'primary official source skips relevance',
+        { relevance: 0.3, sourceKind: 'official' },
+        'wake',
+        'llm_wake',
+        ['bound_source', 'semantic', 'rule', 'admission', 'llm'],
+      ],
+      [
+        'default exclusion',
+        { scope: { focus: [], exclude: ['EXPORT controls'], notes: '' } },
+        'drop',
+        'noisy_context',
+        ['bound_source', 'semantic', 'rule'],
+      ],
       ['repost', { contentRole: 'repost' }, 'drop', 'content_role_repost', ['bound_source', 'semantic', 'rule']],
       ['no event', { noise: true }, 'drop', 'no_event_signal', ['bound_source', 'semantic', 'rule']],
-      ['related but not material', { relevance: 0.65 }, 'drop', 'llm_drop', ['bound_source', 'semantic', 'rule', 'admission', 'llm']],
-      ['focus term makes it material', { relevance: 0.65, scope: { focus: ['measures'], exclude: [], notes: '' } }, 'wake', 'llm_wake', ['bound_source', 'semantic', 'rule', 'admission', 'llm']],
-      ['judge failure keeps the rule outcome', { llmFails: true }, 'wake', 'llm_failed_keep_wake', ['bound_source', 'semantic', 'rule', 'admission', 'llm']],
+      [
+        'related but not material',
+        { relevance: 0.65 },
+        'drop',
+        'llm_drop',
+        ['bound_source', 'semantic', 'rule', 'admission', 'llm'],
+      ],
+      [
+        'focus term makes it material',
+        { relevance: 0.65, scope: { focus: ['measures'], exclude: [], notes: '' } },
+        'wake',
+        'llm_wake',
+        ['bound_source', 'semantic', 'rule', 'admission', 'llm'],
+      ],
+      [
+        'judge failure keeps the rule outcome',
+        { llmFails: true },
+        'wake',
+        'llm_failed_keep_wake',
+        ['bound_source', 'semantic', 'rule', 'admission', 'llm'],
+      ],
     ];
     for (const [name, change, action, reason, stages] of cases) {
       const outcome = runGate({ ...base, ...change });
       assert.equal(outcome.finalAction, action, name);
       assert.equal(outcome.summaryReason, reason, name);
-      assert.deepEqual(outcome.stages.map((s) => s.stage), stages, name);
+      assert.deepEqual(
+        outcome.stages.map((s) => s.stage),
+        stages,
+        name,
+      );
       assert.equal(outcome.stages.at(-1)?.reasonCode, reason, name);
     }
   });
 
   it('records the relevance score and band, the rule reason and the prompt version', () => {
-    const outcome = runGate({ ...base, bound: false, relevance: 0.73456, keywords: ['export'], judge: { quoteMaxLength: 4000, criteriaPrompt: 'wake on official moves' } });
+    const outcome = runGate({
+      ...base,
+      bound: false,
+      relevance: 0.73456,
+      keywords: ['export'],
+      judge: { quoteMaxLength: 4000, criteriaPrompt: 'wake on official moves' },
+    });
     assert.deepEqual(outcome.stages[0], { stage: 'bound_source', action: 'pass', reasonCode: 'bound_skip' });
     assert.equal(outcome.stages[1].score, 0.735);
     assert.equal(outcome.stages[1].band, 'high');
@@ -72,7 +112,11 @@ describe('understanding a topic', () => {
   });
 
   it('writes English headlines that start with a capital when a name like "the ECB" opens them', () => {
-    const story = { lang: 'en' as const, entities: [{ en: 'the ECB', zh: '欧洲央行' }], keywords: [{ en: 'rates', zh: '利率' }] };
+    const story = {
+      lang: 'en' as const,
+      entities: [{ en: 'the ECB', zh: '欧洲央行' }],
+      keywords: [{ en: 'rates', zh: '利率' }],
+    };
     const rng = makeRng(7);
     for (const noise of [false, true]) {
       for (let round = 0; round < 100; round += 1) {

@@ -58,7 +58,12 @@ function contains(text: string, terms: string[]): string | undefined {
 export function runGate(input: GateInput): GateOutcome {
   const stages: GateStage[] = [];
   const zh = input.lang === 'zh';
-  const drop = (summaryReason: string, matched: boolean): GateOutcome => ({ stages, finalAction: 'drop', summaryReason, matched });
+  const drop = (summaryReason: string, matched: boolean): GateOutcome => ({
+    stages,
+    finalAction: 'drop',
+    summaryReason,
+    matched,
+  });
 
   stages.push({ stage: 'bound_source', action: 'pass', reasonCode: input.bound ? 'bound_hit' : 'bound_skip' });
 
@@ -108,7 +113,12 @@ export function runGate(input: GateInput): GateOutcome {
     ...(focusHit ? { reasonText: zh ? `命中关注词：${focusHit}` : `Focus term: ${focusHit}` } : {}),
   });
 
-  stages.push({ stage: 'admission', action: 'admit', score: round3(Math.min(1, score + ADMISSION_BONUS)), band: 'admit' });
+  stages.push({
+    stage: 'admission',
+    action: 'admit',
+    score: round3(Math.min(1, score + ADMISSION_BONUS)),
+    band: 'admit',
+  });
 
   const promptHash = input.judge.criteriaPrompt
     ? crypto.createHash('sha256').update(input.judge.criteriaPrompt).digest('hex').slice(0, 8)
@@ -125,13 +135,28 @@ export function runGate(input: GateInput): GateOutcome {
       matched: true,
     };
   }
-  const material = score >= MATERIAL_SCORE || (score >= SEMANTIC_HIGH && Boolean(focusHit)) || primary || input.backfill;
+  const material =
+    score >= MATERIAL_SCORE || (score >= SEMANTIC_HIGH && Boolean(focusHit)) || primary || input.backfill;
   if (!material) {
     const reason = zh ? `相关但非实质进展：${input.title}` : `Related, but not material progress: ${input.title}`;
     stages.push({ stage: 'llm', action: 'drop', reasonCode: 'llm_drop', reasonText: reason });
-    return { stages, finalAction: 'drop', summaryReason: 'llm_drop', ruleReason, llm: { failed: false, reason, ...(promptHash ? { promptHash } : {}) }, matched: true };
+    return {
+      stages,
+      finalAction: 'drop',
+      summaryReason: 'llm_drop',
+      ruleReason,
+      llm: { failed: false, reason, ...(promptHash ? { promptHash } : {}) },
+      matched: true,
+    };
   }
   const reason = zh ? `实质进展：${input.title}` : `Material progress: ${input.title}`;
   stages.push({ stage: 'llm', action: 'wake', reasonCode: 'llm_wake', reasonText: reason });
-  return { stages, finalAction: 'wake', summaryReason: 'llm_wake', ruleReason, llm: { failed: false, reason, ...(promptHash ? { promptHash } : {}) }, matched: true };
+  return {
+    stages,
+    finalAction: 'wake',
+    summaryReason: 'llm_wake',
+    ruleReason,
+    llm: { failed: false, reason, ...(promptHash ? { promptHash } : {}) },
+    matched: true,
+  };
 }

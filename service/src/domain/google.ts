@@ -18,14 +18,20 @@ function decodePart(part: string): Record<string, unknown> {
 
 export function verifyGoogleIdToken(app: AppContext, idToken: string): Claims {
   if (!app.settings.googleCertsFile) {
-    throw new DomainError('google_keys_unavailable', 'Google sign-in is not available: no Google signing keys are configured on this service');
+    throw new DomainError(
+      'google_keys_unavailable',
+      'Google sign-in is not available: no Google signing keys are configured on this service',
+    );
   }
   let keys: Array<Record<string, unknown>>;
   try {
     const set = JSON.parse(fs.readFileSync(app.settings.googleCertsFile, 'utf8')) as { keys?: unknown };
     keys = Array.isArray(set.keys) ? (set.keys as Array<Record<string, unknown>>) : [];
   } catch (error) {
-    throw new DomainError('google_keys_unavailable', `Google sign-in is not available: cannot read ${app.settings.googleCertsFile}: ${(error as Error).message}`);
+    throw new DomainError(
+      'google_keys_unavailable',
+      `Google sign-in is not available: cannot read ${app.settings.googleCertsFile}: ${(error as Error).message}`,
+    );
   }
   const invalid = new DomainError('google_failed', 'Google sign-in failed: the ID token is invalid');
   const parts = idToken.split('.');
@@ -44,7 +50,12 @@ export function verifyGoogleIdToken(app: AppContext, idToken: string): Claims {
   let verified = false;
   try {
     const key = crypto.createPublicKey({ key: jwk as crypto.JsonWebKey, format: 'jwk' });
-    verified = crypto.verify('RSA-SHA256', Buffer.from(`${parts[0]}.${parts[1]}`), key, Buffer.from(parts[2], 'base64url'));
+    verified = crypto.verify(
+      'RSA-SHA256',
+      Buffer.from(`${parts[0]}.${parts[1]}`),
+      key,
+      Buffer.from(parts[2], 'base64url'),
+    );
   } catch {
     verified = false;
   }
@@ -53,9 +64,13 @@ export function verifyGoogleIdToken(app: AppContext, idToken: string): Claims {
   const now = Date.now() / 1000;
   if (!issuers.includes(String(payload.iss))) throw invalid;
   if (payload.aud !== app.settings.googleClientId) throw invalid;
-  if (typeof payload.exp !== 'number' || payload.exp < now) throw new DomainError('google_failed', 'Google sign-in failed: the ID token has expired');
+  if (typeof payload.exp !== 'number' || payload.exp < now)
+    throw new DomainError('google_failed', 'Google sign-in failed: the ID token has expired');
   if (typeof payload.email !== 'string' || payload.email_verified !== true) {
     throw new DomainError('google_failed', 'Google sign-in failed: the Google account has no verified e-mail');
   }
-  return { email: payload.email.trim().toLowerCase(), name: typeof payload.name === 'string' ? payload.name.slice(0, 64) : '' };
+  return {
+    email: payload.email.trim().toLowerCase(),
+    name: typeof payload.name === 'string' ? payload.name.slice(0, 64) : '',
+  };
 }

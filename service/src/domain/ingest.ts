@@ -2,10 +2,6 @@
 // alert on a development and notifications for everyone who receives the monitor.
 import type { AppContext } from '../context.ts';
 import { parseJson } from '../db.ts';
-import { alertsRepository } from '../repositories/alerts.ts';
-import { developmentsRepository } from '../repositories/developments.ts';
-import { feedItemsRepository } from '../repositories/feedItems.ts';
-import { gateDecisionsRepository } from '../repositories/gateDecisions.ts';
 import { newId } from '../security.ts';
 import { SOURCES, generateText, pick, sourcesFor, type GeneratedText, type Lang, type Rng } from './content.ts';
 import { runGate } from './gate.ts';
@@ -58,7 +54,16 @@ const SEVERITY_HIGH = 0.85;
 const SEVERITY_INFO = 0.6;
 
 const STRONG_ROLES = ['authored_text', 'authored_text', 'authored_with_link', 'shared_link', 'quote'];
-const ANY_ROLES = ['authored_text', 'authored_text', 'authored_with_link', 'shared_link', 'quote', 'repost', 'reply', 'media_only'];
+const ANY_ROLES = [
+  'authored_text',
+  'authored_text',
+  'authored_with_link',
+  'shared_link',
+  'quote',
+  'repost',
+  'reply',
+  'media_only',
+];
 
 function slug(text: string): string {
   return (
@@ -70,7 +75,6 @@ function slug(text: string): string {
   );
 }
 
-
 export function ingestItem(app: AppContext, monitor: MonitorRow, options: IngestOptions): IngestResult {
   const { rng, at, quality } = options;
   const story = storyOf(monitor);
@@ -80,8 +84,8 @@ export function ingestItem(app: AppContext, monitor: MonitorRow, options: Ingest
   const useBound = boundSources.length > 0 && rng.next() < BOUND_SOURCE_SHARE;
   const source = useBound ? pick(rng, boundSources) : pick(rng, sourcesFor(lang));
   const atIso = at.toISOString();
-  const feedItems = feedItemsRepository(app.db);
-  const developments = developmentsRepository(app.db);
+  const feedItems = app.repos.feedItems;
+  const developments = app.repos.developments;
 
   // A strong item sometimes re-reports a recent event: same text, another source, same cluster.
   let text: GeneratedText;
@@ -148,7 +152,7 @@ export function ingestItem(app: AppContext, monitor: MonitorRow, options: Ingest
 
   const decisionId = newId();
   const alertId = outcome.finalAction === 'wake' ? newId() : null;
-  gateDecisionsRepository(app.db).insert({
+  app.repos.gateDecisions.insert({
     id: decisionId,
     monitor_id: monitor.id,
     feed_item_id: feedItemId,
@@ -174,7 +178,8 @@ export function ingestItem(app: AppContext, monitor: MonitorRow, options: Ingest
     event = 'updated';
     const updates = parseJson<Array<{ at: string; title: string; feedItemId?: string }>>(existing.updates, []);
     const evidence = parseJson<string[]>(existing.evidence_item_ids, []);
-    const updateTitle = lang === 'zh' ? `${source.displayName} 跟进报道：${title}` : `${source.displayName} follows up: ${title}`;
+    const updateTitle =
+      lang === 'zh' ? `${source.displayName} 跟进报道：${title}` : `${source.displayName} follows up: ${title}`;
     updates.push({ at: atIso, title: updateTitle, feedItemId });
     evidence.push(feedItemId);
     developments.addUpdate(developmentId, { updates, evidenceItemIds: evidence, at: atIso }, OUTCOME_AFTER_UPDATES);
@@ -197,7 +202,13 @@ export function ingestItem(app: AppContext, monitor: MonitorRow, options: Ingest
       primary_source_id: source.id,
     });
   }
-  alertsRepository(app.db).insert({ id: alertId, monitor_id: monitor.id, decision_id: decisionId, development_id: developmentId, created_at: atIso });
+  app.repos.alerts.insert({
+    id: alertId,
+    monitor_id: monitor.id,
+    decision_id: decisionId,
+    development_id: developmentId,
+    created_at: atIso,
+  });
   result.developmentId = developmentId;
   if (options.notify === false) return result;
 
@@ -217,7 +228,12 @@ export function ingestItem(app: AppContext, monitor: MonitorRow, options: Ingest
     feedItemId,
     link: `https://${source.site}/${slug(text.en.title)}-${feedItemId.slice(0, 6)}`,
     urgencyScore: urgency,
-    reasonCode: outcome.ruleReason === 'bootstrap_backfill' ? 'bootstrap_backfill' : outcome.llm?.failed ? outcome.ruleReason ?? 'event_signal' : 'llm_wake',
+    reasonCode:
+      outcome.ruleReason === 'bootstrap_backfill'
+        ? 'bootstrap_backfill'
+        : outcome.llm?.failed
+          ? (outcome.ruleReason ?? 'event_signal')
+          : 'llm_wake',
     severity: urgency >= SEVERITY_HIGH ? 'high' : urgency >= SEVERITY_INFO ? 'info' : 'low',
   };
   for (const userId of recipients(app, monitor, event)) {
@@ -226,4 +242,3 @@ export function ingestItem(app: AppContext, monitor: MonitorRow, options: Ingest
   }
   return result;
 }
-

@@ -1,9 +1,8 @@
 import type { AppContext } from '../context.ts';
 import { parseJson } from '../db.ts';
 import { DomainError, notFound } from '../errors.ts';
-import { feedItemsRepository } from '../repositories/feedItems.ts';
-import { monitorsRepository, type MonitorRow } from '../repositories/monitors.ts';
-import { subscriptionsRepository, type SubscriptionRow } from '../repositories/subscriptions.ts';
+import type { MonitorRow } from '../repositories/monitors.ts';
+import type { SubscriptionRow } from '../repositories/subscriptions.ts';
 import type { Story } from './content.ts';
 
 export type { MonitorRow, SubscriptionRow };
@@ -30,11 +29,11 @@ export function storyOf(row: MonitorRow): Story {
 }
 
 export function getMonitorRow(app: AppContext, id: string): MonitorRow | undefined {
-  return monitorsRepository(app.db).find(id);
+  return app.repos.monitors.find(id);
 }
 
 export function getSubscription(app: AppContext, userId: string, monitorId: string): SubscriptionRow | undefined {
-  return subscriptionsRepository(app.db).find(userId, monitorId);
+  return app.repos.subscriptions.find(userId, monitorId);
 }
 
 /** A monitor the user may read: their own, or any official one. Anything else is "not found". */
@@ -53,7 +52,7 @@ export function writableMonitor(app: AppContext, userId: string, id: string): Mo
 
 /** Ids of every monitor whose output the user receives: own ones and subscriptions. */
 export function userMonitorIds(app: AppContext, userId: string): string[] {
-  return monitorsRepository(app.db).idsForUser(userId);
+  return app.repos.monitors.idsForUser(userId);
 }
 
 export interface Metrics {
@@ -65,7 +64,7 @@ export interface Metrics {
 export function monitorMetrics(app: AppContext, monitorId: string, now = Date.now()): Metrics {
   const since24 = new Date(now - 24 * 3600_000).toISOString();
   const since72 = new Date(now - 72 * 3600_000).toISOString();
-  const counts = feedItemsRepository(app.db).activity(monitorId, since24, since72);
+  const counts = app.repos.feedItems.activity(monitorId, since24, since72);
   const heat = counts.wakes24 * 1.2 + counts.matched24 * 0.3 + counts.devs72 * 0.25;
   return {
     newLast24h: counts.matched24,
@@ -118,7 +117,9 @@ export function monitorRecord(app: AppContext, row: MonitorRow, userId: string, 
         }
       : { pushOnDevelopmentUpdate: row.push_on_update === 1 }),
     ...(row.create_status === 'failed' && row.create_error ? { createError: row.create_error } : {}),
-    ...(detail ? { topicScope: topicScopeOf(row), judge: judgeOf(row), criteriaPromptDefault: row.criteria_prompt_default } : {}),
+    ...(detail
+      ? { topicScope: topicScopeOf(row), judge: judgeOf(row), criteriaPromptDefault: row.criteria_prompt_default }
+      : {}),
   };
 }
 

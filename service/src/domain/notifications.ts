@@ -1,7 +1,5 @@
 // Notifications: who receives an alert, the stored row, and its announcement on the sockets.
 import type { AppContext } from '../context.ts';
-import { notificationsRepository } from '../repositories/notifications.ts';
-import { subscriptionsRepository } from '../repositories/subscriptions.ts';
 import { newId } from '../security.ts';
 import type { MonitorRow } from './monitors.ts';
 
@@ -12,7 +10,7 @@ export function recipients(app: AppContext, monitor: MonitorRow, event: 'created
     if (event === 'updated' && monitor.push_on_update !== 1) return [];
     return [monitor.owner_id];
   }
-  return subscriptionsRepository(app.db).recipients(monitor.id, event === 'updated');
+  return app.repos.subscriptions.recipients(monitor.id, event === 'updated');
 }
 
 /** Seed notifications older than the seed's "read before" moment were read an hour after they came. */
@@ -45,7 +43,7 @@ export function writeNotification(
   readAt: string | null,
 ): string {
   const id = newId();
-  notificationsRepository(app.db).insert({
+  app.repos.notifications.insert({
     id,
     user_id: userId,
     monitor_id: input.monitorId,
@@ -70,7 +68,7 @@ export function writeNotification(
 
 /** Announces a stored notification on its owner's sockets (call after the write committed). */
 export function emitNotification(app: AppContext, notificationId: string): void {
-  const row = notificationsRepository(app.db).find(notificationId);
+  const row = app.repos.notifications.find(notificationId);
   if (!row) return;
   app.realtime.emitToUser(row.user_id, 'notification.created', {
     notificationId,

@@ -2,13 +2,15 @@
 import type { AppContext } from '../context.ts';
 import { parseJson } from '../db.ts';
 import type { DevelopmentRow } from '../repositories/developments.ts';
-import { feedItemsRepository, type FeedItemRow } from '../repositories/feedItems.ts';
+import type { FeedItemRow } from '../repositories/feedItems.ts';
 import type { DecisionRow } from '../repositories/gateDecisions.ts';
 import { SOURCES } from './content.ts';
 
 export type { DecisionRow, DevelopmentRow, FeedItemRow };
 
-export function sourceInfo(sourceId: string | null | undefined): { displayName: string; avatarUrl: string | null } | null {
+export function sourceInfo(
+  sourceId: string | null | undefined,
+): { displayName: string; avatarUrl: string | null } | null {
   const source = SOURCES.find((s) => s.id === sourceId);
   return source ? { displayName: source.displayName, avatarUrl: null } : null;
 }
@@ -16,7 +18,7 @@ export function sourceInfo(sourceId: string | null | undefined): { displayName: 
 export function sourcePreviews(app: AppContext, row: DevelopmentRow) {
   const evidence = parseJson<string[]>(row.evidence_item_ids, []);
   const ids: string[] = row.primary_source_id ? [row.primary_source_id] : [];
-  for (const sourceId of feedItemsRepository(app.db).sourceIdsOf(evidence)) if (!ids.includes(sourceId)) ids.push(sourceId);
+  for (const sourceId of app.repos.feedItems.sourceIdsOf(evidence)) if (!ids.includes(sourceId)) ids.push(sourceId);
   return ids.flatMap((sourceId) => {
     const info = sourceInfo(sourceId);
     return info ? [{ sourceId, displayName: info.displayName, avatarUrl: info.avatarUrl }] : [];
@@ -68,7 +70,7 @@ export function feedItemRecord(app: AppContext, row: FeedItemRow, monitorTitle: 
   let clusterItemCount = 1;
   let clusterSourceCount = 1;
   if (row.cluster_id) {
-    const counts = feedItemsRepository(app.db).clusterCounts(row.monitor_id, row.cluster_id);
+    const counts = app.repos.feedItems.clusterCounts(row.monitor_id, row.cluster_id);
     clusterItemCount = Math.max(1, counts.items);
     clusterSourceCount = Math.max(1, counts.sources);
   }

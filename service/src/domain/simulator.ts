@@ -2,7 +2,6 @@
 // someone receives, goes through the gate, and — when it wakes — becomes a development
 // update and live notifications.
 import type { AppContext } from '../context.ts';
-import { monitorsRepository } from '../repositories/monitors.ts';
 import { mathRng, pick, type Rng } from './content.ts';
 import { getMonitorRow, type MonitorRow } from './monitors.ts';
 import { refreshBrief } from './brief.ts';
@@ -37,7 +36,7 @@ export class Simulator {
 
   /** Ready monitors whose output reaches at least one person. */
   candidates(): MonitorRow[] {
-    return monitorsRepository(this.app.db).listReceived();
+    return this.app.repos.monitors.listReceived();
   }
 
   /** One arrival; for a given monitor when asked, else a random receiving monitor. */
@@ -53,13 +52,17 @@ export class Simulator {
     const result = this.app.db.transaction(() => {
       const outcome = ingestItem(this.app, target, { rng: this.rng, at: now, quality });
       if (outcome.finalAction === 'wake') {
-        outcome.notificationIds.push(...refreshBrief(this.app, getMonitorRow(this.app, target.id)!, now, { notify: true }));
+        outcome.notificationIds.push(
+          ...refreshBrief(this.app, getMonitorRow(this.app, target.id)!, now, { notify: true }),
+        );
       }
       return outcome;
     })();
     // Emit only after the transaction committed, so a client that reacts at once finds the record.
     for (const id of result.notificationIds) emitNotification(this.app, id);
-    this.app.log(`[simulator] ${target.title}: ${result.finalAction}${result.notificationIds.length ? `, ${result.notificationIds.length} notification(s)` : ''}`);
+    this.app.log(
+      `[simulator] ${target.title}: ${result.finalAction}${result.notificationIds.length ? `, ${result.notificationIds.length} notification(s)` : ''}`,
+    );
     return result;
   }
 }

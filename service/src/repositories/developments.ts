@@ -40,18 +40,36 @@ export function developmentsRepository(db: DB) {
     },
 
     /** Developments that moved after `from`. */
-    page(monitorId: string, from: string, sort: keyof typeof ORDERS, limit: number, offset: number): { rows: DevelopmentRow[]; total: number } {
-      const total = (db.prepare('SELECT COUNT(*) AS n FROM developments WHERE monitor_id = ? AND last_meaningful_at > ?').get(monitorId, from) as { n: number }).n;
+    page(
+      monitorId: string,
+      from: string,
+      sort: keyof typeof ORDERS,
+      limit: number,
+      offset: number,
+    ): { rows: DevelopmentRow[]; total: number } {
+      const total = (
+        db
+          .prepare('SELECT COUNT(*) AS n FROM developments WHERE monitor_id = ? AND last_meaningful_at > ?')
+          .get(monitorId, from) as { n: number }
+      ).n;
       const rows = db
-        .prepare(`SELECT * FROM developments WHERE monitor_id = ? AND last_meaningful_at > ? ORDER BY ${ORDERS[sort]}, id LIMIT ? OFFSET ?`)
+        .prepare(
+          `SELECT * FROM developments WHERE monitor_id = ? AND last_meaningful_at > ? ORDER BY ${ORDERS[sort]}, id LIMIT ? OFFSET ?`,
+        )
         .all(monitorId, from, limit, offset) as DevelopmentRow[];
       return { rows, total };
     },
 
     /** What moved after `from` on any of the monitors, the latest first, with its monitor's title. */
-    recentAcross(monitorIds: string[], from: string, limit: number): { rows: Array<DevelopmentRow & { monitor_title: string }>; total: number } {
+    recentAcross(
+      monitorIds: string[],
+      from: string,
+      limit: number,
+    ): { rows: Array<DevelopmentRow & { monitor_title: string }>; total: number } {
       const where = `d.monitor_id IN (${placeholders(monitorIds)}) AND d.last_meaningful_at > ?`;
-      const total = (db.prepare(`SELECT COUNT(*) AS n FROM developments d WHERE ${where}`).get(...monitorIds, from) as { n: number }).n;
+      const total = (
+        db.prepare(`SELECT COUNT(*) AS n FROM developments d WHERE ${where}`).get(...monitorIds, from) as { n: number }
+      ).n;
       const rows = db
         .prepare(
           `SELECT d.*, m.title AS monitor_title FROM developments d JOIN monitors m ON m.id = d.monitor_id
@@ -62,12 +80,15 @@ export function developmentsRepository(db: DB) {
     },
 
     count(monitorId: string): number {
-      return (db.prepare('SELECT COUNT(*) AS n FROM developments WHERE monitor_id = ?').get(monitorId) as { n: number }).n;
+      return (db.prepare('SELECT COUNT(*) AS n FROM developments WHERE monitor_id = ?').get(monitorId) as { n: number })
+        .n;
     },
 
     countCreatedBetween(monitorId: string, after: string, until: string): number {
       return (
-        db.prepare('SELECT COUNT(*) AS n FROM developments WHERE monitor_id = ? AND created_at > ? AND created_at <= ?').get(monitorId, after, until) as {
+        db
+          .prepare('SELECT COUNT(*) AS n FROM developments WHERE monitor_id = ? AND created_at > ? AND created_at <= ?')
+          .get(monitorId, after, until) as {
           n: number;
         }
       ).n;
@@ -95,11 +116,22 @@ export function developmentsRepository(db: DB) {
     },
 
     /** Records an update; the development reaches its outcome once it has `outcomeAfter` updates. */
-    addUpdate(id: string, fields: { updates: unknown[]; evidenceItemIds: string[]; at: string }, outcomeAfter: number): void {
+    addUpdate(
+      id: string,
+      fields: { updates: unknown[]; evidenceItemIds: string[]; at: string },
+      outcomeAfter: number,
+    ): void {
       db.prepare(
         `UPDATE developments SET updates = ?, evidence_item_ids = ?, last_meaningful_at = ?,
            lifecycle_stage = CASE WHEN json_array_length(?) >= ? THEN 'outcome' ELSE 'steady' END WHERE id = ?`,
-      ).run(JSON.stringify(fields.updates), JSON.stringify(fields.evidenceItemIds), fields.at, JSON.stringify(fields.updates), outcomeAfter, id);
+      ).run(
+        JSON.stringify(fields.updates),
+        JSON.stringify(fields.evidenceItemIds),
+        fields.at,
+        JSON.stringify(fields.updates),
+        outcomeAfter,
+        id,
+      );
     },
 
     insert(row: DevelopmentRow): void {

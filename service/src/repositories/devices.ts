@@ -13,7 +13,9 @@ export interface DeviceFields {
 export function devicesRepository(db: DB) {
   return {
     exists(userId: string, deviceId: string): boolean {
-      return db.prepare('SELECT 1 FROM devices WHERE user_id = ? AND device_id = ?').get(userId, deviceId) !== undefined;
+      return (
+        db.prepare('SELECT 1 FROM devices WHERE user_id = ? AND device_id = ?').get(userId, deviceId) !== undefined
+      );
     },
 
     count(userId: string): number {
@@ -35,12 +37,25 @@ export function devicesRepository(db: DB) {
          ON CONFLICT(user_id, device_id) DO UPDATE SET platform = excluded.platform, channel = excluded.channel,
            app_version = excluded.app_version, os_version = excluded.os_version,
            notification_enabled = excluded.notification_enabled, last_seen_at = excluded.last_seen_at`,
-      ).run(userId, device.deviceId, device.platform, device.channel, device.appVersion, device.osVersion, device.notificationEnabled ? 1 : 0, now, now);
+      ).run(
+        userId,
+        device.deviceId,
+        device.platform,
+        device.channel,
+        device.appVersion,
+        device.osVersion,
+        device.notificationEnabled ? 1 : 0,
+        now,
+        now,
+      );
     },
 
     /** Answers false for a device the user never registered. */
     touch(userId: string, deviceId: string, now: string): boolean {
-      return db.prepare('UPDATE devices SET last_seen_at = ? WHERE user_id = ? AND device_id = ?').run(now, userId, deviceId).changes > 0;
+      return (
+        db.prepare('UPDATE devices SET last_seen_at = ? WHERE user_id = ? AND device_id = ?').run(now, userId, deviceId)
+          .changes > 0
+      );
     },
   };
 }

@@ -37,10 +37,21 @@ export function feedItemsRepository(db: DB) {
     },
 
     /** Matched items that arrived after `from`, the newest first. */
-    pageMatched(monitorId: string, from: string, limit: number, offset: number): { rows: FeedItemRow[]; total: number } {
-      const total = (db.prepare('SELECT COUNT(*) AS n FROM feed_items WHERE monitor_id = ? AND matched = 1 AND created_at > ?').get(monitorId, from) as { n: number }).n;
+    pageMatched(
+      monitorId: string,
+      from: string,
+      limit: number,
+      offset: number,
+    ): { rows: FeedItemRow[]; total: number } {
+      const total = (
+        db
+          .prepare('SELECT COUNT(*) AS n FROM feed_items WHERE monitor_id = ? AND matched = 1 AND created_at > ?')
+          .get(monitorId, from) as { n: number }
+      ).n;
       const rows = db
-        .prepare('SELECT * FROM feed_items WHERE monitor_id = ? AND matched = 1 AND created_at > ? ORDER BY created_at DESC, id LIMIT ? OFFSET ?')
+        .prepare(
+          'SELECT * FROM feed_items WHERE monitor_id = ? AND matched = 1 AND created_at > ? ORDER BY created_at DESC, id LIMIT ? OFFSET ?',
+        )
         .all(monitorId, from, limit, offset) as FeedItemRow[];
       return { rows, total };
     },
@@ -48,17 +59,25 @@ export function feedItemsRepository(db: DB) {
     /** A cluster's items, the latest published first. */
     inCluster(monitorId: string, clusterId: string, limit: number): FeedItemRow[] {
       return db
-        .prepare('SELECT * FROM feed_items WHERE monitor_id = ? AND cluster_id = ? ORDER BY published_at DESC, id LIMIT ?')
+        .prepare(
+          'SELECT * FROM feed_items WHERE monitor_id = ? AND cluster_id = ? ORDER BY published_at DESC, id LIMIT ?',
+        )
         .all(monitorId, clusterId, limit) as FeedItemRow[];
     },
 
     clusterExists(monitorId: string, clusterId: string): boolean {
-      return db.prepare('SELECT 1 FROM feed_items WHERE monitor_id = ? AND cluster_id = ? LIMIT 1').get(monitorId, clusterId) !== undefined;
+      return (
+        db
+          .prepare('SELECT 1 FROM feed_items WHERE monitor_id = ? AND cluster_id = ? LIMIT 1')
+          .get(monitorId, clusterId) !== undefined
+      );
     },
 
     clusterCounts(monitorId: string, clusterId: string): { items: number; sources: number } {
       return db
-        .prepare('SELECT COUNT(*) AS items, COUNT(DISTINCT source_id) AS sources FROM feed_items WHERE monitor_id = ? AND cluster_id = ?')
+        .prepare(
+          'SELECT COUNT(*) AS items, COUNT(DISTINCT source_id) AS sources FROM feed_items WHERE monitor_id = ? AND cluster_id = ?',
+        )
         .get(monitorId, clusterId) as { items: number; sources: number };
     },
 
@@ -98,7 +117,11 @@ export function feedItemsRepository(db: DB) {
      * What a monitor's card shows of its activity: matched items and wakes of the last day,
      * developments of the last three days, and when its last item arrived.
      */
-    activity(monitorId: string, since24: string, since72: string): { matched24: number; wakes24: number; devs72: number; lastActivity: string | null } {
+    activity(
+      monitorId: string,
+      since24: string,
+      since72: string,
+    ): { matched24: number; wakes24: number; devs72: number; lastActivity: string | null } {
       return db
         .prepare(
           `SELECT
@@ -107,7 +130,12 @@ export function feedItemsRepository(db: DB) {
              (SELECT COUNT(*) FROM developments WHERE monitor_id = @id AND last_meaningful_at > @since72) AS devs72,
              (SELECT MAX(created_at) FROM feed_items WHERE monitor_id = @id) AS lastActivity`,
         )
-        .get({ id: monitorId, since24, since72 }) as { matched24: number; wakes24: number; devs72: number; lastActivity: string | null };
+        .get({ id: monitorId, since24, since72 }) as {
+        matched24: number;
+        wakes24: number;
+        devs72: number;
+        lastActivity: string | null;
+      };
     },
   };
 }

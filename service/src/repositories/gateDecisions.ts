@@ -24,12 +24,23 @@ function placeholders(ids: readonly string[]): string {
 export function gateDecisionsRepository(db: DB) {
   return {
     find(id: string, monitorId: string): DecisionRow | undefined {
-      return db.prepare('SELECT * FROM gate_decisions WHERE id = ? AND monitor_id = ?').get(id, monitorId) as DecisionRow | undefined;
+      return db.prepare('SELECT * FROM gate_decisions WHERE id = ? AND monitor_id = ?').get(id, monitorId) as
+        DecisionRow | undefined;
     },
 
-    page(monitorId: string, from: string, actions: readonly GateAction[], limit: number, offset: number): { rows: DecisionRow[]; total: number } {
+    page(
+      monitorId: string,
+      from: string,
+      actions: readonly GateAction[],
+      limit: number,
+      offset: number,
+    ): { rows: DecisionRow[]; total: number } {
       const where = `monitor_id = ? AND created_at > ? AND final_action IN (${placeholders(actions)})`;
-      const total = (db.prepare(`SELECT COUNT(*) AS n FROM gate_decisions WHERE ${where}`).get(monitorId, from, ...actions) as { n: number }).n;
+      const total = (
+        db.prepare(`SELECT COUNT(*) AS n FROM gate_decisions WHERE ${where}`).get(monitorId, from, ...actions) as {
+          n: number;
+        }
+      ).n;
       const rows = db
         .prepare(`SELECT * FROM gate_decisions WHERE ${where} ORDER BY created_at DESC, id LIMIT ? OFFSET ?`)
         .all(monitorId, from, ...actions, limit, offset) as DecisionRow[];
@@ -39,7 +50,9 @@ export function gateDecisionsRepository(db: DB) {
     /** The latest decisions over several monitors. */
     latestAcross(monitorIds: string[], limit: number): DecisionRow[] {
       return db
-        .prepare(`SELECT * FROM gate_decisions WHERE monitor_id IN (${placeholders(monitorIds)}) ORDER BY created_at DESC LIMIT ?`)
+        .prepare(
+          `SELECT * FROM gate_decisions WHERE monitor_id IN (${placeholders(monitorIds)}) ORDER BY created_at DESC LIMIT ?`,
+        )
         .all(...monitorIds, limit) as DecisionRow[];
     },
 

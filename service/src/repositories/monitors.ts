@@ -67,11 +67,15 @@ export function monitorsRepository(db: DB) {
 
     /** The monitor whose public report has this slug. */
     findByReportSlug(slug: string): MonitorRow | undefined {
-      return db.prepare('SELECT * FROM monitors WHERE public_report_slug = ? ORDER BY created_at, id LIMIT 1').get(slug) as MonitorRow | undefined;
+      return db
+        .prepare('SELECT * FROM monitors WHERE public_report_slug = ? ORDER BY created_at, id LIMIT 1')
+        .get(slug) as MonitorRow | undefined;
     },
 
     listOfficial(): MonitorRow[] {
-      return db.prepare('SELECT * FROM monitors WHERE is_official = 1 ORDER BY created_at DESC, id').all() as MonitorRow[];
+      return db
+        .prepare('SELECT * FROM monitors WHERE is_official = 1 ORDER BY created_at DESC, id')
+        .all() as MonitorRow[];
     },
 
     countOwned(userId: string): number {
@@ -90,10 +94,19 @@ export function monitorsRepository(db: DB) {
     },
 
     processingIds(): string[] {
-      return (db.prepare("SELECT id FROM monitors WHERE create_status = 'processing'").all() as Array<{ id: string }>).map((row) => row.id);
+      return (
+        db.prepare("SELECT id FROM monitors WHERE create_status = 'processing'").all() as Array<{ id: string }>
+      ).map((row) => row.id);
     },
 
-    insertProcessing(fields: { id: string; ownerId: string; topic: string; lang: string; title: string; now: string }): void {
+    insertProcessing(fields: {
+      id: string;
+      ownerId: string;
+      topic: string;
+      lang: string;
+      title: string;
+      now: string;
+    }): void {
       db.prepare(
         `INSERT INTO monitors (id, owner_id, is_official, topic, lang, title, create_status, create_step, create_started_at,
           baseline_status, created_at, updated_at)
@@ -135,21 +148,25 @@ export function monitorsRepository(db: DB) {
     /** A failed creation; `step` is where it stopped when that moves on with the failure. */
     markFailed(id: string, error: string, now: string, step?: string): void {
       if (step === undefined) {
-        db.prepare(`UPDATE monitors SET create_status = 'failed', create_error = ?, updated_at = ? WHERE id = ?`).run(error, now, id);
+        db.prepare(`UPDATE monitors SET create_status = 'failed', create_error = ?, updated_at = ? WHERE id = ?`).run(
+          error,
+          now,
+          id,
+        );
       } else {
-        db.prepare(`UPDATE monitors SET create_status = 'failed', create_step = ?, create_error = ?, updated_at = ? WHERE id = ?`).run(step, error, now, id);
+        db.prepare(
+          `UPDATE monitors SET create_status = 'failed', create_step = ?, create_error = ?, updated_at = ? WHERE id = ?`,
+        ).run(step, error, now, id);
       }
     },
 
-    setUnderstanding(id: string, fields: { story: string; description: string; entities: string; keywords: string; criteriaPromptDefault: string }): void {
-      db.prepare('UPDATE monitors SET story = ?, description = ?, entities = ?, keywords = ?, criteria_prompt_default = ? WHERE id = ?').run(
-        fields.story,
-        fields.description,
-        fields.entities,
-        fields.keywords,
-        fields.criteriaPromptDefault,
-        id,
-      );
+    setUnderstanding(
+      id: string,
+      fields: { story: string; description: string; entities: string; keywords: string; criteriaPromptDefault: string },
+    ): void {
+      db.prepare(
+        'UPDATE monitors SET story = ?, description = ?, entities = ?, keywords = ?, criteria_prompt_default = ? WHERE id = ?',
+      ).run(fields.story, fields.description, fields.entities, fields.keywords, fields.criteriaPromptDefault, id);
     },
 
     setSources(id: string, sourceIds: string, hints: string): void {
@@ -164,7 +181,9 @@ export function monitorsRepository(db: DB) {
 
     /** Baselines still "limited" whose catch-up time has passed become complete. */
     completeBaselines(now: string): void {
-      db.prepare("UPDATE monitors SET baseline_status = 'complete' WHERE baseline_status = 'limited' AND baseline_done_at <= ?").run(now);
+      db.prepare(
+        "UPDATE monitors SET baseline_status = 'complete' WHERE baseline_status = 'limited' AND baseline_done_at <= ?",
+      ).run(now);
     },
   };
 }

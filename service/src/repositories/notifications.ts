@@ -39,12 +39,17 @@ export function notificationsRepository(db: DB) {
 
     /** The user's own notification, or nothing: another user's id reads as unknown. */
     findOwn(userId: string, id: string): NotificationRow | undefined {
-      return db.prepare('SELECT * FROM notifications WHERE id = ? AND user_id = ?').get(id, userId) as NotificationRow | undefined;
+      return db.prepare('SELECT * FROM notifications WHERE id = ? AND user_id = ?').get(id, userId) as
+        NotificationRow | undefined;
     },
 
-    page(userId: string, options: { unreadOnly: boolean; limit: number; offset: number }): { rows: NotificationRow[]; total: number } {
+    page(
+      userId: string,
+      options: { unreadOnly: boolean; limit: number; offset: number },
+    ): { rows: NotificationRow[]; total: number } {
       const where = `user_id = ?${options.unreadOnly ? ' AND read_at IS NULL' : ''}`;
-      const total = (db.prepare(`SELECT COUNT(*) AS n FROM notifications WHERE ${where}`).get(userId) as { n: number }).n;
+      const total = (db.prepare(`SELECT COUNT(*) AS n FROM notifications WHERE ${where}`).get(userId) as { n: number })
+        .n;
       const rows = db
         .prepare(`SELECT * FROM notifications WHERE ${where} ORDER BY created_at DESC, id LIMIT ? OFFSET ?`)
         .all(userId, options.limit, options.offset) as NotificationRow[];
@@ -52,12 +57,17 @@ export function notificationsRepository(db: DB) {
     },
 
     unreadCount(userId: string): number {
-      return (db.prepare('SELECT COUNT(*) AS n FROM notifications WHERE user_id = ? AND read_at IS NULL').get(userId) as { n: number }).n;
+      return (
+        db.prepare('SELECT COUNT(*) AS n FROM notifications WHERE user_id = ? AND read_at IS NULL').get(userId) as {
+          n: number;
+        }
+      ).n;
     },
 
     /** Marks every unread one read; answers how many changed. */
     markAllRead(userId: string, at: string): number {
-      return db.prepare('UPDATE notifications SET read_at = ? WHERE user_id = ? AND read_at IS NULL').run(at, userId).changes;
+      return db.prepare('UPDATE notifications SET read_at = ? WHERE user_id = ? AND read_at IS NULL').run(at, userId)
+        .changes;
     },
 
     markRead(id: string, at: string): void {

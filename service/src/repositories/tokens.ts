@@ -12,12 +12,20 @@ export function tokensRepository(db: DB) {
     /** Whose token this is, while it has not expired. */
     findLive(hash: string, now: string): TokenOwner | undefined {
       return db
-        .prepare('SELECT user_id AS userId, kind AS tokenKind, expires_at AS tokenExpiresAt FROM tokens WHERE hash = ? AND expires_at > ?')
+        .prepare(
+          'SELECT user_id AS userId, kind AS tokenKind, expires_at AS tokenExpiresAt FROM tokens WHERE hash = ? AND expires_at > ?',
+        )
         .get(hash, now) as TokenOwner | undefined;
     },
 
     insert(row: { hash: string; userId: string; kind: string; createdAt: string; expiresAt: string }): void {
-      db.prepare('INSERT INTO tokens (hash, user_id, kind, created_at, expires_at) VALUES (?, ?, ?, ?, ?)').run(row.hash, row.userId, row.kind, row.createdAt, row.expiresAt);
+      db.prepare('INSERT INTO tokens (hash, user_id, kind, created_at, expires_at) VALUES (?, ?, ?, ?, ?)').run(
+        row.hash,
+        row.userId,
+        row.kind,
+        row.createdAt,
+        row.expiresAt,
+      );
     },
 
     removeExpired(now: string): void {

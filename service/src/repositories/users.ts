@@ -35,7 +35,12 @@ export function usersRepository(db: DB) {
       ).run(row);
     },
     updateProfile(id: string, fields: { username: string; timeZone: string; locale: string }): void {
-      db.prepare('UPDATE users SET username = ?, time_zone = ?, locale = ? WHERE id = ?').run(fields.username, fields.timeZone, fields.locale, id);
+      db.prepare('UPDATE users SET username = ?, time_zone = ?, locale = ? WHERE id = ?').run(
+        fields.username,
+        fields.timeZone,
+        fields.locale,
+        id,
+      );
     },
     setPasswordHash(id: string, hash: string): void {
       db.prepare('UPDATE users SET password_hash = ? WHERE id = ?').run(hash, id);

@@ -27,7 +27,10 @@ describe('start-up configuration and client updates', () => {
     });
     try {
       const config = data<{ community: Rec }>(await community.api('GET', '/app/init-config'));
-      assert.deepEqual(config.community, { enabled: true, channels: [{ id: 'whatsapp', actionUrl: 'https://wa.example.com/group' }] });
+      assert.deepEqual(config.community, {
+        enabled: true,
+        channels: [{ id: 'whatsapp', actionUrl: 'https://wa.example.com/group' }],
+      });
     } finally {
       await community.close();
     }
@@ -35,10 +38,17 @@ describe('start-up configuration and client updates', () => {
 
   it('answers none, soft or force by the configured versions', async () => {
     const t = await startTestService({
-      clientUpdate: { latestVersion: '1.4.0', minimumVersion: '1.2.0', releaseNotes: 'Faster start', storeUrl: 'https://norvale.example.com/download', softSnoozeHours: 12 },
+      clientUpdate: {
+        latestVersion: '1.4.0',
+        minimumVersion: '1.2.0',
+        releaseNotes: 'Faster start',
+        storeUrl: 'https://norvale.example.com/download',
+        softSnoozeHours: 12,
+      },
     });
     try {
-      const ask = async (version: string) => data<Rec>(await t.api('GET', `/app/client-update?platform=linux&version=${encodeURIComponent(version)}`));
+      const ask = async (version: string) =>
+        data<Rec>(await t.api('GET', `/app/client-update?platform=linux&version=${encodeURIComponent(version)}`));
       assert.deepEqual(await ask('1.4.0'), { status: 'none', latestVersion: '1.4.0' });
       assert.equal((await ask('1.10.0')).status, 'none', 'versions compare numerically');
       assert.deepEqual(await ask('1.3.9'), {
@@ -49,7 +59,12 @@ describe('start-up configuration and client updates', () => {
         softSnoozeHours: 12,
       });
       assert.equal((await ask('1.1.7')).status, 'force');
-      for (const query of ['platform=linux', 'version=1.0.0', 'platform=linux&version=latest', 'platform=linux&version=']) {
+      for (const query of [
+        'platform=linux',
+        'version=1.0.0',
+        'platform=linux&version=latest',
+        'platform=linux&version=',
+      ]) {
         assert.equal((await t.api('GET', `/app/client-update?${query}`)).status, 400, query);
       }
     } finally {
@@ -74,17 +89,32 @@ describe('devices', () => {
   it('registers a device, takes heartbeats, and keeps devices per user', async () => {
     const a = await registerUser(t);
     const b = await registerUser(t);
-    const body = { deviceId: 'dev/1 é', platform: 'linux', channel: 'desktop_ws', appVersion: '0.1.0', osVersion: 'linux', notificationEnabled: true };
+    const body = {
+      deviceId: 'dev/1 é',
+      platform: 'linux',
+      channel: 'desktop_ws',
+      appVersion: '0.1.0',
+      osVersion: 'linux',
+      notificationEnabled: true,
+    };
     assert.equal((await t.api('POST', '/devices/register', { body })).status, 401);
     const registered = await t.api('POST', '/devices/register', { token: a.token, body });
     assert.equal(registered.status, 200);
     assert.equal(data<Rec>(registered).deviceId, body.deviceId);
-    assert.equal((await t.api('POST', '/devices/register', { token: a.token, body: { ...body, appVersion: '0.2.0' } })).status, 200, 'registering again updates');
+    assert.equal(
+      (await t.api('POST', '/devices/register', { token: a.token, body: { ...body, appVersion: '0.2.0' } })).status,
+      200,
+      'registering again updates',
+    );
     const id = encodeURIComponent(body.deviceId);
     const beat = await t.api('POST', `/devices/${id}/heartbeat`, { token: a.token });
     assert.equal(beat.status, 200);
     assert.equal(data<Rec>(beat).deviceId, body.deviceId);
-    assert.equal((await t.api('POST', `/devices/${id}/heartbeat`, { token: b.token })).status, 404, "another user's device");
+    assert.equal(
+      (await t.api('POST', `/devices/${id}/heartbeat`, { token: b.token })).status,
+      404,
+      "another user's device",
+    );
     assert.equal((await t.api('POST', '/devices/unknown/heartbeat', { token: a.token })).status, 404);
     for (const broken of [
       { ...body, notificationEnabled: 'true' },
@@ -92,7 +122,11 @@ describe('devices', () => {
       { ...body, deviceId: 'x'.repeat(200) },
       { ...body, platform: undefined },
     ]) {
-      assert.equal((await t.api('POST', '/devices/register', { token: a.token, body: broken })).status, 400, JSON.stringify(broken).slice(0, 60));
+      assert.equal(
+        (await t.api('POST', '/devices/register', { token: a.token, body: broken })).status,
+        400,
+        JSON.stringify(broken).slice(0, 60),
+      );
     }
   });
 });

@@ -30,18 +30,21 @@ export const appRoutes: RoutesPlugin = async (fastify, { app }) => {
         app: z.strictObject({ defaultTimezone: z.string(), defaultLocale: z.string() }),
         community: z.strictObject({
           enabled: z.boolean(),
-          channels: z.array(z.strictObject({ id: z.string(), qrImageUrl: z.string().optional(), actionUrl: z.string().optional() })),
+          channels: z.array(
+            z.strictObject({ id: z.string(), qrImageUrl: z.string().optional(), actionUrl: z.string().optional() }),
+          ),
         }),
       }),
     },
     () => ({
-    monitor: {
-      defaultMinCosine: 0.46,
-      defaultJudge: { quoteMaxLength: 4000, criteriaPrompt: '' },
-    },
-    app: { defaultTimezone: app.settings.defaultTimezone, defaultLocale: app.settings.defaultLocale },
-    community: app.settings.community,
-  }));
+      monitor: {
+        defaultMinCosine: 0.46,
+        defaultJudge: { quoteMaxLength: 4000, criteriaPrompt: '' },
+      },
+      app: { defaultTimezone: app.settings.defaultTimezone, defaultLocale: app.settings.defaultLocale },
+      community: app.settings.community,
+    }),
+  );
 
   route(
     fastify,
@@ -58,7 +61,12 @@ export const appRoutes: RoutesPlugin = async (fastify, { app }) => {
       }),
       query: z.object({
         platform: z.string().trim().min(1).max(32),
-        version: z.string().trim().min(1).max(64).refine((v) => versionParts(v) !== null, 'must be a version such as 1.2.3'),
+        version: z
+          .string()
+          .trim()
+          .min(1)
+          .max(64)
+          .refine((v) => versionParts(v) !== null, 'must be a version such as 1.2.3'),
       }),
     },
     ({ query }) => {

@@ -7,7 +7,10 @@ import { after, before, describe, it } from 'node:test';
 import { impersonate } from '../admin.ts';
 import { registerUser, startTestService, type TestService } from '../testing.ts';
 
-type SignIn = { access_token: string; user: { id: string; _id: string; email?: string; phone?: string; username: string; locale: string; timeZone: string } };
+type SignIn = {
+  access_token: string;
+  user: { id: string; _id: string; email?: string; phone?: string; username: string; locale: string; timeZone: string };
+};
 
 describe('registration and e-mail sign-in', () => {
   let t: TestService;
@@ -30,7 +33,13 @@ describe('registration and e-mail sign-in', () => {
 
     const registered = await t.api('POST', '/auth/register', {
       headers: { 'x-lang': 'zh-CN', 'x-time-zone': 'Europe/Paris' },
-      body: { email: 'New.User@Example.org', code: entry!.code, password: 'secret1', confirmPassword: 'secret1', acceptTerms: true },
+      body: {
+        email: 'New.User@Example.org',
+        code: entry!.code,
+        password: 'secret1',
+        confirmPassword: 'secret1',
+        acceptTerms: true,
+      },
     });
     assert.equal(registered.status, 200);
     const data = registered.body.data as SignIn;
@@ -44,12 +53,16 @@ describe('registration and e-mail sign-in', () => {
     assert.equal(me.status, 200);
     assert.equal((me.body.data as { officialOnboardingSkipped: boolean }).officialOnboardingSkipped, false);
 
-    const login = await t.api('POST', '/auth/login', { body: { account: 'NEW.user@example.org', password: 'secret1' } });
+    const login = await t.api('POST', '/auth/login', {
+      body: { account: 'NEW.user@example.org', password: 'secret1' },
+    });
     assert.equal(login.status, 200);
     assert.notEqual((login.body.data as SignIn).access_token, data.access_token);
 
     // The password is stored only as a salted slow hash.
-    const row = t.service.app.db.prepare('SELECT password_hash FROM users WHERE email = ?').get('new.user@example.org') as { password_hash: string };
+    const row = t.service.app.db
+      .prepare('SELECT password_hash FROM users WHERE email = ?')
+      .get('new.user@example.org') as { password_hash: string };
     assert.match(row.password_hash, /^scrypt\$/);
     assert.ok(!row.password_hash.includes('secret1'));
     // Tokens are stored hashed.
@@ -63,7 +76,10 @@ describe('registration and e-mail sign-in', () => {
     assert.equal(again.status, 409);
     assert.equal(again.body.code, 409);
     assert.match(String(again.body.message), /already registered/);
-    const chinese = await t.api('POST', '/auth/register/send-code', { headers: { 'x-lang': 'zh-CN' }, body: { email } });
+    const chinese = await t.api('POST', '/auth/register/send-code', {
+      headers: { 'x-lang': 'zh-CN' },
+      body: { email },
+    });
     assert.equal(chinese.status, 409);
     assert.equal(chinese.body.message, '该邮箱已注册');
   });
@@ -76,7 +92,9 @@ describe('registration and e-mail sign-in', () => {
     assert.equal(second.status, 429);
     assert.match(String(second.body.message), /try again in \d+ s/);
     assert.equal(t.latestCode(email), code);
-    const ok = await t.api('POST', '/auth/register', { body: { email, code, password: 'secret1', confirmPassword: 'secret1', acceptTerms: true } });
+    const ok = await t.api('POST', '/auth/register', {
+      body: { email, code, password: 'secret1', confirmPassword: 'secret1', acceptTerms: true },
+    });
     assert.equal(ok.status, 200);
   });
 
@@ -110,10 +128,14 @@ describe('registration and e-mail sign-in', () => {
     const code = t.latestCode(email);
     const wrong = code === '000000' ? '111111' : '000000';
     for (let i = 0; i < 5; i += 1) {
-      const answer = await t.api('POST', '/auth/register', { body: { email, code: wrong, password: 'secret1', confirmPassword: 'secret1', acceptTerms: true } });
+      const answer = await t.api('POST', '/auth/register', {
+        body: { email, code: wrong, password: 'secret1', confirmPassword: 'secret1', acceptTerms: true },
+      });
       assert.equal(answer.status, 400);
     }
-    const right = await t.api('POST', '/auth/register', { body: { email, code, password: 'secret1', confirmPassword: 'secret1', acceptTerms: true } });
+    const right = await t.api('POST', '/auth/register', {
+      body: { email, code, password: 'secret1', confirmPassword: 'secret1', acceptTerms: true },
+    });
     assert.equal(right.status, 400);
     assert.match(String(right.body.message), /Invalid or expired/);
   });
@@ -122,7 +144,10 @@ describe('registration and e-mail sign-in', () => {
     const { email, password } = await registerUser(t);
     const wrong = await t.api('POST', '/auth/login', { body: { account: email, password: 'nope-nope' } });
     assert.equal(wrong.status, 401);
-    assert.equal((await t.api('POST', '/auth/login', { body: { account: 'ghost@example.org', password: 'whatever' } })).status, 401);
+    assert.equal(
+      (await t.api('POST', '/auth/login', { body: { account: 'ghost@example.org', password: 'whatever' } })).status,
+      401,
+    );
     await t.api('POST', '/auth/login', { body: { account: email, password: 'nope-nope' } });
     await t.api('POST', '/auth/login', { body: { account: email, password: 'nope-nope' } });
     const blocked = await t.api('POST', '/auth/login', { body: { account: email, password } });
@@ -145,7 +170,9 @@ describe('registration and e-mail sign-in', () => {
 
   it('resets a password with a code and ends the old sessions', async () => {
     const { email, token } = await registerUser(t);
-    const unknown = await t.api('POST', '/auth/password-reset/send-code', { body: { email: 'nobody-here@example.org' } });
+    const unknown = await t.api('POST', '/auth/password-reset/send-code', {
+      body: { email: 'nobody-here@example.org' },
+    });
     assert.deepEqual(unknown.body, { code: 200, data: { sent: true } });
     assert.equal(t.service.app.outbox.latest('nobody-here@example.org'), undefined);
 
@@ -153,7 +180,9 @@ describe('registration and e-mail sign-in', () => {
     const code = t.latestCode(email);
     const short = await t.api('POST', '/auth/password-reset/confirm', { body: { email, code, newPassword: '123' } });
     assert.equal(short.status, 400);
-    const reset = await t.api('POST', '/auth/password-reset/confirm', { body: { email, code, newPassword: 'brand-new' } });
+    const reset = await t.api('POST', '/auth/password-reset/confirm', {
+      body: { email, code, newPassword: 'brand-new' },
+    });
     assert.equal(reset.status, 200);
     assert.equal((await t.api('GET', '/users/me', { token })).status, 401);
     assert.equal((await t.api('POST', '/auth/login', { body: { account: email, password: 'brand-new' } })).status, 200);
@@ -166,7 +195,9 @@ describe('registration and e-mail sign-in', () => {
       await quick.api('POST', '/auth/register/send-code', { body: { email } });
       const code = quick.latestCode(email);
       await new Promise((resolve) => setTimeout(resolve, 120));
-      const late = await quick.api('POST', '/auth/register', { body: { email, code, password: 'secret1', confirmPassword: 'secret1', acceptTerms: true } });
+      const late = await quick.api('POST', '/auth/register', {
+        body: { email, code, password: 'secret1', confirmPassword: 'secret1', acceptTerms: true },
+      });
       assert.equal(late.status, 400);
     } finally {
       await quick.close();
@@ -198,7 +229,9 @@ describe('phone sign-in, bindings, profile and password', () => {
 
     t.service.app.db.prepare('DELETE FROM codes').run();
     await t.api('POST', '/auth/phone/send-code', { body: { phone: '13812345678' } });
-    const again = await t.api('POST', '/auth/phone/login', { body: { phone: '13812345678', code: t.latestCode('13812345678') } });
+    const again = await t.api('POST', '/auth/phone/login', {
+      body: { phone: '13812345678', code: t.latestCode('13812345678') },
+    });
     assert.equal((again.body.data as SignIn).user.id, user.id);
   });
 
@@ -207,7 +240,10 @@ describe('phone sign-in, bindings, profile and password', () => {
     const b = await registerUser(t);
     const phone = '13900001111';
     assert.equal((await t.api('POST', '/auth/phone/bind/send-code', { token: a.token, body: { phone } })).status, 200);
-    const bound = await t.api('POST', '/auth/phone/bind', { token: a.token, body: { phone, code: t.latestCode(phone) } });
+    const bound = await t.api('POST', '/auth/phone/bind', {
+      token: a.token,
+      body: { phone, code: t.latestCode(phone) },
+    });
     assert.equal(bound.status, 200);
     const answer = bound.body.data as SignIn;
     assert.equal(answer.user.phone, phone);
@@ -222,12 +258,23 @@ describe('phone sign-in, bindings, profile and password', () => {
     // A phone-only account links an e-mail.
     t.service.app.db.prepare('DELETE FROM codes').run();
     await t.api('POST', '/auth/phone/send-code', { body: { phone: '13700002222' } });
-    const phoneUser = (await t.api('POST', '/auth/phone/login', { body: { phone: '13700002222', code: t.latestCode('13700002222') } })).body.data as SignIn;
+    const phoneUser = (
+      await t.api('POST', '/auth/phone/login', { body: { phone: '13700002222', code: t.latestCode('13700002222') } })
+    ).body.data as SignIn;
     const address = 'linked@example.org';
-    await t.api('POST', '/auth/email/bind/send-code', { token: phoneUser.access_token, body: { email: ` ${address} ` } });
-    const wrongCode = await t.api('POST', '/auth/email/bind', { token: phoneUser.access_token, body: { email: address, code: '999999' } });
+    await t.api('POST', '/auth/email/bind/send-code', {
+      token: phoneUser.access_token,
+      body: { email: ` ${address} ` },
+    });
+    const wrongCode = await t.api('POST', '/auth/email/bind', {
+      token: phoneUser.access_token,
+      body: { email: address, code: '999999' },
+    });
     assert.equal(wrongCode.status, 400);
-    const linked = await t.api('POST', '/auth/email/bind', { token: phoneUser.access_token, body: { email: address, code: t.latestCode(address) } });
+    const linked = await t.api('POST', '/auth/email/bind', {
+      token: phoneUser.access_token,
+      body: { email: address, code: t.latestCode(address) },
+    });
     assert.equal(linked.status, 200);
     assert.equal((linked.body.data as SignIn).user.email, address);
     assert.equal((linked.body.data as SignIn).user.phone, '13700002222');
@@ -249,17 +296,26 @@ describe('phone sign-in, bindings, profile and password', () => {
       assert.equal(answer.status, 400, JSON.stringify(body));
       assert.match(String(answer.body.message), message);
     }
-    const saved = await t.api('PUT', '/users/me/profile', { token: a.token, body: { username: '  Ann  ', timeZone: 'Asia/Tokyo', locale: 'ja' } });
-    assert.equal(saved.status, 200);
-    const { username, timeZone, locale, role, officialOnboardingSkipped, phone } = saved.body.data as Record<string, unknown>;
-    assert.deepEqual({ username, timeZone, locale, role, officialOnboardingSkipped, phone }, {
-      username: 'Ann',
-      timeZone: 'Asia/Tokyo',
-      locale: 'ja',
-      role: 'user',
-      officialOnboardingSkipped: false,
-      phone: undefined,
+    const saved = await t.api('PUT', '/users/me/profile', {
+      token: a.token,
+      body: { username: '  Ann  ', timeZone: 'Asia/Tokyo', locale: 'ja' },
     });
+    assert.equal(saved.status, 200);
+    const { username, timeZone, locale, role, officialOnboardingSkipped, phone } = saved.body.data as Record<
+      string,
+      unknown
+    >;
+    assert.deepEqual(
+      { username, timeZone, locale, role, officialOnboardingSkipped, phone },
+      {
+        username: 'Ann',
+        timeZone: 'Asia/Tokyo',
+        locale: 'ja',
+        role: 'user',
+        officialOnboardingSkipped: false,
+        phone: undefined,
+      },
+    );
     const me = (await t.api('GET', '/users/me', { token: a.token })).body.data as { username: string; locale: string };
     assert.equal(me.username, 'Ann');
     assert.equal(me.locale, 'ja');
@@ -267,16 +323,26 @@ describe('phone sign-in, bindings, profile and password', () => {
 
   it('changes the password: 400 for a wrong current one, a new token, other sessions end', async () => {
     const a = await registerUser(t);
-    const other = (await t.api('POST', '/auth/login', { body: { account: a.email, password: a.password } })).body.data as SignIn;
-    const wrong = await t.api('POST', '/users/me/password', { token: a.token, body: { oldPassword: 'not-it', newPassword: 'another1' } });
+    const other = (await t.api('POST', '/auth/login', { body: { account: a.email, password: a.password } })).body
+      .data as SignIn;
+    const wrong = await t.api('POST', '/users/me/password', {
+      token: a.token,
+      body: { oldPassword: 'not-it', newPassword: 'another1' },
+    });
     assert.equal(wrong.status, 400, 'a wrong current password must not look like an expired session');
-    const changed = await t.api('POST', '/users/me/password', { token: a.token, body: { oldPassword: a.password, newPassword: 'another1' } });
+    const changed = await t.api('POST', '/users/me/password', {
+      token: a.token,
+      body: { oldPassword: a.password, newPassword: 'another1' },
+    });
     assert.equal(changed.status, 200);
     const fresh = (changed.body.data as { access_token: string }).access_token;
     assert.equal((await t.api('GET', '/users/me', { token: fresh })).status, 200);
     assert.equal((await t.api('GET', '/users/me', { token: a.token })).status, 401);
     assert.equal((await t.api('GET', '/users/me', { token: other.access_token })).status, 401);
-    assert.equal((await t.api('POST', '/auth/login', { body: { account: a.email, password: 'another1' } })).status, 200);
+    assert.equal(
+      (await t.api('POST', '/auth/login', { body: { account: a.email, password: 'another1' } })).status,
+      200,
+    );
   });
 });
 
@@ -295,12 +361,19 @@ describe('impersonation and Google sign-in', () => {
     const data = exchanged.body.data as SignIn;
     assert.equal(data.user.id, a.user.id);
     assert.notEqual(data.access_token, a.token);
-    assert.equal((await t.api('GET', '/users/me', { token: a.token })).status, 200, "the user's own session is untouched");
+    assert.equal(
+      (await t.api('GET', '/users/me', { token: a.token })).status,
+      200,
+      "the user's own session is untouched",
+    );
     assert.equal((await t.api('GET', '/users/me', { token: data.access_token })).status, 200);
     assert.equal((await t.api('POST', '/auth/impersonate/exchange', { body: { code } })).status, 400);
     assert.equal((await t.api('POST', '/auth/impersonate/exchange', { body: { code: 'made-up' } })).status, 400);
     assert.equal((await t.api('POST', '/auth/impersonate/exchange', { body: {} })).status, 400);
-    const forbidden = await t.api('POST', '/users/me/password', { token: data.access_token, body: { oldPassword: a.password, newPassword: 'another1' } });
+    const forbidden = await t.api('POST', '/users/me/password', {
+      token: data.access_token,
+      body: { oldPassword: a.password, newPassword: 'another1' },
+    });
     assert.equal(forbidden.status, 403);
     assert.throws(() => impersonate(t.service.app, 'nobody@example.org'), /no user/);
   });
@@ -308,9 +381,24 @@ describe('impersonation and Google sign-in', () => {
   it('makes exchange codes with the admin command while the service runs', async () => {
     const a = await registerUser(t);
     const admin = (user: string) =>
-      spawnSync(process.execPath, ['--import', 'tsx', path.join(import.meta.dirname, '..', 'admin.ts'), 'impersonate', '--user', user, '--data', t.dataDir, '--base-url', t.url], {
-        encoding: 'utf8',
-      });
+      spawnSync(
+        process.execPath,
+        [
+          '--import',
+          'tsx',
+          path.join(import.meta.dirname, '..', 'admin.ts'),
+          'impersonate',
+          '--user',
+          user,
+          '--data',
+          t.dataDir,
+          '--base-url',
+          t.url,
+        ],
+        {
+          encoding: 'utf8',
+        },
+      );
     const run = admin(a.email);
     assert.equal(run.status, 0, run.stderr);
     const code = /^code: (\S+)$/m.exec(run.stdout)?.[1];
@@ -342,12 +430,24 @@ describe('impersonation and Google sign-in', () => {
         const signature = crypto.sign('RSA-SHA256', Buffer.from(`${head}.${body}`), key).toString('base64url');
         return `${head}.${body}.${signature}`;
       };
-      const claims = { iss: 'https://accounts.google.com', aud: 'client-1', exp: Date.now() / 1000 + 600, email: 'G.User@gmail.example', email_verified: true, name: 'G User' };
+      const claims = {
+        iss: 'https://accounts.google.com',
+        aud: 'client-1',
+        exp: Date.now() / 1000 + 600,
+        email: 'G.User@gmail.example',
+        email_verified: true,
+        name: 'G User',
+      };
       const ok = await google.api('POST', '/auth/google', { body: { idToken: sign(claims) } });
       assert.equal(ok.status, 200);
       assert.equal((ok.body.data as SignIn).user.email, 'g.user@gmail.example');
       const other = crypto.generateKeyPairSync('rsa', { modulusLength: 2048 }).privateKey;
-      for (const token of [sign(claims, other), sign({ ...claims, aud: 'someone-else' }), sign({ ...claims, exp: 1 }), 'garbage']) {
+      for (const token of [
+        sign(claims, other),
+        sign({ ...claims, aud: 'someone-else' }),
+        sign({ ...claims, exp: 1 }),
+        'garbage',
+      ]) {
         assert.equal((await google.api('POST', '/auth/google', { body: { idToken: token } })).status, 400);
       }
     } finally {
@@ -367,7 +467,10 @@ describe('what sign-in and registration tell about addresses', () => {
     const { email } = await registerUser(t);
     const phone = '13912345678';
     await t.api('POST', '/auth/phone/send-code', { body: { phone }, from: '127.0.0.9' });
-    assert.equal((await t.api('POST', '/auth/phone/login', { body: { phone, code: t.latestCode(phone) } })).status, 200);
+    assert.equal(
+      (await t.api('POST', '/auth/phone/login', { body: { phone, code: t.latestCode(phone) } })).status,
+      200,
+    );
     const accounts = { registered: email, unknown: 'nobody-at-all@example.org', 'without password': phone };
     const times: Record<string, number[]> = { registered: [], unknown: [], 'without password': [] };
     // Interleaved, so that a busy machine slows all three alike; compared by their medians.
@@ -384,29 +487,38 @@ describe('what sign-in and registration tell about addresses', () => {
     const registered = median(times.registered);
     for (const kind of ['unknown', 'without password']) {
       // Without the dummy check these answer in a tenth of the time or less.
-      assert.ok(median(times[kind]) > registered * 0.5, `${kind}: ${median(times[kind]).toFixed(1)} ms against ${registered.toFixed(1)} ms`);
+      assert.ok(
+        median(times[kind]) > registered * 0.5,
+        `${kind}: ${median(times[kind]).toFixed(1)} ms against ${registered.toFixed(1)} ms`,
+      );
     }
   });
 
   it("counts registration's already-registered answer against the client's code allowance, and /register tells nothing without a code", async () => {
     const limited = await startTestService({ clientCodeMaxPerHour: 3 });
     try {
-    const registered = [await registerUser(limited), await registerUser(limited), await registerUser(limited)].map((user) => user.email);
-    const probe = (email: string) => limited.api('POST', '/auth/register/send-code', { body: { email }, from: '127.0.0.7' });
-    const statuses = [];
-    for (const email of [...registered, registered[0]]) statuses.push((await probe(email)).status);
-    assert.deepEqual(statuses, [409, 409, 409, 429]);
-    // Past the allowance a new address gets the same refusal as a registered one.
-    const fresh = await probe('fresh-address@example.org');
-    assert.equal(fresh.status, 429);
-    assert.match(String(fresh.body.message), /Too many code requests/);
+      const registered = [await registerUser(limited), await registerUser(limited), await registerUser(limited)].map(
+        (user) => user.email,
+      );
+      const probe = (email: string) =>
+        limited.api('POST', '/auth/register/send-code', { body: { email }, from: '127.0.0.7' });
+      const statuses = [];
+      for (const email of [...registered, registered[0]]) statuses.push((await probe(email)).status);
+      assert.deepEqual(statuses, [409, 409, 409, 429]);
+      // Past the allowance a new address gets the same refusal as a registered one.
+      const fresh = await probe('fresh-address@example.org');
+      assert.equal(fresh.status, 429);
+      assert.match(String(fresh.body.message), /Too many code requests/);
 
-    const register = (email: string) =>
-      limited.api('POST', '/auth/register', { body: { email, code: '123456', password: 'secret1', confirmPassword: 'secret1', acceptTerms: true }, from: '127.0.0.8' });
-    const known = await register(registered[1]);
-    const unknown = await register('never-registered@example.org');
-    assert.deepEqual([known.status, known.body.message], [unknown.status, unknown.body.message]);
-    assert.equal(known.status, 400);
+      const register = (email: string) =>
+        limited.api('POST', '/auth/register', {
+          body: { email, code: '123456', password: 'secret1', confirmPassword: 'secret1', acceptTerms: true },
+          from: '127.0.0.8',
+        });
+      const known = await register(registered[1]);
+      const unknown = await register('never-registered@example.org');
+      assert.deepEqual([known.status, known.body.message], [unknown.status, unknown.body.message]);
+      assert.equal(known.status, 400);
     } finally {
       await limited.close();
     }

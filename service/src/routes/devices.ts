@@ -1,12 +1,11 @@
 import { z } from 'zod';
 import { idParam, route, type RoutesPlugin } from '../http.ts';
 import { notFound } from '../errors.ts';
-import { devicesRepository } from '../repositories/devices.ts';
 
 const short = z.string().trim().min(1).max(64);
 
 export const deviceRoutes: RoutesPlugin = async (fastify, { app }) => {
-  const devices = devicesRepository(app.db);
+  const devices = app.repos.devices;
 
   route(
     fastify,
@@ -29,16 +28,23 @@ export const deviceRoutes: RoutesPlugin = async (fastify, { app }) => {
         // A new device past the cap takes the place of the one unused for longest, so that a
         // machine which lost its identity file still gets notifications.
         const n = devices.count(principal.userId);
-        if (n >= app.settings.deviceMaxPerUser) devices.removeLeastRecentlySeen(principal.userId, n - app.settings.deviceMaxPerUser + 1);
+        if (n >= app.settings.deviceMaxPerUser)
+          devices.removeLeastRecentlySeen(principal.userId, n - app.settings.deviceMaxPerUser + 1);
       }
       devices.upsert(principal.userId, body, now);
       return { deviceId: body.deviceId, registeredAt: now };
     },
   );
 
-  route(fastify, 'POST', '/:id/heartbeat', { params: z.object({ id: idParam }), response: z.strictObject({ deviceId: z.string(), lastSeenAt: z.string() }) }, ({ params, principal }) => {
-    const now = new Date().toISOString();
-    if (!devices.touch(principal.userId, params.id, now)) throw notFound('Device', params.id);
-    return { deviceId: params.id, lastSeenAt: now };
-  });
+  route(
+    fastify,
+    'POST',
+    '/:id/heartbeat',
+    { params: z.object({ id: idParam }), response: z.strictObject({ deviceId: z.string(), lastSeenAt: z.string() }) },
+    ({ params, principal }) => {
+      const now = new Date().toISOString();
+      if (!devices.touch(principal.userId, params.id, now)) throw notFound('Device', params.id);
+      return { deviceId: params.id, lastSeenAt: now };
+    },
+  );
 };

@@ -20,18 +20,36 @@ describe('feed items, clusters, translation and feedback', () => {
 
   it('pages the evidence of a monitor with the record fields the reader needs', async () => {
     const id = String(own[0].id);
-    const first = data<{ items: Rec[]; total: number }>(await t.api('GET', `/monitors/${id}/feed-items?page=1&pageSize=30&recentHours=2160`, { token }));
+    const first = data<{ items: Rec[]; total: number }>(
+      await t.api('GET', `/monitors/${id}/feed-items?page=1&pageSize=30&recentHours=2160`, { token }),
+    );
     assert.equal(first.items.length, 30);
     assert.ok(first.total > 30);
     const item = first.items[0];
-    for (const field of ['id', 'title', 'summary', 'publishedAt', 'link', 'sourceDisplayName', 'relevanceScore', 'clusterId', 'clusterItemCount', 'clusterSourceCount', 'social']) {
+    for (const field of [
+      'id',
+      'title',
+      'summary',
+      'publishedAt',
+      'link',
+      'sourceDisplayName',
+      'relevanceScore',
+      'clusterId',
+      'clusterItemCount',
+      'clusterSourceCount',
+      'social',
+    ]) {
       assert.ok(field in item, field);
     }
     assert.equal(item.monitorId, id);
     assert.match(String(item.link), /^https:\/\//);
-    const narrow = data<{ total: number }>(await t.api('GET', `/monitors/${id}/feed-items?page=1&pageSize=30&recentHours=24`, { token }));
+    const narrow = data<{ total: number }>(
+      await t.api('GET', `/monitors/${id}/feed-items?page=1&pageSize=30&recentHours=24`, { token }),
+    );
     assert.ok(narrow.total < first.total, 'the window narrows the list');
-    const beyond = data<{ items: Rec[]; total: number }>(await t.api('GET', `/monitors/${id}/feed-items?page=999&pageSize=30`, { token }));
+    const beyond = data<{ items: Rec[]; total: number }>(
+      await t.api('GET', `/monitors/${id}/feed-items?page=999&pageSize=30`, { token }),
+    );
     assert.deepEqual(beyond.items, []);
     assert.equal(beyond.total, first.total);
   });
@@ -46,21 +64,36 @@ describe('feed items, clusters, translation and feedback', () => {
     assert.ok(rows, 'the demo data have a cluster of several reports');
     const monitorId = rows.monitor_id;
     // Own or official: the demo account may read either.
-    const cluster = data<{ items: Rec[] }>(await t.api('GET', `/monitors/${monitorId}/clusters/${rows.cluster_id}/items`, { token }));
+    const cluster = data<{ items: Rec[] }>(
+      await t.api('GET', `/monitors/${monitorId}/clusters/${rows.cluster_id}/items`, { token }),
+    );
     assert.equal(cluster.items.length, rows.n);
-    assert.ok(cluster.items.every((i) => i.clusterId === rows.cluster_id && i.clusterItemCount === rows.n && i.clusterSourceCount === rows.s));
+    assert.ok(
+      cluster.items.every(
+        (i) => i.clusterId === rows.cluster_id && i.clusterItemCount === rows.n && i.clusterSourceCount === rows.s,
+      ),
+    );
     assert.equal((await t.api('GET', `/monitors/${monitorId}/clusters/no-such-cluster/items`, { token })).status, 404);
-    const owner = t.service.app.db.prepare('SELECT owner_id FROM monitors WHERE id = ?').get(monitorId) as { owner_id: string | null };
+    const owner = t.service.app.db.prepare('SELECT owner_id FROM monitors WHERE id = ?').get(monitorId) as {
+      owner_id: string | null;
+    };
     if (owner.owner_id) {
-      assert.equal((await t.api('GET', `/monitors/${monitorId}/clusters/${rows.cluster_id}/items`, { token: stranger })).status, 404);
+      assert.equal(
+        (await t.api('GET', `/monitors/${monitorId}/clusters/${rows.cluster_id}/items`, { token: stranger })).status,
+        404,
+      );
     }
   });
 
   it('reads one item, translates it, and hides items of monitors the user cannot read', async () => {
     const zhMonitor = own.find((m) => /[\u4e00-\u9fff]/.test(String(m.title)))!;
-    const list = data<{ items: Rec[] }>(await t.api('GET', `/monitors/${String(zhMonitor.id)}/feed-items?pageSize=1`, { token }));
+    const list = data<{ items: Rec[] }>(
+      await t.api('GET', `/monitors/${String(zhMonitor.id)}/feed-items?pageSize=1`, { token }),
+    );
     const item = list.items[0];
-    const read = data<Rec>(await t.api('GET', `/feed-items/${String(item.id)}?monitorId=${String(zhMonitor.id)}`, { token }));
+    const read = data<Rec>(
+      await t.api('GET', `/feed-items/${String(item.id)}?monitorId=${String(zhMonitor.id)}`, { token }),
+    );
     assert.equal(read.title, item.title);
     assert.equal(read.monitorTitle, zhMonitor.title);
     const en = data<Rec>(await t.api('GET', `/feed-items/${String(item.id)}/translation?locale=en`, { token }));
@@ -69,11 +102,27 @@ describe('feed items, clusters, translation and feedback', () => {
     assert.ok(String(en.summary).length > 0);
     const zh = data<Rec>(await t.api('GET', `/feed-items/${String(item.id)}/translation?locale=zh-CN`, { token }));
     assert.equal(zh.title, item.title);
-    assert.equal((await t.api('GET', `/feed-items/${String(item.id)}/translation`, { token })).status, 400, 'locale is required');
+    assert.equal(
+      (await t.api('GET', `/feed-items/${String(item.id)}/translation`, { token })).status,
+      400,
+      'locale is required',
+    );
 
     assert.equal((await t.api('GET', `/feed-items/${String(item.id)}`, { token: stranger })).status, 404);
-    assert.equal((await t.api('GET', `/feed-items/${String(item.id)}/translation?locale=en`, { token: stranger })).status, 404);
-    assert.equal((await t.api('GET', `/feed-items/${String(item.id)}?monitorId=${String(own[0].id === zhMonitor.id ? own[1].id : own[0].id)}`, { token })).status, 404);
+    assert.equal(
+      (await t.api('GET', `/feed-items/${String(item.id)}/translation?locale=en`, { token: stranger })).status,
+      404,
+    );
+    assert.equal(
+      (
+        await t.api(
+          'GET',
+          `/feed-items/${String(item.id)}?monitorId=${String(own[0].id === zhMonitor.id ? own[1].id : own[0].id)}`,
+          { token },
+        )
+      ).status,
+      404,
+    );
     assert.equal((await t.api('GET', '/feed-items/unknown', { token })).status, 404);
   });
 
@@ -97,13 +146,36 @@ describe('feed items, clusters, translation and feedback', () => {
     const first = data<Rec>(await t.api('POST', '/feedback/monitor-quality', { token, body }));
     assert.equal(first.duplicate, false);
     assert.equal(data<Rec>(await t.api('POST', '/feedback/monitor-quality', { token, body })).duplicate, true);
-    assert.equal(data<Rec>(await t.api('POST', '/feedback/monitor-quality', { token, body: { ...body, body: 'Off topic entirely' } })).duplicate, false);
+    assert.equal(
+      data<Rec>(
+        await t.api('POST', '/feedback/monitor-quality', { token, body: { ...body, body: 'Off topic entirely' } }),
+      ).duplicate,
+      false,
+    );
 
-    const request = { monitorId, subjectType: 'monitor_overall', sourceSurface: 'monitor_intel', category: 'source_request', platform: 'web', appVersion: 'web' };
-    const short = await t.api('POST', '/feedback/monitor-quality', { token, body: { ...request, body: '  123456789  ' } });
+    const request = {
+      monitorId,
+      subjectType: 'monitor_overall',
+      sourceSurface: 'monitor_intel',
+      category: 'source_request',
+      platform: 'web',
+      appVersion: 'web',
+    };
+    const short = await t.api('POST', '/feedback/monitor-quality', {
+      token,
+      body: { ...request, body: '  123456789  ' },
+    });
     assert.equal(short.status, 400);
     assert.match(String(short.body.message), /10 characters/);
-    assert.equal((await t.api('POST', '/feedback/monitor-quality', { token, body: { ...request, body: '中文十个字符的说明文字' } })).status, 200);
+    assert.equal(
+      (
+        await t.api('POST', '/feedback/monitor-quality', {
+          token,
+          body: { ...request, body: '中文十个字符的说明文字' },
+        })
+      ).status,
+      200,
+    );
 
     const cases: Array<[Rec, number]> = [
       [{ ...body, category: 'rant' }, 400],
@@ -116,8 +188,16 @@ describe('feed items, clusters, translation and feedback', () => {
       [{ ...body, notificationId: 'unknown', subjectType: 'notification' }, 404],
     ];
     for (const [payload, status] of cases) {
-      assert.equal((await t.api('POST', '/feedback/monitor-quality', { token, body: payload })).status, status, JSON.stringify(payload).slice(0, 80));
+      assert.equal(
+        (await t.api('POST', '/feedback/monitor-quality', { token, body: payload })).status,
+        status,
+        JSON.stringify(payload).slice(0, 80),
+      );
     }
-    assert.equal((await t.api('POST', '/feedback/monitor-quality', { token: stranger, body })).status, 404, "feedback on someone else's monitor");
+    assert.equal(
+      (await t.api('POST', '/feedback/monitor-quality', { token: stranger, body })).status,
+      404,
+      "feedback on someone else's monitor",
+    );
   });
 });

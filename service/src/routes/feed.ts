@@ -6,11 +6,6 @@ import { feedItemRecord, sourcePreviews, type FeedItemRow } from '../domain/reco
 import type { AppContext } from '../context.ts';
 import { idParam, intQuery, route, type RoutesPlugin } from '../http.ts';
 import { DomainError, badRequest, notFound } from '../errors.ts';
-import { alertsRepository } from '../repositories/alerts.ts';
-import { developmentsRepository } from '../repositories/developments.ts';
-import { feedbackRepository } from '../repositories/feedback.ts';
-import { feedItemsRepository } from '../repositories/feedItems.ts';
-import { notificationsRepository } from '../repositories/notifications.ts';
 import { newId } from '../security.ts';
 import { feedItemSchema, sourcePreviewSchema } from './schemas.ts';
 
@@ -32,7 +27,7 @@ const itemsSchema = z.strictObject({ items: z.array(feedItemSchema) });
 
 /** An item is visible only through a monitor the user may read. */
 function readableItem(app: AppContext, userId: string, id: string, monitorId?: string): FeedItemRow {
-  const item = feedItemsRepository(app.db).find(id);
+  const item = app.repos.feedItems.find(id);
   if (!item) throw notFound('Feed item', id);
   if (monitorId !== undefined && monitorId !== item.monitor_id) throw notFound('Feed item', id);
   try {
@@ -45,7 +40,7 @@ function readableItem(app: AppContext, userId: string, id: string, monitorId?: s
 
 /** `/monitors/:id/…`: the items one monitor kept, and the items of one of its clusters. */
 export const monitorFeedRoutes: RoutesPlugin = async (fastify, { app }) => {
-  const feedItems = feedItemsRepository(app.db);
+  const feedItems = app.repos.feedItems;
 
   route(
     fastify,
@@ -53,14 +48,28 @@ export const monitorFeedRoutes: RoutesPlugin = async (fastify, { app }) => {
     '/feed-items',
     {
       params: z.object({ id: idParam }),
-      query: z.object({ page: intQuery(1, 100_000).optional(), pageSize: intQuery(1, 100).optional(), recentHours: hours.optional() }),
-      response: z.strictObject({ items: z.array(feedItemSchema), total: z.number(), page: z.number(), pageSize: z.number() }),
+      query: z.object({
+        page: intQuery(1, 100_000).optional(),
+        pageSize: intQuery(1, 100).optional(),
+        recentHours: hours.optional(),
+      }),
+      response: z.strictObject({
+        items: z.array(feedItemSchema),
+        total: z.number(),
+        page: z.number(),
+        pageSize: z.number(),
+      }),
     },
     ({ principal, params, query }) => {
       const monitor = readableMonitor(app, principal.userId, params.id);
       const page = query.page ?? 1;
       const pageSize = query.pageSize ?? 30;
-      const { rows, total } = feedItems.pageMatched(monitor.id, since(query.recentHours ?? 2160), pageSize, (page - 1) * pageSize);
+      const { rows, total } = feedItems.pageMatched(
+        monitor.id,
+        since(query.recentHours ?? 2160),
+        pageSize,
+        (page - 1) * pageSize,
+      );
       return { items: rows.map((row) => feedItemRecord(app, row, monitor.title)), total, page, pageSize };
     },
   );
@@ -99,7 +108,13 @@ export const feedItemRoutes: RoutesPlugin = async (fastify, { app }) => {
     {
       params: z.object({ id: idParam }),
       query: z.object({ locale: z.string().trim().min(1).max(35) }),
-      response: z.strictObject({ id: z.string(), locale: z.string(), requestedLocale: z.string(), title: z.string(), summary: z.string() }),
+      response: z.strictObject({
+        id: z.string(),
+        locale: z.string(),
+        requestedLocale: z.string(),
+        title: z.string(),
+        summary: z.string(),
+      }),
     },
     ({ principal, params, query }) => {
       const item = readableItem(app, principal.userId, params.id);
@@ -141,7 +156,11 @@ export const homeFeedRoutes: RoutesPlugin = async (fastify, { app }) => {
       }),
     },
     ({ principal, query }) => {
-      const { rows, total } = developmentsRepository(app.db).recentAcross(userMonitorIds(app, principal.userId), since(query.recentHours ?? 24), 50);
+      const { rows, total } = app.repos.developments.recentAcross(
+        userMonitorIds(app, principal.userId),
+        since(query.recentHours ?? 24),
+        50,
+      );
       return {
         items: rows.map((d) => ({
           id: d.id,
@@ -160,7 +179,7 @@ export const homeFeedRoutes: RoutesPlugin = async (fastify, { app }) => {
 
 /** `/feedback/…`: what a user says of a monitor's quality. */
 export const feedbackRoutes: RoutesPlugin = async (fastify, { app }) => {
-  const feedback = feedbackRepository(app.db);
+  const feedback = app.repos.feedback;
 
   route(
     fastify,
@@ -170,7 +189,13 @@ export const feedbackRoutes: RoutesPlugin = async (fastify, { app }) => {
       body: z.object({
         monitorId: idParam,
         subjectType: z.enum(['notification', 'monitor_overall', 'feed_item']),
-        sourceSurface: z.enum(['notification_detail', 'monitor_intel', 'monitor_overall', 'monitor_settings', 'timeline_evidence']),
+        sourceSurface: z.enum([
+          'notification_detail',
+          'monitor_intel',
+          'monitor_overall',
+          'monitor_settings',
+          'timeline_evidence',
+        ]),
         category: z.enum(CATEGORIES),
         defaultCategory: z.enum(CATEGORIES).optional(),
         body: z.string().max(2000, 'must have at most 2000 characters').optional(),
@@ -179,7 +204,12 @@ export const feedbackRoutes: RoutesPlugin = async (fastify, { app }) => {
         feedItemId: idParam.optional(),
         clusterId: idParam.optional(),
         relevanceScore: z.number().min(0).max(1).optional(),
-        recentHours: z.number().int().min(1).max(24 * 366).optional(),
+        recentHours: z
+          .number()
+          .int()
+          .min(1)
+          .max(24 * 366)
+          .optional(),
         platform: z.string().max(32).optional(),
         appVersion: z.string().max(64).optional(),
         locale: z.enum(LOCALES).optional(),
@@ -193,13 +223,14 @@ export const feedbackRoutes: RoutesPlugin = async (fastify, { app }) => {
       if (NEEDS_BODY.has(body.category) && text.length < 10) {
         throw badRequest(`Invalid body: category ${body.category} needs a description of at least 10 characters`);
       }
-      if (body.notificationId && !notificationsRepository(app.db).findOwn(principal.userId, body.notificationId)) {
+      if (body.notificationId && !app.repos.notifications.findOwn(principal.userId, body.notificationId)) {
         throw notFound('Notification', body.notificationId);
       }
       if (body.feedItemId) readableItem(app, principal.userId, body.feedItemId, body.monitorId);
       // Alerts and clusters belong to the monitor named; any other would file feedback on what the user cannot see.
-      if (body.alertId && !alertsRepository(app.db).find(body.alertId, body.monitorId)) throw notFound('Alert', body.alertId);
-      if (body.clusterId && !feedItemsRepository(app.db).clusterExists(body.monitorId, body.clusterId)) throw notFound('Cluster', body.clusterId);
+      if (body.alertId && !app.repos.alerts.find(body.alertId, body.monitorId)) throw notFound('Alert', body.alertId);
+      if (body.clusterId && !app.repos.feedItems.clusterExists(body.monitorId, body.clusterId))
+        throw notFound('Cluster', body.clusterId);
       const fingerprint = crypto
         .createHash('sha256')
         .update(

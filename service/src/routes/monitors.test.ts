@@ -23,7 +23,10 @@ describe('monitors of the demo account', () => {
     const official = monitors.filter((m) => m.isOfficial);
     assert.equal(own.length, 4);
     assert.equal(official.length, 2);
-    assert.ok(own.some((m) => /[\u4e00-\u9fff]/.test(String(m.title))), 'a Chinese monitor');
+    assert.ok(
+      own.some((m) => /[\u4e00-\u9fff]/.test(String(m.title))),
+      'a Chinese monitor',
+    );
     for (const m of monitors) {
       assert.equal(m.createStatus, 'ready');
       assert.ok(Array.isArray(m.sourceIds) && (m.sourceIds as unknown[]).length > 0);
@@ -37,20 +40,33 @@ describe('monitors of the demo account', () => {
   });
 
   it('answers the home feed, metrics summary and gate tape from the user’s monitors only', async () => {
-    const feed = data<{ items: Rec[]; todayCount: number }>(await t.api('GET', '/users/me/home-feed?recentHours=24', { token }));
+    const feed = data<{ items: Rec[]; todayCount: number }>(
+      await t.api('GET', '/users/me/home-feed?recentHours=24', { token }),
+    );
     assert.ok(feed.items.length > 0);
     assert.equal(typeof feed.todayCount, 'number');
     const ids = new Set(monitors.map((m) => m.id));
-    assert.ok(feed.items.every((item) => ids.has(item.monitorId) && typeof item.monitorTitle === 'string' && Array.isArray(item.sourcePreviews)));
-    const summary = data<{ gateStats: { total: number; drop: number } }>(await t.api('GET', '/monitors/metrics-summary?recentHours=24', { token }));
+    assert.ok(
+      feed.items.every(
+        (item) =>
+          ids.has(item.monitorId) && typeof item.monitorTitle === 'string' && Array.isArray(item.sourcePreviews),
+      ),
+    );
+    const summary = data<{ gateStats: { total: number; drop: number } }>(
+      await t.api('GET', '/monitors/metrics-summary?recentHours=24', { token }),
+    );
     assert.ok(summary.gateStats.total >= summary.gateStats.drop);
     assert.ok(summary.gateStats.total > 0);
     const tape = data<{ items: Rec[] }>(await t.api('GET', '/monitors/gate-tape', { token }));
     assert.ok(tape.items.length > 0 && tape.items.length <= 20);
-    assert.ok(tape.items.every((item) => ids.has(item.monitorId) && (item.action === 'wake' || item.action === 'drop')));
+    assert.ok(
+      tape.items.every((item) => ids.has(item.monitorId) && (item.action === 'wake' || item.action === 'drop')),
+    );
 
     const stranger = await registerUser(t);
-    const empty = data<{ items: Rec[]; todayCount: number }>(await t.api('GET', '/users/me/home-feed?recentHours=24', { token: stranger.token }));
+    const empty = data<{ items: Rec[]; todayCount: number }>(
+      await t.api('GET', '/users/me/home-feed?recentHours=24', { token: stranger.token }),
+    );
     assert.deepEqual(empty, { items: [], todayCount: 0 });
     assert.deepEqual(data(await t.api('GET', '/monitors/gate-tape', { token: stranger.token })), { items: [] });
   });
@@ -58,23 +74,43 @@ describe('monitors of the demo account', () => {
   it('pages developments, decisions and finds a development and a decision by alert', async () => {
     const monitor = monitors.find((m) => !m.isOfficial)!;
     const id = String(monitor.id);
-    const page1 = data<{ items: Rec[]; total: number }>(await t.api('GET', `/monitors/${id}/developments?page=1&pageSize=5&recentHours=2160&sort=updated`, { token }));
+    const page1 = data<{ items: Rec[]; total: number }>(
+      await t.api('GET', `/monitors/${id}/developments?page=1&pageSize=5&recentHours=2160&sort=updated`, { token }),
+    );
     assert.equal(page1.items.length, Math.min(5, page1.total));
     assert.ok(page1.total > 5, `expected weeks of developments, got ${page1.total}`);
     const times = page1.items.map((d) => String(d.lastMeaningfulAt));
     assert.deepEqual(times, [...times].sort().reverse(), 'sort=updated orders by the last material update');
-    const page2 = data<{ items: Rec[] }>(await t.api('GET', `/monitors/${id}/developments?page=2&pageSize=5&recentHours=2160&sort=updated`, { token }));
+    const page2 = data<{ items: Rec[] }>(
+      await t.api('GET', `/monitors/${id}/developments?page=2&pageSize=5&recentHours=2160&sort=updated`, { token }),
+    );
     assert.ok(page2.items.every((d) => !page1.items.some((e) => e.id === d.id)));
     const development = page1.items[0];
-    for (const field of ['title', 'summary', 'createdAt', 'evidenceItemIds', 'sourcePreviews', 'updates', 'primarySourceDisplayName']) {
+    for (const field of [
+      'title',
+      'summary',
+      'createdAt',
+      'evidenceItemIds',
+      'sourcePreviews',
+      'updates',
+      'primarySourceDisplayName',
+    ]) {
       assert.ok(field in development, field);
     }
 
-    const wakes = data<{ items: Rec[]; total: number }>(await t.api('GET', `/monitors/${id}/gate-decisions?page=1&pageSize=30&recentHours=2160&action=wake`, { token }));
-    assert.ok(wakes.items.length > 0 && wakes.items.every((d) => d.finalAction === 'wake' && typeof d.alertId === 'string'));
-    const drops = data<{ items: Rec[]; total: number }>(await t.api('GET', `/monitors/${id}/gate-decisions?recentHours=2160&action=drop`, { token }));
+    const wakes = data<{ items: Rec[]; total: number }>(
+      await t.api('GET', `/monitors/${id}/gate-decisions?page=1&pageSize=30&recentHours=2160&action=wake`, { token }),
+    );
+    assert.ok(
+      wakes.items.length > 0 && wakes.items.every((d) => d.finalAction === 'wake' && typeof d.alertId === 'string'),
+    );
+    const drops = data<{ items: Rec[]; total: number }>(
+      await t.api('GET', `/monitors/${id}/gate-decisions?recentHours=2160&action=drop`, { token }),
+    );
     assert.ok(drops.items.every((d) => d.finalAction === 'drop' && !('alertId' in d)));
-    const all = data<{ total: number }>(await t.api('GET', `/monitors/${id}/gate-decisions?recentHours=2160`, { token }));
+    const all = data<{ total: number }>(
+      await t.api('GET', `/monitors/${id}/gate-decisions?recentHours=2160`, { token }),
+    );
     assert.equal(all.total, wakes.total + drops.total);
     const decision = wakes.items[0];
     const stages = decision.stages as Rec[];
@@ -92,18 +128,31 @@ describe('monitors of the demo account', () => {
     const single = data<Rec>(await t.api('GET', `/monitors/${id}/gate-decisions/${String(decision.id)}`, { token }));
     assert.deepEqual(single, decision);
 
-    for (const path of [`/monitors/${id}/alerts/nope`, `/monitors/${id}/developments/by-alert/nope`, `/monitors/${id}/gate-decisions/nope`, '/monitors/nope/developments']) {
+    for (const path of [
+      `/monitors/${id}/alerts/nope`,
+      `/monitors/${id}/developments/by-alert/nope`,
+      `/monitors/${id}/gate-decisions/nope`,
+      '/monitors/nope/developments',
+    ]) {
       const answer = await t.api('GET', path, { token });
       assert.equal(answer.status, 404, path);
       assert.equal(answer.body.code, 404);
     }
     const other = monitors.find((m) => m.id !== id && !m.isOfficial)!;
-    assert.equal((await t.api('GET', `/monitors/${String(other.id)}/alerts/${alertId}`, { token })).status, 404, 'an alert belongs to its own monitor');
+    assert.equal(
+      (await t.api('GET', `/monitors/${String(other.id)}/alerts/${alertId}`, { token })).status,
+      404,
+      'an alert belongs to its own monitor',
+    );
   });
 
   it('answers the weekly brief with its meta data', async () => {
     const monitor = monitors.find((m) => !m.isOfficial)!;
-    const intel = data<Rec>(await t.api('GET', `/monitors/${String(monitor.id)}/intelligence?recentHours=168&briefProfile=weekly_rolling`, { token }));
+    const intel = data<Rec>(
+      await t.api('GET', `/monitors/${String(monitor.id)}/intelligence?recentHours=168&briefProfile=weekly_rolling`, {
+        token,
+      }),
+    );
     assert.equal(intel.monitorId, monitor.id);
     assert.equal(intel.intelligenceReady, true);
     assert.ok((intel.weeklyBrief as string[]).length > 0);
@@ -147,7 +196,9 @@ describe('official catalogue and subscriptions', () => {
     assert.deepEqual(data(await t.api('GET', '/monitors/has-any', { token: u.token })), { hasMonitors: false });
     const catalogue = data<Rec[]>(await t.api('GET', '/monitors/official', { token: u.token }));
     assert.equal(catalogue.length, 10);
-    assert.ok(catalogue.every((e) => e.subscribed === false && e.subscribedAt === null && typeof e.sourceCount === 'number'));
+    assert.ok(
+      catalogue.every((e) => e.subscribed === false && e.subscribedAt === null && typeof e.sourceCount === 'number'),
+    );
     const id = String(catalogue[3].id);
 
     const subscribed = data<Rec>(await t.api('POST', `/monitors/${id}/subscribe`, { token: u.token }));
@@ -157,20 +208,35 @@ describe('official catalogue and subscriptions', () => {
     assert.equal(again.subscribedAt, subscribed.subscribedAt, 'subscribing twice keeps one subscription');
     assert.deepEqual(data(await t.api('GET', '/monitors/has-any', { token: u.token })), { hasMonitors: true });
     const list = data<Rec[]>(await t.api('GET', '/monitors', { token: u.token }));
-    assert.deepEqual(list.map((m) => m.id), [id]);
+    assert.deepEqual(
+      list.map((m) => m.id),
+      [id],
+    );
     assert.equal(list[0].isOfficial, true);
-    assert.equal(data<Rec[]>(await t.api('GET', '/monitors/official', { token: u.token })).find((e) => e.id === id)?.subscribed, true);
+    assert.equal(
+      data<Rec[]>(await t.api('GET', '/monitors/official', { token: u.token })).find((e) => e.id === id)?.subscribed,
+      true,
+    );
 
-    assert.deepEqual(data(await t.api('PATCH', `/monitors/${id}/subscription`, { token: u.token, body: { muted: true } })), {
-      monitorId: id,
-      muted: true,
-      pushOnDevelopmentUpdate: false,
-    });
-    const push = data<Rec>(await t.api('PATCH', `/monitors/${id}/subscription`, { token: u.token, body: { pushOnDevelopmentUpdate: true } }));
+    assert.deepEqual(
+      data(await t.api('PATCH', `/monitors/${id}/subscription`, { token: u.token, body: { muted: true } })),
+      {
+        monitorId: id,
+        muted: true,
+        pushOnDevelopmentUpdate: false,
+      },
+    );
+    const push = data<Rec>(
+      await t.api('PATCH', `/monitors/${id}/subscription`, { token: u.token, body: { pushOnDevelopmentUpdate: true } }),
+    );
     assert.equal(push.pushOnDevelopmentUpdate, true);
     assert.equal(push.muted, true);
     for (const body of [{}, { muted: true, pushOnDevelopmentUpdate: false }, { muted: 'yes' }]) {
-      assert.equal((await t.api('PATCH', `/monitors/${id}/subscription`, { token: u.token, body })).status, 400, JSON.stringify(body));
+      assert.equal(
+        (await t.api('PATCH', `/monitors/${id}/subscription`, { token: u.token, body })).status,
+        400,
+        JSON.stringify(body),
+      );
     }
     const detail = data<Rec>(await t.api('GET', `/monitors/${id}`, { token: u.token }));
     assert.equal(detail.subscriptionMuted, true);
@@ -178,7 +244,10 @@ describe('official catalogue and subscriptions', () => {
 
     assert.equal((await t.api('DELETE', `/monitors/${id}/subscription`, { token: u.token })).status, 200);
     assert.equal((await t.api('DELETE', `/monitors/${id}/subscription`, { token: u.token })).status, 404);
-    assert.equal((await t.api('PATCH', `/monitors/${id}/subscription`, { token: u.token, body: { muted: false } })).status, 404);
+    assert.equal(
+      (await t.api('PATCH', `/monitors/${id}/subscription`, { token: u.token, body: { muted: false } })).status,
+      404,
+    );
     assert.deepEqual(data(await t.api('GET', '/monitors', { token: u.token })), []);
     assert.equal((await t.api('POST', '/monitors/unknown-id/subscribe', { token: u.token })).status, 404);
   });
@@ -217,14 +286,20 @@ describe('creating and editing an own monitor', () => {
   }
 
   it('moves a topic sentence through the creation steps to a ready monitor with a baseline', async () => {
-    const created = await t.api('POST', '/monitors', { token: a.token, body: { topic: '  Battery recycling rules in the European Union  ' } });
+    const created = await t.api('POST', '/monitors', {
+      token: a.token,
+      body: { topic: '  Battery recycling rules in the European Union  ' },
+    });
     assert.equal(created.status, 200);
     const { id, createStep } = data<{ id: string; createStep: string }>(created);
     assert.equal(createStep, 'understand');
     const { steps, final } = await follow(a.token, id);
     assert.deepEqual(final, { createStatus: 'ready', createStep: 'done' });
     const order = steps.map((s) => CREATE_STEPS.indexOf(s as (typeof CREATE_STEPS)[number]));
-    assert.ok(order.every((n, i) => n >= 0 && (i === 0 || n > order[i - 1])), `steps out of order: ${steps.join(',')}`);
+    assert.ok(
+      order.every((n, i) => n >= 0 && (i === 0 || n > order[i - 1])),
+      `steps out of order: ${steps.join(',')}`,
+    );
 
     const detail = data<Rec>(await t.api('GET', `/monitors/${id}`, { token: a.token }));
     assert.equal(detail.title, 'Battery recycling rules in the European Union');
@@ -234,12 +309,20 @@ describe('creating and editing an own monitor', () => {
     assert.ok(String(detail.criteriaPromptDefault).length > 0);
     assert.deepEqual(detail.judge, { quoteMaxLength: 4000, criteriaPrompt: '' });
     assert.equal(detail.baselineStatus, 'complete');
-    const intel = data<Rec>(await t.api('GET', `/monitors/${id}/intelligence?recentHours=168&briefProfile=weekly_rolling`, { token: a.token }));
+    const intel = data<Rec>(
+      await t.api('GET', `/monitors/${id}/intelligence?recentHours=168&briefProfile=weekly_rolling`, {
+        token: a.token,
+      }),
+    );
     assert.equal(intel.intelligenceReady, true);
     assert.ok(intel.briefMeta);
-    const developments = data<{ total: number }>(await t.api('GET', `/monitors/${id}/developments?recentHours=2160&pageSize=50`, { token: a.token }));
+    const developments = data<{ total: number }>(
+      await t.api('GET', `/monitors/${id}/developments?recentHours=2160&pageSize=50`, { token: a.token }),
+    );
     assert.ok(developments.total > 0, 'the creation backfills baseline developments');
-    const wakes = data<{ items: Rec[] }>(await t.api('GET', `/monitors/${id}/gate-decisions?action=wake`, { token: a.token }));
+    const wakes = data<{ items: Rec[] }>(
+      await t.api('GET', `/monitors/${id}/gate-decisions?action=wake`, { token: a.token }),
+    );
     assert.ok(wakes.items.some((d) => (d.stages as Rec[]).some((s) => s.reasonCode === 'bootstrap_backfill')));
     // Backfilled history raises no notifications.
     assert.deepEqual(data(await t.api('GET', '/notifications/unread-count', { token: a.token })), { count: 0 });
@@ -271,10 +354,15 @@ describe('creating and editing an own monitor', () => {
   });
 
   it('saves topic scope, judge, push preference and resets the criteria prompt, within limits', async () => {
-    const { id } = data<{ id: string }>(await t.api('POST', '/monitors', { token: a.token, body: { topic: '新能源电池回收政策与标准' } }));
+    const { id } = data<{ id: string }>(
+      await t.api('POST', '/monitors', { token: a.token, body: { topic: '新能源电池回收政策与标准' } }),
+    );
     await follow(a.token, id);
     const scope = data<Rec>(
-      await t.api('PATCH', `/monitors/${id}/topic-scope`, { token: a.token, body: { focus: [' 回收标准 ', ''], exclude: ['招聘'], notes: '只看政策' } }),
+      await t.api('PATCH', `/monitors/${id}/topic-scope`, {
+        token: a.token,
+        body: { focus: [' 回收标准 ', ''], exclude: ['招聘'], notes: '只看政策' },
+      }),
     );
     assert.deepEqual(scope.topicScope, { focus: ['回收标准'], exclude: ['招聘'], notes: '只看政策' });
     const bad: unknown[] = [
@@ -285,9 +373,19 @@ describe('creating and editing an own monitor', () => {
       { focus: [1], exclude: [], notes: '' },
       { exclude: [], notes: '' },
     ];
-    for (const body of bad) assert.equal((await t.api('PATCH', `/monitors/${id}/topic-scope`, { token: a.token, body })).status, 400, JSON.stringify(body).slice(0, 60));
+    for (const body of bad)
+      assert.equal(
+        (await t.api('PATCH', `/monitors/${id}/topic-scope`, { token: a.token, body })).status,
+        400,
+        JSON.stringify(body).slice(0, 60),
+      );
 
-    const judge = data<Rec>(await t.api('PATCH', `/monitors/${id}/judge`, { token: a.token, body: { quoteMaxLength: 350, criteriaPrompt: '只有官方发布才推送' } }));
+    const judge = data<Rec>(
+      await t.api('PATCH', `/monitors/${id}/judge`, {
+        token: a.token,
+        body: { quoteMaxLength: 350, criteriaPrompt: '只有官方发布才推送' },
+      }),
+    );
     assert.deepEqual(judge.judge, { quoteMaxLength: 350, criteriaPrompt: '只有官方发布才推送' });
     for (const body of [
       { quoteMaxLength: 9000, criteriaPrompt: '' },
@@ -296,18 +394,37 @@ describe('creating and editing an own monitor', () => {
       { quoteMaxLength: 350.5, criteriaPrompt: '' },
       { quoteMaxLength: 350, criteriaPrompt: 'x'.repeat(2001) },
     ]) {
-      assert.equal((await t.api('PATCH', `/monitors/${id}/judge`, { token: a.token, body })).status, 400, JSON.stringify(body).slice(0, 60));
+      assert.equal(
+        (await t.api('PATCH', `/monitors/${id}/judge`, { token: a.token, body })).status,
+        400,
+        JSON.stringify(body).slice(0, 60),
+      );
     }
     const reset = data<Rec>(await t.api('POST', `/monitors/${id}/judge/reset-criteria-prompt`, { token: a.token }));
     assert.deepEqual(reset.judge, { quoteMaxLength: 350, criteriaPrompt: reset.criteriaPromptDefault });
 
-    const push = data<Rec>(await t.api('PATCH', `/monitors/${id}/push-preference`, { token: a.token, body: { pushOnDevelopmentUpdate: true } }));
+    const push = data<Rec>(
+      await t.api('PATCH', `/monitors/${id}/push-preference`, {
+        token: a.token,
+        body: { pushOnDevelopmentUpdate: true },
+      }),
+    );
     assert.equal(push.pushOnDevelopmentUpdate, true);
-    assert.equal((await t.api('PATCH', `/monitors/${id}/push-preference`, { token: a.token, body: { pushOnDevelopmentUpdate: 'true' } })).status, 400);
+    assert.equal(
+      (
+        await t.api('PATCH', `/monitors/${id}/push-preference`, {
+          token: a.token,
+          body: { pushOnDevelopmentUpdate: 'true' },
+        })
+      ).status,
+      400,
+    );
   });
 
   it('never shows one user’s monitor to another, and deletes it with its data', async () => {
-    const { id } = data<{ id: string }>(await t.api('POST', '/monitors', { token: a.token, body: { topic: 'Drone delivery permits in Singapore' } }));
+    const { id } = data<{ id: string }>(
+      await t.api('POST', '/monitors', { token: a.token, body: { topic: 'Drone delivery permits in Singapore' } }),
+    );
     await follow(a.token, id);
     const decisions = data<{ items: Rec[] }>(await t.api('GET', `/monitors/${id}/gate-decisions`, { token: a.token }));
     const decisionId = String(decisions.items[0].id);
@@ -334,7 +451,9 @@ describe('creating and editing an own monitor', () => {
 
     assert.equal((await t.api('DELETE', `/monitors/${id}`, { token: a.token })).status, 200);
     assert.equal((await t.api('GET', `/monitors/${id}`, { token: a.token })).status, 404);
-    const left = t.service.app.db.prepare('SELECT COUNT(*) AS n FROM gate_decisions WHERE monitor_id = ?').get(id) as { n: number };
+    const left = t.service.app.db.prepare('SELECT COUNT(*) AS n FROM gate_decisions WHERE monitor_id = ?').get(id) as {
+      n: number;
+    };
     assert.equal(left.n, 0);
   });
 });
@@ -344,10 +463,14 @@ describe('the timeline benchmark monitor', () => {
     const t = await startTestService({ seed: 'demo', benchDevelopments: 40 });
     try {
       const token = await demoToken(t);
-      const bench = data<Rec[]>(await t.api('GET', '/monitors', { token })).find((m) => m.title === 'Timeline benchmark');
+      const bench = data<Rec[]>(await t.api('GET', '/monitors', { token })).find(
+        (m) => m.title === 'Timeline benchmark',
+      );
       assert.ok(bench);
       assert.equal(bench.baselineStatus, 'complete');
-      const list = data<{ total: number }>(await t.api('GET', `/monitors/${String(bench.id)}/developments?recentHours=2160&pageSize=50`, { token }));
+      const list = data<{ total: number }>(
+        await t.api('GET', `/monitors/${String(bench.id)}/developments?recentHours=2160&pageSize=50`, { token }),
+      );
       assert.equal(list.total, 40);
       const intel = data<Rec>(await t.api('GET', `/monitors/${String(bench.id)}/intelligence`, { token }));
       assert.ok(intel.briefMeta);

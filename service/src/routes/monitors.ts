@@ -15,12 +15,6 @@ import {
   type MonitorRow,
 } from '../domain/monitors.ts';
 import { decisionRecord, developmentRecord } from '../domain/records.ts';
-import { alertsRepository } from '../repositories/alerts.ts';
-import { briefsRepository } from '../repositories/briefs.ts';
-import { developmentsRepository } from '../repositories/developments.ts';
-import { gateDecisionsRepository } from '../repositories/gateDecisions.ts';
-import { monitorsRepository } from '../repositories/monitors.ts';
-import { subscriptionsRepository } from '../repositories/subscriptions.ts';
 import { decisionSchema, developmentSchema, monitorSchema, officialEntrySchema, pageOf } from './schemas.ts';
 
 const MAX_OWN_MONITORS = 50;
@@ -41,16 +35,20 @@ const tagList = z
 
 const since = (recentHours: number) => new Date(Date.now() - recentHours * 3600_000).toISOString();
 
-const subscriptionSchema = z.strictObject({ monitorId: z.string(), muted: z.boolean(), pushOnDevelopmentUpdate: z.boolean() });
+const subscriptionSchema = z.strictObject({
+  monitorId: z.string(),
+  muted: z.boolean(),
+  pushOnDevelopmentUpdate: z.boolean(),
+});
 
 /** Everything under `/monitors`: own monitors, the official catalogue, and what each monitor found. */
 export const monitorRoutes: RoutesPlugin = async (fastify, { app }) => {
-  const monitors = monitorsRepository(app.db);
-  const subscriptions = subscriptionsRepository(app.db);
-  const developments = developmentsRepository(app.db);
-  const decisions = gateDecisionsRepository(app.db);
-  const alerts = alertsRepository(app.db);
-  const briefs = briefsRepository(app.db);
+  const monitors = app.repos.monitors;
+  const subscriptions = app.repos.subscriptions;
+  const developments = app.repos.developments;
+  const decisions = app.repos.gateDecisions;
+  const alerts = app.repos.alerts;
+  const briefs = app.repos.briefs;
 
   const fresh = (row: MonitorRow): MonitorRow => {
     if (row.create_status === 'processing') {
@@ -75,11 +73,17 @@ export const monitorRoutes: RoutesPlugin = async (fastify, { app }) => {
     '/metrics-summary',
     {
       query: windowQuery,
-      response: z.strictObject({ recentHours: z.number(), gateStats: z.strictObject({ total: z.number(), drop: z.number(), wake: z.number() }) }),
+      response: z.strictObject({
+        recentHours: z.number(),
+        gateStats: z.strictObject({ total: z.number(), drop: z.number(), wake: z.number() }),
+      }),
     },
     ({ principal, query }) => {
       const counts = decisions.countsAcross(userMonitorIds(app, principal.userId), since(query.recentHours ?? 24));
-      return { recentHours: query.recentHours ?? 24, gateStats: { total: counts.total, drop: counts.dropped, wake: counts.woken } };
+      return {
+        recentHours: query.recentHours ?? 24,
+        gateStats: { total: counts.total, drop: counts.dropped, wake: counts.woken },
+      };
     },
   );
 
@@ -128,7 +132,8 @@ export const monitorRoutes: RoutesPlugin = async (fastify, { app }) => {
       response: z.strictObject({ id: z.string(), createStep: z.string(), createStatus: z.string(), title: z.string() }),
     },
     ({ principal, body }) => {
-      if (monitors.countOwned(principal.userId) >= MAX_OWN_MONITORS) throw badRequest(`Monitor limit reached: at most ${MAX_OWN_MONITORS} monitors per account`);
+      if (monitors.countOwned(principal.userId) >= MAX_OWN_MONITORS)
+        throw badRequest(`Monitor limit reached: at most ${MAX_OWN_MONITORS} monitors per account`);
       // The client maps this exact code to its own advice, so it goes out bare.
       if (!isMeaningfulTopic(body.topic)) throw badRequest(TOPIC_NOT_MEANINGFUL);
       const row = createMonitor(app, principal.userId, body.topic);
@@ -142,7 +147,11 @@ export const monitorRoutes: RoutesPlugin = async (fastify, { app }) => {
     '/:id/create-status',
     {
       params: idParams,
-      response: z.strictObject({ createStatus: z.enum(['processing', 'ready', 'failed']), createStep: z.string(), createError: z.string().optional() }),
+      response: z.strictObject({
+        createStatus: z.enum(['processing', 'ready', 'failed']),
+        createStep: z.string(),
+        createError: z.string().optional(),
+      }),
     },
     ({ principal, params }) => {
       const row = fresh(readableMonitor(app, principal.userId, params.id));
@@ -213,12 +222,21 @@ export const monitorRoutes: RoutesPlugin = async (fastify, { app }) => {
     '/:id/topic-scope',
     {
       params: idParams,
-      body: z.object({ focus: tagList, exclude: tagList, notes: z.string().max(1000, 'must have at most 1000 characters') }),
+      body: z.object({
+        focus: tagList,
+        exclude: tagList,
+        notes: z.string().max(1000, 'must have at most 1000 characters'),
+      }),
       response: monitorSchema,
     },
     ({ principal, params, body }) => {
       const row = writableMonitor(app, principal.userId, params.id);
-      monitors.updateSetting(row.id, 'topic_scope', JSON.stringify({ focus: body.focus, exclude: body.exclude, notes: body.notes }), new Date().toISOString());
+      monitors.updateSetting(
+        row.id,
+        'topic_scope',
+        JSON.stringify({ focus: body.focus, exclude: body.exclude, notes: body.notes }),
+        new Date().toISOString(),
+      );
       return detail(row.id, principal.userId);
     },
   );
@@ -237,22 +255,33 @@ export const monitorRoutes: RoutesPlugin = async (fastify, { app }) => {
     },
     ({ principal, params, body }) => {
       const row = writableMonitor(app, principal.userId, params.id);
-      monitors.updateSetting(row.id, 'judge', JSON.stringify({ quoteMaxLength: body.quoteMaxLength, criteriaPrompt: body.criteriaPrompt }), new Date().toISOString());
+      monitors.updateSetting(
+        row.id,
+        'judge',
+        JSON.stringify({ quoteMaxLength: body.quoteMaxLength, criteriaPrompt: body.criteriaPrompt }),
+        new Date().toISOString(),
+      );
       return detail(row.id, principal.userId);
     },
   );
 
-  route(fastify, 'POST', '/:id/judge/reset-criteria-prompt', { params: idParams, response: monitorSchema }, ({ principal, params }) => {
-    const row = writableMonitor(app, principal.userId, params.id);
-    const judge = parseJson<{ quoteMaxLength?: number }>(row.judge, {});
-    monitors.updateSetting(
-      row.id,
-      'judge',
-      JSON.stringify({ quoteMaxLength: judge.quoteMaxLength ?? 4000, criteriaPrompt: row.criteria_prompt_default }),
-      new Date().toISOString(),
-    );
-    return detail(row.id, principal.userId);
-  });
+  route(
+    fastify,
+    'POST',
+    '/:id/judge/reset-criteria-prompt',
+    { params: idParams, response: monitorSchema },
+    ({ principal, params }) => {
+      const row = writableMonitor(app, principal.userId, params.id);
+      const judge = parseJson<{ quoteMaxLength?: number }>(row.judge, {});
+      monitors.updateSetting(
+        row.id,
+        'judge',
+        JSON.stringify({ quoteMaxLength: judge.quoteMaxLength ?? 4000, criteriaPrompt: row.criteria_prompt_default }),
+        new Date().toISOString(),
+      );
+      return detail(row.id, principal.userId);
+    },
+  );
 
   route(
     fastify,
@@ -266,11 +295,17 @@ export const monitorRoutes: RoutesPlugin = async (fastify, { app }) => {
     },
   );
 
-  route(fastify, 'DELETE', '/:id', { params: idParams, response: z.strictObject({ id: z.string(), deleted: z.literal(true) }) }, ({ principal, params }) => {
-    const row = writableMonitor(app, principal.userId, params.id);
-    monitors.remove(row.id);
-    return { id: row.id, deleted: true as const };
-  });
+  route(
+    fastify,
+    'DELETE',
+    '/:id',
+    { params: idParams, response: z.strictObject({ id: z.string(), deleted: z.literal(true) }) },
+    ({ principal, params }) => {
+      const row = writableMonitor(app, principal.userId, params.id);
+      monitors.remove(row.id);
+      return { id: row.id, deleted: true as const };
+    },
+  );
 
   // Official subscriptions -----------------------------------------------------------
 
@@ -306,7 +341,10 @@ export const monitorRoutes: RoutesPlugin = async (fastify, { app }) => {
       params: idParams,
       body: z
         .object({ muted: z.boolean().optional(), pushOnDevelopmentUpdate: z.boolean().optional() })
-        .refine((b) => (b.muted === undefined) !== (b.pushOnDevelopmentUpdate === undefined), 'give exactly one of muted or pushOnDevelopmentUpdate'),
+        .refine(
+          (b) => (b.muted === undefined) !== (b.pushOnDevelopmentUpdate === undefined),
+          'give exactly one of muted or pushOnDevelopmentUpdate',
+        ),
       response: subscriptionSchema,
     },
     ({ principal, params, body }) => {
@@ -315,7 +353,11 @@ export const monitorRoutes: RoutesPlugin = async (fastify, { app }) => {
       if (body.muted !== undefined) subscriptions.setMuted(principal.userId, row.id, body.muted);
       else subscriptions.setPushOnUpdate(principal.userId, row.id, body.pushOnDevelopmentUpdate === true);
       const subscription = getSubscription(app, principal.userId, row.id)!;
-      return { monitorId: row.id, muted: subscription.muted === 1, pushOnDevelopmentUpdate: subscription.push_on_update === 1 };
+      return {
+        monitorId: row.id,
+        muted: subscription.muted === 1,
+        pushOnDevelopmentUpdate: subscription.push_on_update === 1,
+      };
     },
   );
 
@@ -337,12 +379,22 @@ export const monitorRoutes: RoutesPlugin = async (fastify, { app }) => {
     fastify,
     'GET',
     '/:id/developments',
-    { params: idParams, query: z.object({ ...pageQuery, sort: z.enum(['updated', 'timeline']).optional() }), response: pageOf(developmentSchema) },
+    {
+      params: idParams,
+      query: z.object({ ...pageQuery, sort: z.enum(['updated', 'timeline']).optional() }),
+      response: pageOf(developmentSchema),
+    },
     ({ principal, params, query }) => {
       const row = readableMonitor(app, principal.userId, params.id);
       const page = query.page ?? 1;
       const pageSize = query.pageSize ?? 20;
-      const { rows, total } = developments.page(row.id, since(query.recentHours ?? 2160), query.sort ?? 'timeline', pageSize, (page - 1) * pageSize);
+      const { rows, total } = developments.page(
+        row.id,
+        since(query.recentHours ?? 2160),
+        query.sort ?? 'timeline',
+        pageSize,
+        (page - 1) * pageSize,
+      );
       return { items: rows.map((d) => developmentRecord(app, d)), total, page, pageSize };
     },
   );
@@ -354,13 +406,19 @@ export const monitorRoutes: RoutesPlugin = async (fastify, { app }) => {
     return alert;
   };
 
-  route(fastify, 'GET', '/:id/developments/by-alert/:alertId', { params: alertParams, response: developmentSchema }, ({ principal, params }) => {
-    const row = readableMonitor(app, principal.userId, params.id);
-    const alert = alertOf(row.id, params.alertId);
-    const development = alert.development_id ? developments.find(alert.development_id) : undefined;
-    if (!development) throw notFound('Development for alert', params.alertId);
-    return developmentRecord(app, development);
-  });
+  route(
+    fastify,
+    'GET',
+    '/:id/developments/by-alert/:alertId',
+    { params: alertParams, response: developmentSchema },
+    ({ principal, params }) => {
+      const row = readableMonitor(app, principal.userId, params.id);
+      const alert = alertOf(row.id, params.alertId);
+      const development = alert.development_id ? developments.find(alert.development_id) : undefined;
+      if (!development) throw notFound('Development for alert', params.alertId);
+      return developmentRecord(app, development);
+    },
+  );
 
   route(
     fastify,
@@ -393,13 +451,23 @@ export const monitorRoutes: RoutesPlugin = async (fastify, { app }) => {
     fastify,
     'GET',
     '/:id/gate-decisions',
-    { params: idParams, query: z.object({ ...pageQuery, action: z.enum(['wake', 'drop']).optional() }), response: pageOf(decisionSchema) },
+    {
+      params: idParams,
+      query: z.object({ ...pageQuery, action: z.enum(['wake', 'drop']).optional() }),
+      response: pageOf(decisionSchema),
+    },
     ({ principal, params, query }) => {
       const row = readableMonitor(app, principal.userId, params.id);
       const page = query.page ?? 1;
       const pageSize = query.pageSize ?? 30;
       const actions = query.action ? [query.action] : (['wake', 'drop'] as const);
-      const { rows, total } = decisions.page(row.id, since(query.recentHours ?? 2160), actions, pageSize, (page - 1) * pageSize);
+      const { rows, total } = decisions.page(
+        row.id,
+        since(query.recentHours ?? 2160),
+        actions,
+        pageSize,
+        (page - 1) * pageSize,
+      );
       return { items: rows.map(decisionRecord), total, page, pageSize };
     },
   );

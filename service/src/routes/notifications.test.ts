@@ -14,19 +14,44 @@ describe('notifications', () => {
   });
   after(() => t.close());
 
-  const count = async (tok = token) => data<{ count: number }>(await t.api('GET', '/notifications/unread-count', { token: tok })).count;
+  const count = async (tok = token) =>
+    data<{ count: number }>(await t.api('GET', '/notifications/unread-count', { token: tok })).count;
 
   it('lists pages newest first, filters unread, and counts unread', async () => {
-    const all = data<{ items: Rec[]; total: number }>(await t.api('GET', '/notifications?page=1&pageSize=20', { token }));
+    const all = data<{ items: Rec[]; total: number }>(
+      await t.api('GET', '/notifications?page=1&pageSize=20', { token }),
+    );
     assert.equal(all.items.length, 20);
     const times = all.items.map((n) => String(n.createdAt));
     assert.deepEqual(times, [...times].sort().reverse());
-    const unread = data<{ items: Rec[]; total: number }>(await t.api('GET', '/notifications?page=1&pageSize=100&unreadOnly=true', { token }));
+    const unread = data<{ items: Rec[]; total: number }>(
+      await t.api('GET', '/notifications?page=1&pageSize=100&unreadOnly=true', { token }),
+    );
     assert.ok(unread.total > 0 && unread.total < all.total, 'the demo has read and unread notifications');
     assert.ok(unread.items.every((n) => n.readAt === null));
     assert.equal(await count(), unread.total);
     const record = all.items[0];
-    for (const field of ['id', 'title', 'body', 'monitorId', 'monitorTitle', 'alertId', 'developmentId', 'developmentEvent', 'notificationKind', 'readAt', 'createdAt', 'sourceId', 'sourceDisplayName', 'authorScreenName', 'sourceAvatarUrl', 'link', 'feedItemId', 'urgencyScore', 'reasonCode']) {
+    for (const field of [
+      'id',
+      'title',
+      'body',
+      'monitorId',
+      'monitorTitle',
+      'alertId',
+      'developmentId',
+      'developmentEvent',
+      'notificationKind',
+      'readAt',
+      'createdAt',
+      'sourceId',
+      'sourceDisplayName',
+      'authorScreenName',
+      'sourceAvatarUrl',
+      'link',
+      'feedItemId',
+      'urgencyScore',
+      'reasonCode',
+    ]) {
       assert.ok(field in record, field);
     }
     const page2 = data<{ items: Rec[] }>(await t.api('GET', '/notifications?page=2&pageSize=20', { token }));
@@ -34,12 +59,17 @@ describe('notifications', () => {
     // Besides development alerts, changes of a monitor's situation are general updates.
     const everything: Rec[] = [];
     for (let page = 1; everything.length < all.total; page += 1) {
-      everything.push(...data<{ items: Rec[] }>(await t.api('GET', `/notifications?page=${page}&pageSize=100`, { token })).items);
+      everything.push(
+        ...data<{ items: Rec[] }>(await t.api('GET', `/notifications?page=${page}&pageSize=100`, { token })).items,
+      );
     }
     const general = everything.filter((n) => n.notificationKind === 'monitor_update');
     assert.ok(general.length > 0);
     assert.ok(general.every((n) => n.developmentId === null && n.alertId === ''));
-    assert.ok(everything.some((n) => n.developmentEvent === 'updated' && n.notificationKind !== 'monitor_update'), 'updates of a development');
+    assert.ok(
+      everything.some((n) => n.developmentEvent === 'updated' && n.notificationKind !== 'monitor_update'),
+      'updates of a development',
+    );
     for (const query of ['page=0', 'pageSize=101', 'page=abc', 'unreadOnly=yes', 'page=1&page=2']) {
       assert.equal((await t.api('GET', `/notifications?${query}`, { token })).status, 400, query);
     }
@@ -73,7 +103,12 @@ describe('notifications', () => {
   it("never shows or changes someone else's notification", async () => {
     const other = await registerUser(t);
     const mine = data<{ items: Rec[] }>(await t.api('GET', '/notifications?pageSize=3', { token }));
-    assert.deepEqual(data(await t.api('GET', '/notifications', { token: other.token })), { items: [], total: 0, page: 1, pageSize: 20 });
+    assert.deepEqual(data(await t.api('GET', '/notifications', { token: other.token })), {
+      items: [],
+      total: 0,
+      page: 1,
+      pageSize: 20,
+    });
     assert.equal(await count(other.token), 0);
     const id = String(mine.items[0].id);
     for (const [method, path] of [

@@ -2,7 +2,7 @@ import { z } from 'zod';
 import { sourceInfo } from '../domain/records.ts';
 import { idParam, intQuery, route, type RoutesPlugin } from '../http.ts';
 import { notFound } from '../errors.ts';
-import { notificationsRepository, type NotificationRow } from '../repositories/notifications.ts';
+import type { NotificationRow } from '../repositories/notifications.ts';
 
 const notificationSchema = z.strictObject({
   id: z.string(),
@@ -55,7 +55,7 @@ function record(row: NotificationRow): z.input<typeof notificationSchema> {
 }
 
 export const notificationRoutes: RoutesPlugin = async (fastify, { app }) => {
-  const notifications = notificationsRepository(app.db);
+  const notifications = app.repos.notifications;
   const own = (userId: string, id: string): NotificationRow => {
     const row = notifications.findOwn(userId, id);
     if (!row) throw notFound('Notification', id);
@@ -67,7 +67,12 @@ export const notificationRoutes: RoutesPlugin = async (fastify, { app }) => {
     'GET',
     '',
     {
-      response: z.strictObject({ items: z.array(notificationSchema), total: z.number(), page: z.number(), pageSize: z.number() }),
+      response: z.strictObject({
+        items: z.array(notificationSchema),
+        total: z.number(),
+        page: z.number(),
+        pageSize: z.number(),
+      }),
       query: z.object({
         page: intQuery(1, 100_000).optional(),
         pageSize: intQuery(1, 100).optional(),
@@ -96,18 +101,32 @@ export const notificationRoutes: RoutesPlugin = async (fastify, { app }) => {
 
   const idParams = z.object({ id: idParam });
 
-  route(fastify, 'GET', '/:id', { params: idParams, response: notificationSchema }, ({ principal, params }) => record(own(principal.userId, params.id)));
+  route(fastify, 'GET', '/:id', { params: idParams, response: notificationSchema }, ({ principal, params }) =>
+    record(own(principal.userId, params.id)),
+  );
 
-  route(fastify, 'PATCH', '/:id/read', { params: idParams, response: z.strictObject({ id: z.string(), readAt: z.string() }) }, ({ principal, params }) => {
-    const row = own(principal.userId, params.id);
-    const readAt = row.read_at ?? new Date().toISOString();
-    if (!row.read_at) notifications.markRead(row.id, readAt);
-    return { id: row.id, readAt };
-  });
+  route(
+    fastify,
+    'PATCH',
+    '/:id/read',
+    { params: idParams, response: z.strictObject({ id: z.string(), readAt: z.string() }) },
+    ({ principal, params }) => {
+      const row = own(principal.userId, params.id);
+      const readAt = row.read_at ?? new Date().toISOString();
+      if (!row.read_at) notifications.markRead(row.id, readAt);
+      return { id: row.id, readAt };
+    },
+  );
 
-  route(fastify, 'DELETE', '/:id', { params: idParams, response: z.strictObject({ id: z.string(), deleted: z.boolean() }) }, ({ principal, params }) => {
-    const row = own(principal.userId, params.id);
-    notifications.remove(row.id);
-    return { id: row.id, deleted: true };
-  });
+  route(
+    fastify,
+    'DELETE',
+    '/:id',
+    { params: idParams, response: z.strictObject({ id: z.string(), deleted: z.boolean() }) },
+    ({ principal, params }) => {
+      const row = own(principal.userId, params.id);
+      notifications.remove(row.id);
+      return { id: row.id, deleted: true };
+    },
+  );
 };

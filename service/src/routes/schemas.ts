@@ -25,7 +25,11 @@ export const sentSchema = z.strictObject({ sent: z.boolean() });
 
 const idAndNull = z.string().nullable();
 
-export const topicScopeSchema = z.strictObject({ focus: z.array(z.string()), exclude: z.array(z.string()), notes: z.string() });
+export const topicScopeSchema = z.strictObject({
+  focus: z.array(z.string()),
+  exclude: z.array(z.string()),
+  notes: z.string(),
+});
 
 export const judgeSchema = z.strictObject({ quoteMaxLength: z.number(), criteriaPrompt: z.string() });
 
@@ -42,7 +46,11 @@ export const monitorSchema = z.strictObject({
   updatedAt: z.string(),
   subscribedAt: idAndNull,
   sourceIds: z.array(z.string()),
-  metrics: z.strictObject({ newLast24h: z.number(), heatIndex: z.number().nullable(), lastActivityAt: z.string().optional() }),
+  metrics: z.strictObject({
+    newLast24h: z.number(),
+    heatIndex: z.number().nullable(),
+    lastActivityAt: z.string().optional(),
+  }),
   entities: z.array(z.string()),
   keywords: z.array(z.string()),
   isOfficial: z.boolean(),
@@ -72,7 +80,11 @@ export const officialEntrySchema = z.strictObject({
   publicReportGeneratedAt: idAndNull,
 });
 
-export const sourcePreviewSchema = z.strictObject({ sourceId: z.string(), displayName: z.string(), avatarUrl: idAndNull });
+export const sourcePreviewSchema = z.strictObject({
+  sourceId: z.string(),
+  displayName: z.string(),
+  avatarUrl: idAndNull,
+});
 
 export const developmentSchema = z.strictObject({
   id: z.string(),
@@ -125,4 +137,5 @@ export const feedItemSchema = z.strictObject({
 });
 
 /** One page of a list, with the count of all its pages' entries. */
-export const pageOf = <T extends z.ZodType>(item: T) => z.strictObject({ items: z.array(item), total: z.number(), page: z.number(), pageSize: z.number() });
+export const pageOf = <T extends z.ZodType>(item: T) =>
+  z.strictObject({ items: z.array(item), total: z.number(), page: z.number(), pageSize: z.number() });

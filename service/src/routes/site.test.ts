@@ -25,7 +25,11 @@ describe('the public site pages the client links to', () => {
   it('renders a report from the monitor’s own data in the report’s language', async () => {
     const cases: Array<[string, string, RegExp]> = [
       ['/r/ai-chip-export-controls', 'zh-CN', /专题报告 · 两周纵览，随专题进展刷新[\s\S]*<h2>近两周进展<\/h2>/],
-      ['/r/ai-chip-export-controls/en', 'en', /Topic report · Two-week overview[\s\S]*<h2>Developments of the last two weeks<\/h2>/],
+      [
+        '/r/ai-chip-export-controls/en',
+        'en',
+        /Topic report · Two-week overview[\s\S]*<h2>Developments of the last two weeks<\/h2>/,
+      ],
     ];
     for (const [urlPath, lang, words] of cases) {
       const { status, headers, html } = await page(urlPath);
@@ -42,7 +46,9 @@ describe('the public site pages the client links to', () => {
 
   it('escapes what the data holds and answers an unknown slug with a page that says so', async () => {
     const hostile = '<img src=x onerror="alert(1)"> & co';
-    t.service.app.db.prepare('UPDATE monitors SET title = ? WHERE public_report_slug = ?').run(hostile, 'nev-price-war');
+    t.service.app.db
+      .prepare('UPDATE monitors SET title = ? WHERE public_report_slug = ?')
+      .run(hostile, 'nev-price-war');
     const report = await page('/r/nev-price-war/en');
     assert.equal(report.status, 200);
     assert.ok(report.html.includes('<h1>&lt;img src=x onerror=&quot;alert(1)&quot;&gt; &amp; co</h1>'), report.html);

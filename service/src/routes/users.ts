@@ -1,14 +1,23 @@
 import { z } from 'zod';
-import { LOCALES, getUser, isValidTimeZone, issueToken, passwordField, profile, revokeSessions } from '../domain/accounts.ts';
+import {
+  LOCALES,
+  getUser,
+  isValidTimeZone,
+  issueToken,
+  passwordField,
+  profile,
+  revokeSessions,
+} from '../domain/accounts.ts';
 import { route, type RoutesPlugin } from '../http.ts';
 import { DomainError } from '../errors.ts';
-import { usersRepository } from '../repositories/users.ts';
 import { hashPassword, verifyPassword } from '../security.ts';
 import { profileSchema } from './schemas.ts';
 
 export const userRoutes: RoutesPlugin = async (fastify, { app }) => {
-  const users = usersRepository(app.db);
-  route(fastify, 'GET', '/me', { response: profileSchema }, ({ principal }) => profile(getUser(app, principal.userId)!));
+  const users = app.repos.users;
+  route(fastify, 'GET', '/me', { response: profileSchema }, ({ principal }) =>
+    profile(getUser(app, principal.userId)!),
+  );
 
   route(
     fastify,
@@ -32,9 +41,13 @@ export const userRoutes: RoutesPlugin = async (fastify, { app }) => {
     fastify,
     'POST',
     '/me/password',
-    { response: z.strictObject({ access_token: z.string() }), body: z.object({ oldPassword: z.string().max(128), newPassword: passwordField }) },
+    {
+      response: z.strictObject({ access_token: z.string() }),
+      body: z.object({ oldPassword: z.string().max(128), newPassword: passwordField }),
+    },
     async ({ body, principal }) => {
-      if (principal.tokenKind === 'impersonation') throw new DomainError('impersonation_forbidden', 'Not allowed during an impersonation session');
+      if (principal.tokenKind === 'impersonation')
+        throw new DomainError('impersonation_forbidden', 'Not allowed during an impersonation session');
       // An account opened by phone has no password yet; its signed-in owner may set one.
       const { password_hash: passwordHash } = getUser(app, principal.userId)!;
       if (passwordHash && !(await verifyPassword(body.oldPassword, passwordHash))) {
@@ -48,8 +61,14 @@ export const userRoutes: RoutesPlugin = async (fastify, { app }) => {
     },
   );
 
-  route(fastify, 'POST', '/me/official-onboarding/skip', { response: z.strictObject({ _id: z.string(), officialOnboardingSkipped: z.boolean() }) }, ({ principal }) => {
-    users.skipOfficialOnboarding(principal.userId);
-    return { _id: principal.userId, officialOnboardingSkipped: true };
-  });
+  route(
+    fastify,
+    'POST',
+    '/me/official-onboarding/skip',
+    { response: z.strictObject({ _id: z.string(), officialOnboardingSkipped: z.boolean() }) },
+    ({ principal }) => {
+      users.skipOfficialOnboarding(principal.userId);
+      return { _id: principal.userId, officialOnboardingSkipped: true };
+    },
+  );
 };

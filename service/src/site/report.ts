@@ -2,9 +2,6 @@
 // the weekly brief's verdict, rendered from the service's own data. The page's own
 // words follow the report's language; what the monitor holds is shown as written.
 import type { AppContext } from '../context.ts';
-import { briefsRepository } from '../repositories/briefs.ts';
-import { developmentsRepository } from '../repositories/developments.ts';
-import { monitorsRepository } from '../repositories/monitors.ts';
 import { escapeHtml, renderPage, type SiteLanguage } from './page.ts';
 
 const REPORT_WINDOW_MS = 14 * 24 * 3600_000;
@@ -18,7 +15,12 @@ const WORDS = {
     developments: 'Developments of the last two weeks',
     none: 'Nothing moved on this topic in the last two weeks.',
     lastMoved: 'Last moved',
-    changeTypes: { escalation: 'Escalation', de_escalation: 'De-escalation', new_development: 'New development', no_change: 'No change' },
+    changeTypes: {
+      escalation: 'Escalation',
+      de_escalation: 'De-escalation',
+      new_development: 'New development',
+      no_change: 'No change',
+    },
     notFoundTitle: 'Report not found',
     notFound: (slug: string) => `There is no topic report named “${slug}”.`,
   },
@@ -48,16 +50,20 @@ export type ReportPage = { status: 200 | 404; html: string };
 export function renderReportPage(app: AppContext, slug: string, language: SiteLanguage, now = new Date()): ReportPage {
   const words = WORDS[language];
   const trimmed = slug.trim();
-  const monitor = trimmed ? monitorsRepository(app.db).findByReportSlug(trimmed) : undefined;
+  const monitor = trimmed ? app.repos.monitors.findByReportSlug(trimmed) : undefined;
   if (!monitor) {
     return {
       status: 404,
-      html: renderPage(language, words.notFoundTitle, `<h1>${escapeHtml(words.notFoundTitle)}</h1>\n<p>${escapeHtml(words.notFound(trimmed))}</p>`),
+      html: renderPage(
+        language,
+        words.notFoundTitle,
+        `<h1>${escapeHtml(words.notFoundTitle)}</h1>\n<p>${escapeHtml(words.notFound(trimmed))}</p>`,
+      ),
     };
   }
-  const brief = briefsRepository(app.db).find(monitor.id);
+  const brief = app.repos.briefs.find(monitor.id);
   const from = new Date(now.getTime() - REPORT_WINDOW_MS).toISOString();
-  const developments = developmentsRepository(app.db).movedBetween(monitor.id, from, now.toISOString());
+  const developments = app.repos.developments.movedBetween(monitor.id, from, now.toISOString());
   const changeType = brief ? (words.changeTypes as Record<string, string>)[brief.change_type] : undefined;
   const updated = siteTime(monitor.public_report_generated_at);
 
