@@ -1,7 +1,7 @@
 import { useId, useState, type FormEvent } from 'react';
 import { Link } from 'react-router-dom';
 import { useTranslation } from '@/i18n';
-import { confirmPasswordReset, requestCode } from './api';
+import { GuestQueryProvider } from '@/query';
 import { AuthLayout } from './AuthLayout';
 import {
   AuthInput,
@@ -13,21 +13,36 @@ import {
   SendCodeButton,
   authLinkClasses,
 } from './authControls';
-import { failureText, isStatus } from './failure';
-import { useCountdown } from './useCountdown';
+import { failureText } from './failure';
+import { usePasswordResetMutation } from './queries';
+import { SendCodeField, codeTargetReady, useCodeSender } from './SendCodeField';
 
 export function PasswordResetScreen() {
+  return (
+    <GuestQueryProvider>
+      <PasswordResetForm />
+    </GuestQueryProvider>
+  );
+}
+
+function PasswordResetForm() {
   const { t } = useTranslation();
   const [step, setStep] = useState<1 | 2>(1);
   const [email, setEmail] = useState('');
   const [code, setCode] = useState('');
   const [newPassword, setNewPassword] = useState('');
-  const [codeSent, setCodeSent] = useState(false);
   const [notice, setNotice] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
-  const [sending, setSending] = useState(false);
-  const [submitting, setSubmitting] = useState(false);
-  const countdown = useCountdown();
+  const reset = usePasswordResetMutation();
+  const sender = useCodeSender({
+    path: '/auth/password-reset/send-code',
+    waitAfterRefusal: true,
+    onSent: () => {
+      setNotice(t('auth.resetCodeSent'));
+      setStep(2);
+    },
+    onFailed: (text) => setError(text),
+  });
   const ids = {
     email: useId(),
     code: useId(),
@@ -35,70 +50,44 @@ export function PasswordResetScreen() {
     note: useId(),
   };
 
-  const sendCode = async () => {
-    if (sending) return;
+  const sendCode = () => {
+    if (sender.sending) return;
     setNotice(null);
     setError(null);
-    setSending(true);
-    try {
-      await requestCode('/auth/password-reset/send-code', { email });
-      setNotice(t('auth.resetCodeSent'));
-      setCodeSent(true);
-      countdown.start();
-      setStep(2);
-    } catch (failure) {
-      if (isStatus(failure, 429)) countdown.start();
-      setError(failureText(failure, 'auth.sendFailed'));
-    } finally {
-      setSending(false);
-    }
+    sender.send({ email });
   };
 
-  const confirm = async () => {
-    if (submitting) return;
+  const confirm = () => {
+    if (reset.isPending) return;
     setNotice(null);
     setError(null);
-    setSubmitting(true);
-    try {
-      await confirmPasswordReset(email, code, newPassword);
-      setNotice(t('auth.resetSuccess'));
-    } catch (failure) {
-      setError(failureText(failure, 'auth.resetFailed'));
-    } finally {
-      setSubmitting(false);
-    }
+    reset.mutate(
+      { email, code, newPassword },
+      {
+        onSuccess: () => setNotice(t('auth.resetSuccess')),
+        onError: (failure) => setError(failureText(failure, 'auth.resetFailed')),
+      },
+    );
   };
 
   const onSubmit = (event: FormEvent) => {
     event.preventDefault();
-    void (step === 1 ? sendCode() : confirm());
+    if (step === 1) sendCode();
+    else confirm();
   };
 
-  const sendState = {
-    sending,
-    secondsLeft: countdown.secondsLeft,
-    sent: codeSent,
-    ready: email.trim() !== '',
-  };
+  const submitting = reset.isPending;
   const emailField = (
-    <div>
-      <AuthLabel htmlFor={ids.email} required>
-        {t('auth.email')}
-      </AuthLabel>
-      <div className="flex gap-2">
-        <AuthInput
-          id={ids.email}
-          name="email"
-          type="email"
-          required
-          autoComplete="email"
-          value={email}
-          onChange={(event) => setEmail(event.target.value)}
-          placeholder={t('auth.emailPlaceholder')}
-        />
-        {step === 1 ? <SendCodeButton {...sendState} type="submit" /> : null}
-      </div>
-    </div>
+    <SendCodeField
+      look="auth"
+      kind="email"
+      id={ids.email}
+      label={t('auth.email')}
+      value={email}
+      onChange={setEmail}
+      sender={sender}
+      withoutButton={step !== 1}
+    />
   );
 
   return (
@@ -115,12 +104,18 @@ export function PasswordResetScreen() {
               </AuthLabel>
               <div className="flex gap-2">
                 <CodeInput id={ids.code} value={code} onChange={setCode} />
-                <SendCodeButton {...sendState} onSend={() => void sendCode()} />
+                <SendCodeButton
+                  sending={sender.sending}
+                  secondsLeft={sender.secondsLeft}
+                  sent={sender.sent}
+                  ready={codeTargetReady('email', email)}
+                  onSend={sendCode}
+                />
               </div>
-              {countdown.secondsLeft > 0 ? (
+              {sender.secondsLeft > 0 ? (
                 <p id={ids.note} className="mt-1.5 text-xs text-[#2b1810]/75">
                   {t('auth.resendInSeconds', {
-                    seconds: countdown.secondsLeft,
+                    seconds: sender.secondsLeft,
                   })}
                 </p>
               ) : null}

@@ -2,27 +2,13 @@ import { Mail, Smartphone } from 'lucide-react';
 import { useId, useState, type FormEvent } from 'react';
 import { useTranslation } from '@/i18n';
 import { Button, TextInput } from '@/kit';
-import { normalizeUser, sessionStore, type SignInAnswer } from '@/session';
-import { bindEmail, bindPhone, requestCode } from './api';
 import { failureText } from './failure';
-import { isValidPhone, normalizeCode, normalizePhone } from './phone';
-import { BindSendButton, InlineNotice, SettingsPanel } from './profileControls';
-import { useCountdown } from './useCountdown';
+import { isValidPhone, normalizeCode } from './phone';
+import { InlineNotice, SettingsPanel } from './profileControls';
+import { boundFields, useBindMutation, type BoundFields } from './queries';
+import { SendCodeField, useCodeSender } from './SendCodeField';
 
-export interface BoundFields {
-  email?: string;
-  phone?: string;
-  username: string;
-}
-
-/** Session and page both take the new contact details; language and route stay as they are. */
-function applyBinding(answer: SignInAnswer, onBound: (fields: BoundFields) => void): void {
-  const user = normalizeUser(answer.user);
-  sessionStore.getState().setSession(answer.access_token, user);
-  const fields: BoundFields = { email: user.email, phone: user.phone, username: user.username };
-  sessionStore.getState().patchUser(fields);
-  onBound(fields);
-}
+export type { BoundFields } from './queries';
 
 interface Notices {
   error: string | null;
@@ -52,49 +38,41 @@ export function PhoneBindForm({ phone, onBound }: { phone: string; onBound: (fie
   const ids = useId();
   const [number, setNumber] = useState('');
   const [code, setCode] = useState('');
-  const [sent, setSent] = useState(false);
-  const [sending, setSending] = useState(false);
-  const [binding, setBinding] = useState(false);
   const [notices, setNotices] = useState<Notices>(CLEAR);
-  const countdown = useCountdown();
+  const binding = useBindMutation();
+  const sender = useCodeSender({
+    path: '/auth/phone/bind/send-code',
+    onFailed: (text) => setNotices({ error: text, success: null }),
+  });
 
-  async function send() {
+  function send() {
     setNotices(CLEAR);
     if (!isValidPhone(number)) {
       setNotices({ error: t('auth.phoneInvalid'), success: null });
       return;
     }
-    setSending(true);
-    try {
-      await requestCode('/auth/phone/bind/send-code', { phone: number });
-      setSent(true);
-      countdown.start();
-    } catch (failure) {
-      setNotices({ error: failureText(failure, 'auth.sendFailed'), success: null });
-    } finally {
-      setSending(false);
-    }
+    sender.send({ phone: number });
   }
 
-  async function submit(event: FormEvent) {
+  function submit(event: FormEvent) {
     event.preventDefault();
     setNotices(CLEAR);
     if (!isValidPhone(number)) {
       setNotices({ error: t('auth.phoneInvalid'), success: null });
       return;
     }
-    setBinding(true);
-    try {
-      const answer = await bindPhone(number, code);
-      applyBinding(answer, onBound);
-      setNotices({ error: null, success: t('profile.phoneBound') });
-      setNumber('');
-      setCode('');
-    } catch (failure) {
-      setNotices({ error: failureText(failure, 'auth.loginFailed'), success: null });
-    } finally {
-      setBinding(false);
-    }
+    binding.mutate(
+      { kind: 'phone', value: number, code },
+      {
+        onSuccess: (answer) => {
+          onBound(boundFields(answer));
+          setNotices({ error: null, success: t('profile.phoneBound') });
+          setNumber('');
+          setCode('');
+        },
+        onError: (failure) => setNotices({ error: failureText(failure, 'auth.loginFailed'), success: null }),
+      },
+    );
   }
 
   return (
@@ -104,49 +82,29 @@ export function PhoneBindForm({ phone, onBound }: { phone: string; onBound: (fie
       hint={t('profile.bindPhoneHint')}
       testId="profile-phone"
     >
-      <form className="flex flex-col gap-3" onSubmit={(event) => void submit(event)}>
+      <form className="flex flex-col gap-3" onSubmit={submit}>
         {phone ? (
           <p className="text-sm text-vale-text">
             {t('profile.phone')}：<span className="font-mono">{phone}</span>
           </p>
         ) : null}
         <InlineNotice {...notices} />
-        <label htmlFor={`${ids}-phone`} className="sr-only">
-          {t('auth.phone')}
-        </label>
-        <div className="flex gap-2">
-          <div className="flex min-w-0 flex-1">
-            <span
-              className="flex h-10 items-center rounded-l-md border border-r-0 border-vale-border/35 bg-vale-surface-high/40 px-3 text-sm font-medium"
-              aria-hidden="true"
-            >
-              +86
-            </span>
-            <TextInput
-              id={`${ids}-phone`}
-              name="phone"
-              type="tel"
-              value={number}
-              onChange={(event) => setNumber(normalizePhone(event.target.value))}
-              placeholder={t('auth.phonePlaceholder')}
-              inputMode="numeric"
-              autoComplete="tel-national"
-              className="min-w-0 rounded-l-none"
-            />
-          </div>
-          <BindSendButton
-            ready={isValidPhone(number)}
-            sending={sending}
-            secondsLeft={countdown.secondsLeft}
-            onSend={() => void send()}
-          />
-        </div>
+        <SendCodeField
+          look="settings"
+          kind="phone"
+          id={`${ids}-phone`}
+          label={t('auth.phone')}
+          value={number}
+          onChange={setNumber}
+          sender={sender}
+          onSend={send}
+        />
         <label htmlFor={`${ids}-code`} className="sr-only">
           {t('auth.codeLabel')}
         </label>
         <CodeField id={`${ids}-code`} value={code} onChange={setCode} />
-        {sent ? <p className="text-xs text-vale-muted">{t('auth.codeSentPhone')}</p> : null}
-        <Button type="submit" size="md" disabled={code.length < 4 || sending || binding}>
+        {sender.sent ? <p className="text-xs text-vale-muted">{t('auth.codeSentPhone')}</p> : null}
+        <Button type="submit" size="md" disabled={code.length < 4 || sender.sending || binding.isPending}>
           {t('profile.bindPhone')}
         </Button>
       </form>
@@ -159,41 +117,35 @@ export function EmailBindForm({ email, onBound }: { email: string; onBound: (fie
   const ids = useId();
   const [address, setAddress] = useState('');
   const [code, setCode] = useState('');
-  const [sending, setSending] = useState(false);
-  const [binding, setBinding] = useState(false);
   const [notices, setNotices] = useState<Notices>(CLEAR);
-  const countdown = useCountdown();
+  const binding = useBindMutation();
+  const sender = useCodeSender({
+    path: '/auth/email/bind/send-code',
+    onFailed: (text) => setNotices({ error: text, success: null }),
+  });
   const trimmed = address.trim();
 
-  async function send() {
+  function send() {
     setNotices(CLEAR);
     if (trimmed === '') return;
-    setSending(true);
-    try {
-      await requestCode('/auth/email/bind/send-code', { email: trimmed });
-      countdown.start();
-    } catch (failure) {
-      setNotices({ error: failureText(failure, 'auth.sendFailed'), success: null });
-    } finally {
-      setSending(false);
-    }
+    sender.send({ email: trimmed });
   }
 
-  async function submit(event: FormEvent) {
+  function submit(event: FormEvent) {
     event.preventDefault();
     setNotices(CLEAR);
-    setBinding(true);
-    try {
-      const answer = await bindEmail(trimmed, code);
-      applyBinding(answer, onBound);
-      setNotices({ error: null, success: t('profile.emailBound') });
-      setAddress('');
-      setCode('');
-    } catch (failure) {
-      setNotices({ error: failureText(failure, 'auth.loginFailed'), success: null });
-    } finally {
-      setBinding(false);
-    }
+    binding.mutate(
+      { kind: 'email', value: trimmed, code },
+      {
+        onSuccess: (answer) => {
+          onBound(boundFields(answer));
+          setNotices({ error: null, success: t('profile.emailBound') });
+          setAddress('');
+          setCode('');
+        },
+        onError: (failure) => setNotices({ error: failureText(failure, 'auth.loginFailed'), success: null }),
+      },
+    );
   }
 
   return (
@@ -203,39 +155,28 @@ export function EmailBindForm({ email, onBound }: { email: string; onBound: (fie
       hint={t('profile.bindEmailHint')}
       testId="profile-email"
     >
-      <form className="flex flex-col gap-3" onSubmit={(event) => void submit(event)}>
+      <form className="flex flex-col gap-3" onSubmit={submit}>
         {email ? (
           <p className="text-sm text-vale-text">
             {t('profile.email')}：<span>{email}</span>
           </p>
         ) : null}
         <InlineNotice {...notices} />
-        <label htmlFor={`${ids}-email`} className="sr-only">
-          {t('auth.email')}
-        </label>
-        <div className="flex gap-2">
-          <TextInput
-            id={`${ids}-email`}
-            name="email"
-            type="email"
-            value={address}
-            onChange={(event) => setAddress(event.target.value)}
-            placeholder={t('auth.emailPlaceholder')}
-            autoComplete="email"
-            className="min-w-0 flex-1"
-          />
-          <BindSendButton
-            ready={trimmed !== ''}
-            sending={sending}
-            secondsLeft={countdown.secondsLeft}
-            onSend={() => void send()}
-          />
-        </div>
+        <SendCodeField
+          look="settings"
+          kind="email"
+          id={`${ids}-email`}
+          label={t('auth.email')}
+          value={address}
+          onChange={setAddress}
+          sender={sender}
+          onSend={send}
+        />
         <label htmlFor={`${ids}-code`} className="sr-only">
           {t('auth.codeLabel')}
         </label>
         <CodeField id={`${ids}-code`} value={code} onChange={setCode} />
-        <Button type="submit" size="md" disabled={code.length !== 6 || sending || binding}>
+        <Button type="submit" size="md" disabled={code.length !== 6 || sender.sending || binding.isPending}>
           {t('profile.bindEmail')}
         </Button>
       </form>

@@ -8,25 +8,24 @@ import {
   setLanguage,
   translate,
   useTranslation,
-  type Language,
 } from '@/i18n';
 import { Button, Field, Select, TextInput } from '@/kit';
-import { useQuery, useQueryClient } from '@/query';
+import { useQuery } from '@/query';
 import { sessionStore, useSession } from '@/session';
-import { changePassword, saveProfile } from './api';
 import { failureText } from './failure';
-import { profileQueryOptions } from './queries';
-import { EmailBindForm, PhoneBindForm, type BoundFields } from './ProfileBindForms';
+import { EmailBindForm, PhoneBindForm } from './ProfileBindForms';
 import { ProfileDesktopSection } from './ProfileDesktopSection';
 import {
   PROFILE_LANGUAGES,
   displayName,
+  profileLanguage,
   initials,
   isProfileDirty,
   type EditedProfile,
   type ProfileRecord,
 } from './profile';
 import { InlineNotice, SettingsPanel } from './profileControls';
+import { profileQueryOptions, useChangePasswordMutation, useSaveProfileMutation, type BoundFields } from './queries';
 
 interface Notices {
   error: string | null;
@@ -37,13 +36,11 @@ const CLEAR: Notices = { error: null, success: null };
 
 /** The edited values a loaded or saved profile starts from; the UI language follows it. */
 function editedFrom(profile: ProfileRecord): EditedProfile {
-  const session = sessionStore.getState().user;
-  const language: Language = profile.locale ? normalizeLocale(profile.locale) : (session?.locale ?? currentLanguage());
-  return { name: profile.username ?? '', timeZone: resolveTimeZone(profile.timeZone), language };
-}
-
-function text(value: unknown): string | undefined {
-  return typeof value === 'string' ? value : undefined;
+  return {
+    name: profile.username ?? '',
+    timeZone: resolveTimeZone(profile.timeZone),
+    language: profileLanguage(profile),
+  };
 }
 
 function AccountPanel({
@@ -132,27 +129,25 @@ function SecurityPanel() {
   const ids = useId();
   const [oldPassword, setOldPassword] = useState('');
   const [newPassword, setNewPassword] = useState('');
-  const [waiting, setWaiting] = useState(false);
   const [notices, setNotices] = useState<Notices>(CLEAR);
+  const passwordChange = useChangePasswordMutation();
+  const waiting = passwordChange.isPending;
 
-  async function submit(event: FormEvent) {
+  function submit(event: FormEvent) {
     event.preventDefault();
     setNotices(CLEAR);
-    setWaiting(true);
-    try {
-      const answer = await changePassword(oldPassword, newPassword);
-      const token = text(answer?.access_token);
-      const { user } = sessionStore.getState();
-      // The old token stops working once the password changes; the session goes on with the new one.
-      if (token && user) sessionStore.getState().setSession(token, user);
-      setNotices({ error: null, success: t('profile.passwordUpdated') });
-      setOldPassword('');
-      setNewPassword('');
-    } catch (failure) {
-      setNotices({ error: failureText(failure, 'profile.passwordUpdateFailed'), success: null });
-    } finally {
-      setWaiting(false);
-    }
+    passwordChange.mutate(
+      { oldPassword, newPassword },
+      {
+        onSuccess: () => {
+          setNotices({ error: null, success: t('profile.passwordUpdated') });
+          setOldPassword('');
+          setNewPassword('');
+        },
+        onError: (failure) =>
+          setNotices({ error: failureText(failure, 'profile.passwordUpdateFailed'), success: null }),
+      },
+    );
   }
 
   return (
@@ -162,7 +157,7 @@ function SecurityPanel() {
       hint={t('profile.securityHint')}
       testId="profile-security"
     >
-      <form className="flex flex-col gap-4" onSubmit={(event) => void submit(event)}>
+      <form className="flex flex-col gap-4" onSubmit={submit}>
         <InlineNotice {...notices} />
         <Field label={t('profile.oldPassword')} id={`${ids}-old`}>
           <TextInput
@@ -208,12 +203,12 @@ export function ProfilePage() {
     timeZone: '',
     language: currentLanguage(),
   }));
-  const [saving, setSaving] = useState(false);
   const [notices, setNotices] = useState<Notices>(CLEAR);
+  const profileSave = useSaveProfileMutation();
+  const saving = profileSave.isPending;
 
   // The loaded profile fills the form once. A cached one from an earlier
   // visit waits for the renewed answer; it fills the form only if that fails.
-  const queryClient = useQueryClient();
   const loaded = useQuery(profileQueryOptions());
   const [filledFrom, setFilledFrom] = useState<ProfileRecord | null>(null);
   if (filledFrom === null && loaded.data && !loaded.isFetching) {
@@ -251,7 +246,7 @@ export function ProfilePage() {
     setEditedState(next);
   }
 
-  async function save() {
+  function save() {
     setNotices(CLEAR);
     const name = edited.name.trim();
     if (name === '') {
@@ -262,30 +257,18 @@ export function ProfilePage() {
       setNotices({ error: 'Invalid timezone', success: null });
       return;
     }
-    if (!dirty) return;
-    setSaving(true);
-    try {
-      const answer = await saveProfile({
-        username: name,
-        timeZone: edited.timeZone,
-        locale: edited.language,
-      });
-      const next = editedFrom(answer);
-      queryClient.setQueryData(profileQueryOptions().queryKey, answer);
-      setProfile(answer);
-      setEditedState(next);
-      await setLanguage(next.language);
-      sessionStore.getState().patchUser({
-        username: answer.username ?? '',
-        timeZone: resolveTimeZone(answer.timeZone),
-        locale: next.language,
-      });
-      setNotices({ error: null, success: translate('profile.saved') });
-    } catch (failure) {
-      setNotices({ error: failureText(failure, 'common.saveFailed'), success: null });
-    } finally {
-      setSaving(false);
-    }
+    if (!dirty || profileSave.isPending) return;
+    profileSave.mutate(
+      { username: name, timeZone: edited.timeZone, locale: edited.language },
+      {
+        onSuccess: (answer) => {
+          setProfile(answer);
+          setEditedState(editedFrom(answer));
+          setNotices({ error: null, success: translate('profile.saved') });
+        },
+        onError: (failure) => setNotices({ error: failureText(failure, 'common.saveFailed'), success: null }),
+      },
+    );
   }
 
   function bound(fields: BoundFields) {
@@ -296,7 +279,6 @@ export function ProfilePage() {
       username: fields.username,
     });
     setProfile(withBound);
-    queryClient.setQueryData(profileQueryOptions().queryKey, (cached) => cached && withBound(cached));
   }
 
   const languageLabel = PROFILE_LANGUAGES.find((option) => option.value === edited.language)?.labelKey;
@@ -332,7 +314,7 @@ export function ProfilePage() {
             dirty={dirty}
             saving={saving}
             notices={notices}
-            onSave={() => void save()}
+            onSave={save}
           />
           {impersonation ? null : <SecurityPanel />}
         </div>

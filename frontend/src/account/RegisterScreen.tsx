@@ -1,37 +1,42 @@
 import { useId, useMemo, useState, type FormEvent } from 'react';
 import { Link } from 'react-router-dom';
 import { useTranslation } from '@/i18n';
-import { register, requestCode } from './api';
+import { GuestQueryProvider } from '@/query';
 import { AuthLayout } from './AuthLayout';
-import {
-  AuthInput,
-  AuthLabel,
-  CodeInput,
-  ErrorBox,
-  PrimaryButton,
-  SendCodeButton,
-  authLinkClasses,
-} from './authControls';
-import { useCompleteSignIn } from './completeSignIn';
+import { AuthInput, AuthLabel, CodeInput, ErrorBox, PrimaryButton, authLinkClasses } from './authControls';
 import { failureText, isStatus } from './failure';
 import { isMainlandDevice } from './mainland';
-import { useCountdown } from './useCountdown';
+import { useRegisterMutation } from './queries';
+import { SendCodeField, useCodeSender } from './SendCodeField';
 
 export function RegisterScreen() {
+  return (
+    <GuestQueryProvider>
+      <RegisterForm />
+    </GuestQueryProvider>
+  );
+}
+
+function RegisterForm() {
   const { t } = useTranslation();
-  const completeSignIn = useCompleteSignIn();
   const mainland = useMemo(() => isMainlandDevice(), []);
   const [email, setEmail] = useState('');
   const [code, setCode] = useState('');
   const [password, setPassword] = useState('');
   const [confirmPassword, setConfirmPassword] = useState('');
   const [accepted, setAccepted] = useState(false);
-  const [codeSent, setCodeSent] = useState(false);
   const [alreadyRegistered, setAlreadyRegistered] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  const [sending, setSending] = useState(false);
-  const [submitting, setSubmitting] = useState(false);
-  const countdown = useCountdown();
+  const registration = useRegisterMutation();
+  const sender = useCodeSender({
+    path: '/auth/register/send-code',
+    waitAfterRefusal: true,
+    onFailed: (text, failure) => {
+      // An address already registered is not a refused request: no count-down, a way to sign in instead.
+      if (isStatus(failure, 409)) setAlreadyRegistered(true);
+      else setError(text);
+    },
+  });
   const ids = {
     email: useId(),
     code: useId(),
@@ -41,53 +46,30 @@ export function RegisterScreen() {
     note: useId(),
   };
 
-  const sendCode = async () => {
+  const sendCode = () => {
     setError(null);
     setAlreadyRegistered(false);
-    setSending(true);
-    try {
-      await requestCode('/auth/register/send-code', { email });
-      setCodeSent(true);
-      countdown.start();
-    } catch (failure) {
-      if (isStatus(failure, 409)) {
-        setAlreadyRegistered(true);
-      } else {
-        if (isStatus(failure, 429)) countdown.start();
-        setError(failureText(failure, 'auth.sendFailed'));
-      }
-    } finally {
-      setSending(false);
-    }
+    sender.send({ email });
   };
 
-  const onSubmit = async (event: FormEvent) => {
+  const onSubmit = (event: FormEvent) => {
     event.preventDefault();
-    if (submitting) return;
+    if (registration.isPending) return;
     setError(null);
     if (!accepted) {
       setError(t('auth.acceptTermsRequired'));
       return;
     }
-    if (!codeSent) {
+    if (!sender.sent) {
       setError(t('auth.requestCodeFirst'));
       return;
     }
-    setSubmitting(true);
-    try {
-      const answer = await register({
-        email,
-        code,
-        password,
-        confirmPassword,
-        acceptTerms: true,
-      });
-      await completeSignIn(answer);
-    } catch (failure) {
-      setError(failureText(failure, 'auth.registerFailed'));
-      setSubmitting(false);
-    }
+    registration.mutate(
+      { email, code, password, confirmPassword, acceptTerms: true },
+      { onError: (failure) => setError(failureText(failure, 'auth.registerFailed')) },
+    );
   };
+  const submitting = registration.isPending;
 
   return (
     <AuthLayout title={t('auth.register')} subtitle={t('auth.registerSubtitle')}>
@@ -98,7 +80,7 @@ export function RegisterScreen() {
           </Link>
         </p>
       ) : null}
-      <form onSubmit={(event) => void onSubmit(event)} className="space-y-4">
+      <form onSubmit={onSubmit} className="space-y-4">
         <ErrorBox message={error} />
         {alreadyRegistered ? (
           <p role="alert" className="border border-vale-warn/40 bg-vale-warn/10 px-3 py-2 text-sm text-vale-warn">
@@ -108,40 +90,20 @@ export function RegisterScreen() {
             </Link>
           </p>
         ) : null}
-        <div>
-          <AuthLabel htmlFor={ids.email} required>
-            {t('auth.email')}
-          </AuthLabel>
-          <div className="flex gap-2">
-            <AuthInput
-              id={ids.email}
-              name="email"
-              type="email"
-              required
-              autoComplete="email"
-              value={email}
-              onChange={(event) => {
-                setEmail(event.target.value);
-                setAlreadyRegistered(false);
-              }}
-              placeholder={t('auth.emailPlaceholder')}
-              aria-describedby={ids.note}
-            />
-            <SendCodeButton
-              sending={sending}
-              secondsLeft={countdown.secondsLeft}
-              sent={codeSent}
-              ready={email.trim() !== ''}
-              onSend={() => void sendCode()}
-            />
-          </div>
-          <p id={ids.note} className="mt-1.5 text-xs text-[#2b1810]/75" aria-live="polite">
-            {codeSent ? t('auth.codeSentRegister') : null}
-            {countdown.secondsLeft > 0 ? (
-              <span className="block">{t('auth.resendInSeconds', { seconds: countdown.secondsLeft })}</span>
-            ) : null}
-          </p>
-        </div>
+        <SendCodeField
+          look="auth"
+          kind="email"
+          id={ids.email}
+          label={t('auth.email')}
+          value={email}
+          onChange={(value) => {
+            setEmail(value);
+            setAlreadyRegistered(false);
+          }}
+          sender={sender}
+          onSend={sendCode}
+          note={{ id: ids.note, text: sender.sent ? t('auth.codeSentRegister') : null }}
+        />
         <div>
           <AuthLabel htmlFor={ids.code}>{t('auth.codeLabel')}</AuthLabel>
           <CodeInput id={ids.code} value={code} onChange={setCode} />

@@ -1,30 +1,29 @@
-import { Fragment, useId, useMemo, useRef, useState, type FormEvent } from 'react';
+import { Fragment, useId, useMemo, useState, type FormEvent } from 'react';
 import { Link, useLocation } from 'react-router-dom';
 import { buildSettings } from '@/api';
 import { useTranslation } from '@/i18n';
-import type { SignInAnswer } from '@/session';
-import { requestCode, signInWithEmailCode, signInWithPassword, signInWithPhoneCode, type CodeRequestPath } from './api';
+import { GuestQueryProvider } from '@/query';
 import { AuthLayout } from './AuthLayout';
-import {
-  AuthInput,
-  AuthLabel,
-  CodeInput,
-  ErrorBox,
-  PhoneInput,
-  PrimaryButton,
-  SendCodeButton,
-  authLinkClasses,
-} from './authControls';
+import { AuthInput, AuthLabel, CodeInput, ErrorBox, PrimaryButton, authLinkClasses } from './authControls';
 import { useCompleteSignIn } from './completeSignIn';
-import { failureText, isStatus } from './failure';
+import { failureText } from './failure';
 import { GoogleSignIn } from './GoogleSignIn';
 import { isMainlandDevice } from './mainland';
 import { isValidPhone } from './phone';
 import { signInReturnPath } from './returnPath';
+import { useSignInMutation, type Credentials } from './queries';
+import { SendCodeField, useCodeSender } from './SendCodeField';
 import { initialSignInMode, modeNavigation, type SignInMode } from './signInModes';
-import { useCountdown } from './useCountdown';
 
 export function SignInScreen() {
+  return (
+    <GuestQueryProvider>
+      <SignInForm />
+    </GuestQueryProvider>
+  );
+}
+
+function SignInForm() {
   const { t } = useTranslation();
   const location = useLocation();
   const completeSignIn = useCompleteSignIn();
@@ -38,12 +37,15 @@ export function SignInScreen() {
   const [phone, setPhone] = useState('');
   const [otpCode, setOtpCode] = useState('');
   const [phoneCode, setPhoneCode] = useState('');
-  const [otpSent, setOtpSent] = useState(false);
-  const [phoneSent, setPhoneSent] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  const [sending, setSending] = useState(false);
-  const [submitting, setSubmitting] = useState(false);
-  const countdown = useCountdown();
+  const signIn = useSignInMutation(returnPath);
+  // One sender for the mode shown; a mode change resets it, so a request
+  // still under way marks nothing in the new mode.
+  const sender = useCodeSender({
+    path: mode === 'phone' ? '/auth/phone/send-code' : '/auth/login/send-code',
+    waitAfterRefusal: true,
+    onFailed: (text) => setError(text),
+  });
 
   const ids = {
     email: useId(),
@@ -54,84 +56,52 @@ export function SignInScreen() {
     emailNote: useId(),
   };
 
-  // A code request still under way when the mode changes must not mark the new mode as sent.
-  const modeGeneration = useRef(0);
-
   const switchMode = (next: SignInMode) => {
-    modeGeneration.current += 1;
     setMode(next);
     setError(null);
-    setOtpSent(false);
-    setPhoneSent(false);
     setOtpCode('');
     setPhoneCode('');
-    countdown.reset();
+    sender.reset();
   };
 
-  const finish = async (request: Promise<SignInAnswer>) => {
-    setSubmitting(true);
-    try {
-      await completeSignIn(await request, returnPath);
-    } catch (failure) {
-      setError(failureText(failure, 'auth.loginFailed'));
-      setSubmitting(false);
-    }
-  };
+  const finish = (credentials: Credentials) =>
+    signIn.mutate(credentials, { onError: (failure) => setError(failureText(failure, 'auth.loginFailed')) });
 
-  const sendCode = async (path: CodeRequestPath, body: Record<string, string>, markSent: () => void) => {
-    const generation = modeGeneration.current;
+  const sendEmailCode = () => {
     setError(null);
-    setSending(true);
-    try {
-      await requestCode(path, body);
-      if (generation !== modeGeneration.current) return;
-      markSent();
-      countdown.start();
-    } catch (failure) {
-      if (generation !== modeGeneration.current) return;
-      if (isStatus(failure, 429)) countdown.start();
-      setError(failureText(failure, 'auth.sendFailed'));
-    } finally {
-      setSending(false);
-    }
+    sender.send({ email });
   };
-
-  const sendEmailCode = () => void sendCode('/auth/login/send-code', { email }, () => setOtpSent(true));
   const sendPhoneCode = () => {
     setError(null);
     if (!isValidPhone(phone)) {
       setError(t('auth.phoneInvalid'));
       return;
     }
-    void sendCode('/auth/phone/send-code', { phone }, () => setPhoneSent(true));
+    sender.send({ phone });
   };
 
   const onSubmit = (event: FormEvent) => {
     event.preventDefault();
-    if (submitting) return;
+    if (signIn.isPending) return;
     setError(null);
     if (mode === 'password') {
-      void finish(signInWithPassword(email, password));
+      finish({ mode, account: email, password });
     } else if (mode === 'otp') {
       if (otpCode.length !== 6) return;
-      void finish(signInWithEmailCode(email, otpCode));
+      finish({ mode, email, code: otpCode });
     } else {
       if (phoneCode.length < 4) return;
       if (!isValidPhone(phone)) {
         setError(t('auth.phoneInvalid'));
         return;
       }
-      void finish(signInWithPhoneCode(phone, phoneCode));
+      finish({ mode, phone, code: phoneCode });
     }
   };
 
+  const submitting = signIn.isPending;
   const submitDisabled =
     submitting || (mode === 'otp' && otpCode.length !== 6) || (mode === 'phone' && phoneCode.length < 4);
-  const sendState = { sending, secondsLeft: countdown.secondsLeft };
-  const countdownNote =
-    countdown.secondsLeft > 0 ? (
-      <span className="block">{t('auth.resendInSeconds', { seconds: countdown.secondsLeft })}</span>
-    ) : null;
 
   return (
     <AuthLayout
@@ -140,47 +110,32 @@ export function SignInScreen() {
     >
       <form onSubmit={onSubmit} noValidate={mode === 'phone'} className="space-y-4" data-mode={mode}>
         {mode === 'phone' ? (
-          <div>
-            <AuthLabel htmlFor={ids.phone} required>
-              {t('auth.phone')}
-            </AuthLabel>
-            <div className="flex gap-2">
-              <PhoneInput id={ids.phone} value={phone} onChange={setPhone} describedBy={ids.phoneNote} />
-              <SendCodeButton {...sendState} sent={phoneSent} ready={isValidPhone(phone)} onSend={sendPhoneCode} />
-            </div>
-            <p id={ids.phoneNote} className="mt-1.5 text-xs text-[#2b1810]/75" aria-live="polite">
-              {phoneSent ? t('auth.codeSentPhone') : t('auth.phoneHint')}
-              {countdownNote}
-            </p>
-          </div>
+          <SendCodeField
+            look="auth"
+            kind="phone"
+            id={ids.phone}
+            label={t('auth.phone')}
+            value={phone}
+            onChange={setPhone}
+            sender={sender}
+            onSend={sendPhoneCode}
+            note={{ id: ids.phoneNote, text: sender.sent ? t('auth.codeSentPhone') : t('auth.phoneHint') }}
+          />
         ) : (
-          <div>
-            <AuthLabel htmlFor={ids.email} required>
-              {t('auth.email')}
-            </AuthLabel>
-            <div className="flex gap-2">
-              <AuthInput
-                id={ids.email}
-                name="email"
-                type="email"
-                required
-                autoComplete="email"
-                value={email}
-                onChange={(event) => setEmail(event.target.value)}
-                placeholder={t('auth.emailPlaceholder')}
-                aria-describedby={mode === 'otp' ? ids.emailNote : undefined}
-              />
-              {mode === 'otp' ? (
-                <SendCodeButton {...sendState} sent={otpSent} ready={email.trim() !== ''} onSend={sendEmailCode} />
-              ) : null}
-            </div>
-            {mode === 'otp' ? (
-              <p id={ids.emailNote} className="mt-1.5 text-xs text-[#2b1810]/75" aria-live="polite">
-                {otpSent ? t('auth.codeSentLogin') : null}
-                {countdownNote}
-              </p>
-            ) : null}
-          </div>
+          <SendCodeField
+            look="auth"
+            kind="email"
+            id={ids.email}
+            label={t('auth.email')}
+            value={email}
+            onChange={setEmail}
+            sender={sender}
+            onSend={sendEmailCode}
+            withoutButton={mode !== 'otp'}
+            note={
+              mode === 'otp' ? { id: ids.emailNote, text: sender.sent ? t('auth.codeSentLogin') : null } : undefined
+            }
+          />
         )}
 
         {mode === 'password' ? (

@@ -1,4 +1,5 @@
-import { normalizeLocale, resolveTimeZone, type Language, type TranslationKey } from '@/i18n';
+import { currentLanguage, normalizeLocale, resolveTimeZone, type Language, type TranslationKey } from '@/i18n';
+import { sessionStore } from '@/session';
 
 /** The profile as `GET /users/me` and `PUT /users/me/profile` answer it. */
 export interface ProfileRecord {
@@ -8,6 +9,12 @@ export interface ProfileRecord {
   phone?: string;
   timeZone?: string;
   locale?: string;
+}
+
+/** The UI language a loaded or saved profile asks for: its own, else the session's, else the one shown. */
+export function profileLanguage(profile: ProfileRecord): Language {
+  const session = sessionStore.getState().user;
+  return profile.locale ? normalizeLocale(profile.locale) : (session?.locale ?? currentLanguage());
 }
 
 export const PROFILE_LANGUAGES: readonly { value: Language; labelKey: TranslationKey }[] = [

@@ -2,7 +2,9 @@ import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { MemoryRouter } from 'react-router-dom';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError, serviceClient } from '@/api';
+import { QueryProvider } from '@/query';
 import { GoogleSignIn } from './GoogleSignIn';
+import { EmailBindForm } from './ProfileBindForms';
 import { GOOGLE_SCRIPT_URL } from './googleIdentity';
 import { RegisterScreen } from './RegisterScreen';
 import { SignInScreen } from './SignInScreen';
@@ -246,5 +248,57 @@ describe('a code request still under way when the mode changes', () => {
     await act(async () => answer({ sent: true }));
     expect(screen.getByRole('button', { name: 'Send code' })).toBeEnabled();
     expect(screen.queryByText(/Code sent to your email/)).toBeNull();
+  });
+});
+
+describe('a code request or a binding that fails', () => {
+  const sendFailures = [
+    { name: 'with its message', failure: new ApiError('Mail service is down', 503), text: 'Mail service is down' },
+    { name: 'without one', failure: new ApiError('', 500), text: 'Failed to send code' },
+  ];
+
+  it.each(sendFailures)('shows the service message $name on the registration screen', async ({ failure, text }) => {
+    post.mockRejectedValueOnce(failure);
+    renderAt(<RegisterScreen />);
+    fireEvent.change(screen.getByPlaceholderText('Enter your email address'), { target: { value: 'new@example.org' } });
+    await act(async () => {
+      fireEvent.click(screen.getByRole('button', { name: 'Send code' }));
+    });
+    expect(post).toHaveBeenCalledWith('/auth/register/send-code', { email: 'new@example.org' });
+    expect(screen.getByRole('alert')).toHaveTextContent(text);
+    // Only a refusal as too frequent holds the next request back.
+    expect(screen.getByRole('button', { name: 'Send code' })).toBeEnabled();
+  });
+
+  it.each(sendFailures)('shows the service message $name in the e-mail binding form', async ({ failure, text }) => {
+    post.mockRejectedValueOnce(failure);
+    render(<EmailBindForm email="" onBound={vi.fn()} />, { wrapper: QueryProvider });
+    fireEvent.change(screen.getByPlaceholderText('Enter your email address'), {
+      target: { value: ' ann@example.org ' },
+    });
+    await act(async () => {
+      fireEvent.click(screen.getByRole('button', { name: 'Send code' }));
+    });
+    expect(post).toHaveBeenCalledWith('/auth/email/bind/send-code', { email: 'ann@example.org' });
+    expect(screen.getByRole('alert')).toHaveTextContent(text);
+  });
+
+  it('keeps the typed address and shows the fallback when the binding itself is refused without a message', async () => {
+    post.mockResolvedValueOnce({ sent: true }).mockRejectedValueOnce(new ApiError('', 400));
+    const onBound = vi.fn();
+    render(<EmailBindForm email="" onBound={onBound} />, { wrapper: QueryProvider });
+    fireEvent.change(screen.getByPlaceholderText('Enter your email address'), { target: { value: 'ann@example.org' } });
+    await act(async () => {
+      fireEvent.click(screen.getByRole('button', { name: 'Send code' }));
+    });
+    expect(screen.getByRole('button', { name: 'Resend in 60s' })).toBeDisabled();
+    fireEvent.change(screen.getByPlaceholderText('000000'), { target: { value: '123456' } });
+    await act(async () => {
+      fireEvent.click(screen.getByRole('button', { name: 'Link email' }));
+    });
+    expect(post).toHaveBeenLastCalledWith('/auth/email/bind', { email: 'ann@example.org', code: '123456' });
+    expect(screen.getByRole('alert')).toHaveTextContent('Sign in failed');
+    expect(screen.getByPlaceholderText('Enter your email address')).toHaveValue('ann@example.org');
+    expect(onBound).not.toHaveBeenCalled();
   });
 });

@@ -3,6 +3,7 @@ import { MemoryRouter } from 'react-router-dom';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from '@/api';
 import { noticeStore } from '@/kit';
+import { QueryProvider } from '@/query';
 import type { FeedbackInit } from './feedback';
 
 const post = vi.hoisted(() => vi.fn());
@@ -32,6 +33,7 @@ function open(init: FeedbackInit, onClose = vi.fn()) {
     <MemoryRouter>
       <MonitorQualityFeedbackDialog open init={init} onClose={onClose} />
     </MemoryRouter>,
+    { wrapper: QueryProvider },
   );
   return onClose;
 }

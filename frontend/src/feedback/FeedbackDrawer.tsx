@@ -11,13 +11,13 @@ import {
   descriptionProblem,
   monitorSettingsPath,
   needsDescription,
-  submitMonitorQualityFeedback,
   successKey,
   thresholdHintPercent,
   type FeedbackAnswer,
   type FeedbackCategory,
   type FeedbackInit,
 } from './feedback';
+import { useSubmitFeedbackMutation } from './queries';
 
 export interface MonitorQualityFeedbackDialogProps {
   open: boolean;
@@ -31,8 +31,9 @@ export function FeedbackDrawer({ open, init, onClose, onSubmitted }: MonitorQual
   const { t } = useTranslation();
   const [category, setCategory] = useState<FeedbackCategory>('false_positive');
   const [text, setText] = useState('');
-  const [submitting, setSubmitting] = useState(false);
   const [error, setError] = useState('');
+  const submission = useSubmitFeedbackMutation();
+  const submitting = submission.isPending;
   const textId = useId();
   const errorId = useId();
   // A submission outlives a close; it reports through the opener's latest callbacks.
@@ -50,7 +51,7 @@ export function FeedbackDrawer({ open, init, onClose, onSubmitted }: MonitorQual
       setCategory(opening.defaultCategory ?? 'false_positive');
       setText('');
       setError('');
-      setSubmitting(false);
+      submission.reset();
     }
   }
 
@@ -58,25 +59,22 @@ export function FeedbackDrawer({ open, init, onClose, onSubmitted }: MonitorQual
   const required = needsDescription(category);
   const percent = thresholdHintPercent(category, init?.relevanceScore);
 
-  const submit = async () => {
+  const submit = () => {
     if (!init || submitting) return;
     const problem = descriptionProblem(category, text);
     if (problem) {
       setError(t(problem));
       return;
     }
-    setSubmitting(true);
     setError('');
-    try {
-      const answer = await submitMonitorQualityFeedback(buildFeedbackBody(init, category, text));
-      callbacks.current.onSubmitted?.(answer);
-      callbacks.current.onClose();
-      noticeStore.getState().success(translate(successKey(category, answer)));
-    } catch (failure) {
-      setError(serviceMessage(failure) || t('feedback.monitorQuality.failed'));
-    } finally {
-      setSubmitting(false);
-    }
+    submission.mutate(buildFeedbackBody(init, category, text), {
+      onSuccess: (answer) => {
+        callbacks.current.onSubmitted?.(answer);
+        callbacks.current.onClose();
+        noticeStore.getState().success(translate(successKey(category, answer)));
+      },
+      onError: (failure) => setError(serviceMessage(failure) || t('feedback.monitorQuality.failed')),
+    });
   };
 
   return (
@@ -91,7 +89,7 @@ export function FeedbackDrawer({ open, init, onClose, onSubmitted }: MonitorQual
           <Button variant="outline" size="md" onClick={onClose}>
             {t('common.cancel')}
           </Button>
-          <Button variant="primary" size="md" onClick={() => void submit()} disabled={submitting}>
+          <Button variant="primary" size="md" onClick={submit} disabled={submitting}>
             {submitting ? t('common.submitting') : t('feedback.monitorQuality.submit')}
           </Button>
         </div>
@@ -101,7 +99,7 @@ export function FeedbackDrawer({ open, init, onClose, onSubmitted }: MonitorQual
         className="flex flex-col gap-4 text-sm"
         onSubmit={(event) => {
           event.preventDefault();
-          void submit();
+          submit();
         }}
       >
         {sourceRequest ? (

@@ -1,13 +1,9 @@
-import { QueryClient, QueryClientProvider, notifyManager, onlineManager } from '@tanstack/react-query';
+import { QueryClient, QueryClientProvider, onlineManager } from '@tanstack/react-query';
 import { useEffect, useState, type ReactNode } from 'react';
 import { ApiError, connectivityStore } from '@/api';
 import { useSession } from '@/session';
 import { isKeptKey, keptAnswers, type KeptAnswers } from './keptAnswers';
-
-// Answers reach the screens in the same task as they arrive rather than one
-// timer later: a screen shows an answer as soon as it has it, and tests that
-// drive time by hand see it without an extra timer step.
-notifyManager.setScheduler(queueMicrotask);
+import './scheduler';
 
 // "Online" means the service answers, not that the machine has a network: a
 // request that got no answer holds the loads back until one gets an answer.

@@ -3,10 +3,12 @@
 // Screens ask through their area's api functions and keep their query keys in
 // one place per area.
 export { QueryProvider, createQueryClient } from './client';
+export { GuestQueryProvider } from './guest';
 export { askAgain } from './askAgain';
 export { pause } from './pause';
 export {
   keepPreviousData,
+  mutationOptions,
   queryOptions,
   skipToken,
   useMutation,

@@ -4,7 +4,7 @@ import { Check, Loader2 } from 'lucide-react';
 import { useTranslation } from '@/i18n';
 import { Button, cn, focusRing, noticeStore, TransientNotice } from '@/kit';
 import type { OfficialMonitorEntry } from '@/monitorModel';
-import { QueryProvider } from '@/query';
+import { QueryProvider, useMutation } from '@/query';
 import { useSession } from '@/session';
 import { requestNotificationPermission, skipOnboarding, subscribeEach } from './actions';
 import { useOfficialCatalogue } from './catalogue';
@@ -47,7 +47,10 @@ function OnboardingPicker() {
   const [entries, setEntries] = useState<OfficialMonitorEntry[] | null>(null);
   const [offset, setOffset] = useState(0);
   const [selected, setSelected] = useState<Set<string>>(() => new Set());
-  const [busy, setBusy] = useState(false);
+  // The picker's two ways on: the chosen subscriptions, or the skip; one at a time.
+  const subscriptions = useMutation({ mutationFn: subscribeEach });
+  const skip = useMutation({ mutationFn: skipOnboarding });
+  const busy = subscriptions.isPending || skip.isPending;
   const busyRef = useRef(false);
   const mounted = useRef(true);
   const answer = catalogue.data?.entries;
@@ -78,19 +81,17 @@ function OnboardingPicker() {
   function startBusy(): boolean {
     if (busyRef.current) return false;
     busyRef.current = true;
-    setBusy(true);
     return true;
   }
 
   function endBusy() {
     busyRef.current = false;
-    if (mounted.current) setBusy(false);
   }
 
   async function onContinue() {
     const ids = selectedInOrder(list, selected);
     if (ids.length === 0 || !startBusy()) return;
-    const { succeeded, lastError } = await subscribeEach(ids);
+    const { succeeded, lastError } = await subscriptions.mutateAsync(ids);
     if (!mounted.current) return;
     if (succeeded.length === 0) {
       noticeStore.getState().error(lastError || t('monitors.official.subscribeFailed'));
@@ -104,7 +105,7 @@ function OnboardingPicker() {
 
   async function onSkip() {
     if (!startBusy()) return;
-    await skipOnboarding();
+    await skip.mutateAsync();
     endBusy();
     if (mounted.current) void navigate(LEAVE_PATH, { replace: true });
   }

@@ -6,12 +6,12 @@ import { MonitorQualityFeedbackDialog, type FeedbackInit } from '@/feedback';
 import { Button, cn, SegmentedControl, Switch, useMediaQuery } from '@/kit';
 import { monitorOverviewPath, type MonitorRecord } from '@/monitorModel';
 import { PagePanel } from '@/monitors/workspace';
-import { alwaysAlertsFor, loadQuietHours, setAlwaysAlert, useQuietHours } from '@/quiet';
+import { alwaysAlertsFor, loadQuietHours, useQuietHours } from '@/quiet';
 import { JudgeEditor } from './JudgeEditor';
 import { footerStatus, tabFromQuery, type SettingsTab } from './logic';
 import { SettingsHelpDialog } from './SettingsHelpDialog';
 import { TopicScopeEditor } from './TopicScopeEditor';
-import { useMonitorSettings, type MonitorSettingsState } from './useMonitorSettings';
+import { useAlwaysAlertMutation, useMonitorSettings, type MonitorSettingsState } from './useMonitorSettings';
 
 function SwitchRow({
   title,
@@ -83,32 +83,19 @@ function AlertSwitches({ monitor, settings }: { monitor: MonitorRecord; settings
 function AlwaysAlertRow({ monitorId }: { monitorId: string }) {
   const on = useQuietHours((state) => alwaysAlertsFor(state).includes(monitorId));
   const loaded = useQuietHours((state) => state.loaded);
-  const [busy, setBusy] = useState(false);
-  const [failed, setFailed] = useState(false);
+  const alwaysAlert = useAlwaysAlertMutation(monitorId);
   // Not a query: see `loadQuietHours`; the store is shared with the notification runtime.
   useEffect(() => {
     void loadQuietHours();
   }, []);
-  const change = async (value: boolean) => {
-    setBusy(true);
-    setFailed(false);
-    try {
-      await setAlwaysAlert(monitorId, value);
-    } catch (error) {
-      console.warn('[monitorSettings] always alert', monitorId, error);
-      setFailed(true);
-    } finally {
-      setBusy(false);
-    }
-  };
   return (
     <SwitchRow
       title="monitors.alwaysAlert.label"
       hint="monitors.alwaysAlert.hint"
-      note={failed ? 'monitors.alwaysAlert.failed' : null}
+      note={alwaysAlert.isError ? 'monitors.alwaysAlert.failed' : null}
       checked={on}
-      disabled={!loaded || busy}
-      onChange={(value) => void change(value)}
+      disabled={!loaded || alwaysAlert.isPending}
+      onChange={(value) => alwaysAlert.mutate(value)}
     />
   );
 }

@@ -16,7 +16,8 @@ import {
   type TopicScope,
 } from '@/monitorModel';
 import { errorText } from '@/monitors/workspace';
-import { useQueryClient } from '@/query';
+import { useMutation, useQueryClient } from '@/query';
+import { setAlwaysAlert } from '@/quiet';
 import { judgeChanged, scopeChanged } from './logic';
 import { useMonitorSettingsRecord, type Loaded } from './queries';
 
@@ -50,6 +51,13 @@ export interface MonitorSettingsState {
   save: () => Promise<boolean>;
 }
 
+interface EditorsSave {
+  forId: string;
+  edited: { scope: TopicScope; judge: JudgeSettings };
+  scopeDirty: boolean;
+  judgeDirty: boolean;
+}
+
 /** One monitor's scope and criteria as saved and as edited, with the writes of the settings page. */
 export function useMonitorSettings(id: string): MonitorSettingsState {
   const queryClient = useQueryClient();
@@ -59,9 +67,6 @@ export function useMonitorSettings(id: string): MonitorSettingsState {
   const [scope, setScope] = useState<TopicScope>(EMPTY_SCOPE);
   const [savedJudge, setSavedJudge] = useState<JudgeSettings>(() => normalizeJudgeSettings(undefined));
   const [judge, setJudge] = useState<JudgeSettings>(() => normalizeJudgeSettings(undefined));
-  const [saving, setSaving] = useState(false);
-  const [resetting, setResetting] = useState(false);
-  const [toggling, setToggling] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const mounted = useRef(true);
   const togglingRef = useRef(false);
@@ -113,6 +118,55 @@ export function useMonitorSettings(id: string): MonitorSettingsState {
     [queryClient, id],
   );
 
+  // The page's writes, each answered with what the cached record takes.
+  const muteChange = useMutation({
+    mutationFn: ({ forId, muted }: { forId: string; muted: boolean }) => updateSubscription(forId, { muted }),
+    onSuccess: (answer) =>
+      write((m) => ({
+        ...m,
+        subscriptionMuted: answer.muted === true,
+        ...(typeof answer.pushOnDevelopmentUpdate === 'boolean'
+          ? { subscriptionPushOnDevelopmentUpdate: answer.pushOnDevelopmentUpdate }
+          : {}),
+      })),
+  });
+  const pushChange = useMutation({
+    mutationFn: async ({ forId, official, push }: { forId: string; official: boolean; push: boolean }) =>
+      official
+        ? { kind: 'subscription' as const, answer: await updateSubscription(forId, { pushOnDevelopmentUpdate: push }) }
+        : { kind: 'record' as const, record: await setPushPreference(forId, push) },
+    onSuccess: (changed) => {
+      // The switch stands apart from the editors: the record changes, the edits stay.
+      if (changed.kind === 'record') return write(() => changed.record);
+      const { answer } = changed;
+      return write((m) => ({
+        ...m,
+        subscriptionPushOnDevelopmentUpdate: answer.pushOnDevelopmentUpdate === true,
+        ...(typeof answer.muted === 'boolean' ? { subscriptionMuted: answer.muted } : {}),
+      }));
+    },
+  });
+  const criteriaReset = useMutation({
+    mutationFn: (forId: string) => resetCriteriaPrompt(forId),
+    onSuccess: (record) => write(() => record),
+  });
+  const editorsSave = useMutation({
+    mutationFn: async ({ forId, edited, scopeDirty, judgeDirty }: EditorsSave) => {
+      let answer: MonitorRecord | undefined;
+      // Scope first: a judge refused afterwards leaves the scope saved, and the reload shows it so.
+      if (scopeDirty) answer = await updateTopicScope(forId, edited.scope);
+      if (judgeDirty) answer = await updateJudge(forId, edited.judge);
+      return answer;
+    },
+    onSuccess: async (answer) => {
+      const saved = answer;
+      if (saved) await write(() => saved);
+    },
+  });
+  const saving = editorsSave.isPending;
+  const resetting = criteriaReset.isPending;
+  const toggling = muteChange.isPending || pushChange.isPending;
+
   const { refetch } = loaded;
   const retry = useCallback(() => {
     setError(null);
@@ -123,57 +177,32 @@ export function useMonitorSettings(id: string): MonitorSettingsState {
     async (muted: boolean) => {
       if (togglingRef.current || !monitor) return;
       togglingRef.current = true;
-      setToggling(true);
       setError(null);
       try {
-        const answer = await updateSubscription(monitor.id, { muted });
-        if (!mounted.current) return;
-        await write((m) => ({
-          ...m,
-          subscriptionMuted: answer.muted === true,
-          ...(typeof answer.pushOnDevelopmentUpdate === 'boolean'
-            ? { subscriptionPushOnDevelopmentUpdate: answer.pushOnDevelopmentUpdate }
-            : {}),
-        }));
+        await muteChange.mutateAsync({ forId: monitor.id, muted });
       } catch (failure) {
         if (mounted.current) setError(errorText(failure, 'monitors.official.muteFailed'));
       } finally {
         togglingRef.current = false;
-        if (mounted.current) setToggling(false);
       }
     },
-    [monitor, write],
+    [monitor, muteChange],
   );
 
   const setPushOnUpdate = useCallback(
     async (push: boolean) => {
       if (togglingRef.current || !monitor) return;
-      const official = monitor.isOfficial === true;
       togglingRef.current = true;
-      setToggling(true);
       setError(null);
       try {
-        if (official) {
-          const answer = await updateSubscription(monitor.id, { pushOnDevelopmentUpdate: push });
-          if (!mounted.current) return;
-          await write((m) => ({
-            ...m,
-            subscriptionPushOnDevelopmentUpdate: answer.pushOnDevelopmentUpdate === true,
-            ...(typeof answer.muted === 'boolean' ? { subscriptionMuted: answer.muted } : {}),
-          }));
-        } else {
-          const record = await setPushPreference(monitor.id, push);
-          // The switch stands apart from the editors: the record changes, the edits stay.
-          if (mounted.current) await write(() => record);
-        }
+        await pushChange.mutateAsync({ forId: monitor.id, official: monitor.isOfficial === true, push });
       } catch (failure) {
         if (mounted.current) setError(writeError(failure, 'monitors.pushOnUpdate.saveFailed'));
       } finally {
         togglingRef.current = false;
-        if (mounted.current) setToggling(false);
       }
     },
-    [monitor, write],
+    [monitor, pushChange],
   );
 
   const resetCriteria = useCallback(async () => {
@@ -182,21 +211,17 @@ export function useMonitorSettings(id: string): MonitorSettingsState {
       setError(translate('monitors.official.forkRequired'));
       return;
     }
-    setResetting(true);
     setError(null);
     try {
-      const record = await resetCriteriaPrompt(monitor.id);
+      const record = await criteriaReset.mutateAsync(monitor.id);
       if (!mounted.current) return;
-      await write(() => record);
       const nextJudge = normalizeJudgeSettings(record.judge);
       setSavedJudge(nextJudge);
       setJudge(nextJudge);
     } catch (failure) {
       if (mounted.current) setError(writeError(failure, 'common.saveFailed'));
-    } finally {
-      if (mounted.current) setResetting(false);
     }
-  }, [monitor, write]);
+  }, [monitor, criteriaReset]);
 
   const scopeDirty = scopeChanged(scope, savedScope);
   const judgeDirty = judgeChanged(judge, savedJudge);
@@ -207,21 +232,12 @@ export function useMonitorSettings(id: string): MonitorSettingsState {
       setError(translate('monitors.official.forkRequired'));
       return false;
     }
-    const forId = monitor.id;
     const edited = { scope, judge };
-    setSaving(true);
     setError(null);
     try {
-      let answer: MonitorRecord | undefined;
-      // Scope first: a judge refused afterwards leaves the scope saved, and the reload shows it so.
-      if (scopeDirty) answer = await updateTopicScope(forId, edited.scope);
-      if (judgeDirty) answer = await updateJudge(forId, edited.judge);
+      const answer = await editorsSave.mutateAsync({ forId: monitor.id, edited, scopeDirty, judgeDirty });
       if (!mounted.current) return false;
-      if (answer) {
-        const saved = answer;
-        await write(() => saved);
-        fill(saved, edited);
-      }
+      if (answer) fill(answer, edited);
       return true;
     } catch (failure) {
       if (!mounted.current) return false;
@@ -233,10 +249,8 @@ export function useMonitorSettings(id: string): MonitorSettingsState {
       // wait for the service and then overwrite the user's text.
       if (!(failure instanceof ApiError && failure.status === 0)) void refetch();
       return false;
-    } finally {
-      if (mounted.current) setSaving(false);
     }
-  }, [monitor, scope, judge, scopeDirty, judgeDirty, write, fill, refetch]);
+  }, [monitor, scope, judge, scopeDirty, judgeDirty, editorsSave, fill, refetch]);
 
   return {
     monitor,
@@ -258,4 +272,12 @@ export function useMonitorSettings(id: string): MonitorSettingsState {
     resetCriteria,
     save,
   };
+}
+
+/** Lets one monitor's alerts through this machine's quiet hours; the quiet-hours store takes the change itself. */
+export function useAlwaysAlertMutation(monitorId: string) {
+  return useMutation({
+    mutationFn: (on: boolean) => setAlwaysAlert(monitorId, on),
+    onError: (error) => console.warn('[monitorSettings] always alert', monitorId, error),
+  });
 }

@@ -4,7 +4,7 @@ import { useConfirm } from '@/kit';
 import { deleteMonitor, unsubscribeOfficialMonitor, type MonitorRecord } from '@/monitorModel';
 import { useOfficialCatalog, type OfficialCatalogState } from '@/monitors/official';
 import { errorText } from '@/monitors/workspace';
-import { askAgain, useQueryClient } from '@/query';
+import { askAgain, useMutation, useQueryClient } from '@/query';
 import { markRemoved, useWatchdeskList, watchdeskListQueryOptions } from './queries';
 
 export interface WatchdeskState {
@@ -28,9 +28,7 @@ export function useWatchdesk(): WatchdeskState {
   const queryClient = useQueryClient();
   const list = useWatchdeskList();
   const [error, setError] = useState<string | null>(null);
-  const [inFlightId, setInFlightId] = useState<string | null>(null);
   const mounted = useRef(true);
-  const inFlight = useRef<string | null>(null);
 
   // A list cached by an earlier visit is not shown: the page waits for its own
   // first answer, as a first visit does, and a first load that fails shows no
@@ -60,6 +58,25 @@ export function useWatchdesk(): WatchdeskState {
   const catalog = useOfficialCatalog({ setError, reloadMonitors: reloadSilently });
   const { markUnsubscribed } = catalog;
 
+  // The cache outlives the page: the removal is written even when the page was left meanwhile.
+  // A newer request owns the row mark; a failure of any request still reports.
+  const removal = useMutation({
+    mutationFn: ({ id, official }: { id: string; official: boolean }) =>
+      official ? unsubscribeOfficialMonitor(id) : deleteMonitor(id),
+    onSuccess: (_answer, { id, official }) => {
+      markRemoved(id);
+      queryClient.setQueryData(watchdeskListQueryOptions().queryKey, (rows) => rows?.filter((row) => row.id !== id));
+      if (official) markUnsubscribed(id);
+    },
+    onError: (failure, { official }) => {
+      if (mounted.current) {
+        setError(errorText(failure, official ? 'monitors.official.unsubscribeFailed' : 'monitors.deleteFailed'));
+      }
+    },
+  });
+  const { mutate: removeMonitor } = removal;
+  const inFlightId = removal.isPending ? removal.variables.id : null;
+
   const remove = useCallback(
     async (monitor: MonitorRecord) => {
       const official = monitor.isOfficial === true;
@@ -79,29 +96,10 @@ export function useWatchdesk(): WatchdeskState {
             },
       );
       if (!confirmed || !mounted.current) return;
-      const id = monitor.id;
-      inFlight.current = id;
-      setInFlightId(id);
       setError(null);
-      try {
-        await (official ? unsubscribeOfficialMonitor(id) : deleteMonitor(id));
-        // The cache outlives the page: the removal is written even when the page was left meanwhile.
-        markRemoved(id);
-        queryClient.setQueryData(watchdeskListQueryOptions().queryKey, (rows) => rows?.filter((row) => row.id !== id));
-        if (official) markUnsubscribed(id);
-      } catch (failure) {
-        if (!mounted.current) return;
-        setError(errorText(failure, official ? 'monitors.official.unsubscribeFailed' : 'monitors.deleteFailed'));
-      } finally {
-        // A newer request owns the mark once it has taken it over; its row
-        // keeps its spinner until that request ends.
-        if (inFlight.current === id) {
-          inFlight.current = null;
-          if (mounted.current) setInFlightId(null);
-        }
-      }
+      removeMonitor({ id: monitor.id, official });
     },
-    [confirm, markUnsubscribed, queryClient],
+    [confirm, removeMonitor],
   );
 
   return {
