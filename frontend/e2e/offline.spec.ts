@@ -21,6 +21,29 @@ const keptDatabases = (page: Page) =>
     (await indexedDB.databases()).map((db) => db.name ?? '').filter((name) => name.startsWith('norvale-kept-answers:')),
   );
 
+/** The query keys of the answers kept so far; a kept answer is written a moment after it shows. */
+const keptKeys = (page: Page) =>
+  page.evaluate(async () => {
+    const found = (await indexedDB.databases()).find((db) => db.name?.startsWith('norvale-kept-answers:'));
+    if (!found?.name) return [];
+    const db = await new Promise<IDBDatabase>((resolve, reject) => {
+      const request = indexedDB.open(found.name!);
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    });
+    try {
+      if (!db.objectStoreNames.contains('answers')) return [];
+      const request = db.transaction('answers').objectStore('answers').getAllKeys();
+      const keys = await new Promise<IDBValidKey[]>((resolve, reject) => {
+        request.onsuccess = () => resolve(request.result);
+        request.onerror = () => reject(request.error);
+      });
+      return keys.map((key) => String(key).slice(String(key).indexOf('-') + 1));
+    } finally {
+      db.close();
+    }
+  });
+
 test.describe('the last state, readable offline', () => {
   test.use({ viewport: { width: 1280, height: 900 } });
   test.setTimeout(120_000);
@@ -53,6 +76,20 @@ test.describe('the last state, readable offline', () => {
     const briefText = (await brief.textContent()) ?? '';
     await expect(line).toHaveCount(0);
     await expect.poll(() => keptDatabases(page)).toHaveLength(1);
+    // Closing the page while an answer is being written loses that one answer; a user who saw it for a moment
+    // would not expect it back, so the test waits for what it reads offline to be kept.
+    const wanted = [
+      ['home', 'board'],
+      ['monitors', 'list'],
+      ['monitors', own.id, 'developments'],
+      ['monitors', own.id, 'brief'],
+    ].map((key) => JSON.stringify(key).slice(0, -1));
+    await expect
+      .poll(async () => {
+        const keys = await keptKeys(page);
+        return wanted.filter((prefix) => !keys.some((key) => key.startsWith(prefix)));
+      })
+      .toEqual([]);
 
     // The next start finds no service: the kept answers show under one calm line.
     await cutService(page);

@@ -35,8 +35,11 @@ export class ForeignIntelligence extends Error {
 /**
  * The overview's brief: the initial run's answers and the periodic renewals
  * after it are one query. It starts empty (`null`, which also says a failed
- * detail load), never stale on its own, and is dropped with the screen, so a
- * monitor opened again starts from its own run rather than an old answer.
+ * detail load) and is never stale on its own; a monitor opened again shows its
+ * last answer while its own run asks afresh. It is cached for the client's
+ * usual time: one dropped at once is created while the screen renders and
+ * collected before the render commits, and a screen that renders in slices
+ * (a busy machine) then asks for it again and again and never shows.
  */
 export function overviewIntelligenceQueryOptions(id: string) {
   return queryOptions<MonitorIntelligence | null>({
@@ -48,7 +51,6 @@ export function overviewIntelligenceQueryOptions(id: string) {
     },
     initialData: null,
     staleTime: Infinity,
-    gcTime: 0,
     // An answer equal to the one shown keeps it, so nothing re-renders and scroll positions survive.
     structuralSharing: (previous, next) =>
       keepStable(previous as MonitorIntelligence | null | undefined, next as MonitorIntelligence | null),
