@@ -47,17 +47,17 @@ export function DevelopmentsSection({
   const [expanded, setExpanded] = useState(false);
   const collapsible = !sideBySide && (developments?.length ?? 0) > STACKED_DEVELOPMENTS;
   const all = collapsible && !expanded ? developments!.slice(0, STACKED_DEVELOPMENTS) : developments;
-  // Once the whole list has been drawn it stays whole: a later answer replaces it at once.
-  const [whole, setWhole] = useState(false);
-  const partial = !whole && all !== undefined && all.length > FIRST_SCREEN_ROWS;
+  // Once a monitor's whole list has been drawn it stays whole: a later answer replaces it at once.
+  const [wholeFor, setWholeFor] = useState<string | null>(null);
+  const partial = wholeFor !== id && all !== undefined && all.length > FIRST_SCREEN_ROWS;
   const shown = partial ? all.slice(0, FIRST_SCREEN_ROWS) : all;
   useEffect(() => {
     if (!partial) return;
     return afterPaint(() => {
       measureOnce(TIMING.overviewFirstRows, 0);
-      startTransition(() => setWhole(true));
+      startTransition(() => setWholeFor(id));
     });
-  }, [partial]);
+  }, [partial, id]);
 
   // The first render of the list, from this section's render to its commit.
   const listShown = shown !== undefined && shown.length > 0;
