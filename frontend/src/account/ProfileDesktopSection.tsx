@@ -7,7 +7,7 @@ import { Button, Switch } from '@/kit';
 import { clientUpdateStore, useClientUpdate } from '@/update';
 import { SettingsPanel } from './profileControls';
 import { QuietHoursSettings } from './QuietHoursSettings';
-import { useAutostartMutation } from './queries';
+import { useAutostartMutation } from './desktopQueries';
 
 function Row({
   title,

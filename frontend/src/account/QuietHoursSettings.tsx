@@ -13,7 +13,7 @@ import {
 } from '@/quiet';
 import { useSession } from '@/session';
 import { InlineNotice } from './profileControls';
-import { useSaveQuietHoursMutation } from './queries';
+import { useSaveQuietHoursMutation } from './desktopQueries';
 
 const DAY_KEYS: Record<Weekday, TranslationKey> = {
   0: 'quiet.day.sun',

@@ -1,6 +1,4 @@
-import { desktopBridge } from '@/desktop';
 import { resolveTimeZone, setLanguage } from '@/i18n';
-import { saveQuietHours } from '@/quiet';
 import { queryOptions, useMutation, useQueryClient } from '@/query';
 import { normalizeUser, sessionStore, type SignInAnswer } from '@/session';
 import {
@@ -152,21 +150,6 @@ export function useBindMutation() {
       const fields = boundFields(answer);
       sessionStore.getState().patchUser(fields);
       queryClient.setQueryData<ProfileRecord>(accountKeys.profile, (cached) => cached && { ...cached, ...fields });
-    },
-  });
-}
-
-/** Keeps this machine's quiet hours in the shell's store; the quiet store, which the screens read, follows it. */
-export function useSaveQuietHoursMutation() {
-  return useMutation({ mutationFn: saveQuietHours });
-}
-
-/** Turns starting with the session on or off through the shell, which keeps the choice. */
-export function useAutostartMutation() {
-  return useMutation({
-    mutationFn: async (enabled: boolean) => {
-      if (!(await desktopBridge.setDesktopAutostartPreference(enabled)))
-        throw new Error(`the shell did not keep autostart ${enabled ? 'on' : 'off'}`);
     },
   });
 }
