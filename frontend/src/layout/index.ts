@@ -21,4 +21,13 @@ export {
 } from './commandRegistry';
 export { paletteStore, usePalette, filterPaletteCommands, type PaletteState } from './paletteStore';
 export { useWideViewport } from './useWideViewport';
-export { DrawnMark, TIMING, type DrawnTab } from './timing';
+export {
+  afterPaint,
+  DrawnMark,
+  measureOnce,
+  measureSince,
+  timedAnswer,
+  timingNow,
+  TIMING,
+  type DrawnTab,
+} from './timing';

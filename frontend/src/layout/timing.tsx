@@ -16,6 +16,14 @@ export const TIMING = {
   firstMonitorLoad: 'norvale:first-monitor-load',
   /** The click that left a screen → the next tab drawn; `detail.tab` names it. */
   tabSwitch: 'norvale:tab-switch',
+  /** Navigation start → the overview's first screen of rows drawn, once per page (a long list draws the rest after). */
+  overviewFirstRows: 'norvale:overview-first-rows',
+  /** The overview's developments section rendered and committed with its list, the first time in a page. */
+  overviewListRender: 'norvale:overview-list-render',
+  /** The overview's developments request → its answer, each time it is asked. */
+  developmentsAnswer: 'norvale:developments-answer',
+  /** The overview's brief request → its answer, each time it is asked. */
+  briefAnswer: 'norvale:brief-answer',
 } as const;
 
 export type DrawnTab = 'overview' | 'developments' | 'decisions' | 'evidence';
@@ -38,7 +46,7 @@ function listenForClicks(): void {
 }
 
 /** After the frame holding the latest commit is painted (a task queued from the frame callback runs after it). */
-function afterPaint(run: () => void): () => void {
+export function afterPaint(run: () => void): () => void {
   let timer: ReturnType<typeof setTimeout> | undefined;
   const frame = requestAnimationFrame(() => {
     timer = setTimeout(run, 0);
@@ -49,13 +57,38 @@ function afterPaint(run: () => void): () => void {
   };
 }
 
+/** Now on the page's clock, or 0 where there is no timing (a measure is then never taken). */
+export function timingNow(): number {
+  return timing ? timing.now() : 0;
+}
+
+/** Leaves a measure from `start` (page time) to now; costs nothing more when no one reads the entries. */
+export function measureSince(name: string, start: number, detail?: Record<string, unknown>): void {
+  if (!timing) return;
+  timing.measure(name, { start, end: timing.now(), ...(detail ? { detail } : {}) });
+}
+
+/** A measure taken once per page: the first of its name stays. */
+export function measureOnce(name: string, start: number): void {
+  if (!timing || timing.getEntriesByName(name, 'measure').length > 0) return;
+  measureSince(name, start);
+}
+
+/** Runs a request and leaves a measure from its start to its answer or failure. */
+export async function timedAnswer<T>(name: string, ask: () => Promise<T>): Promise<T> {
+  const start = timingNow();
+  try {
+    return await ask();
+  } finally {
+    if (timing) measureSince(name, start);
+  }
+}
+
 function recordDrawn(tab: DrawnTab): void {
   if (!timing) return;
   if (tab === 'overview') {
     timing.mark(TIMING.overviewDrawn);
-    if (timing.getEntriesByName(TIMING.firstMonitorLoad).length === 0) {
-      timing.measure(TIMING.firstMonitorLoad, { start: 0, end: timing.now() });
-    }
+    measureOnce(TIMING.firstMonitorLoad, 0);
   }
   timing.mark(TIMING.tabDrawn, { detail: { tab } });
   const [click] = timing.getEntriesByName(TIMING.click, 'mark');

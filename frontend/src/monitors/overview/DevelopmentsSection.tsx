@@ -1,14 +1,21 @@
-import { useState } from 'react';
+import { startTransition, useEffect, useLayoutEffect, useState } from 'react';
 import { Link } from 'react-router-dom';
 import { useTranslation } from '@/i18n';
 import { cn, focusRing, useMediaQuery } from '@/kit';
 import { developmentsPath, type DevelopmentRecord, type DevelopmentSort, type MonitorRecord } from '@/monitorModel';
 import { baselineEmptyState, CatchingUpNote, NarrativeList, SortToggle } from '@/monitors/workspace';
-import { DrawnMark } from '@/layout';
+import { afterPaint, DrawnMark, measureOnce, timingNow, TIMING } from '@/layout';
 import { RowsPlaceholder } from './placeholders';
 
 /** Developments shown in the stacked layout before "Show more". */
 const STACKED_DEVELOPMENTS = 5;
+/**
+ * Rows drawn in the list's first frame, more than fill the first screen: the
+ * rest follow once that frame is painted, so the longest task of a load
+ * renders, lays out and paints some 20 rows, not 50. They are added below the
+ * first, so the scroll position and the keyboard order stay as they are.
+ */
+const FIRST_SCREEN_ROWS = 20;
 
 export interface DevelopmentsSectionProps {
   id: string;
@@ -39,7 +46,27 @@ export function DevelopmentsSection({
   const sideBySide = useMediaQuery('(min-width: 1280px)');
   const [expanded, setExpanded] = useState(false);
   const collapsible = !sideBySide && (developments?.length ?? 0) > STACKED_DEVELOPMENTS;
-  const shown = collapsible && !expanded ? developments!.slice(0, STACKED_DEVELOPMENTS) : developments;
+  const all = collapsible && !expanded ? developments!.slice(0, STACKED_DEVELOPMENTS) : developments;
+  // Once a monitor's whole list has been drawn it stays whole: a later answer replaces it at once.
+  const [wholeFor, setWholeFor] = useState<string | null>(null);
+  const partial = wholeFor !== id && all !== undefined && all.length > FIRST_SCREEN_ROWS;
+  const shown = partial ? all.slice(0, FIRST_SCREEN_ROWS) : all;
+  useEffect(() => {
+    if (!partial) return;
+    return afterPaint(() => {
+      measureOnce(TIMING.overviewFirstRows, 0);
+      startTransition(() => setWholeFor(id));
+    });
+  }, [partial, id]);
+
+  // The first render of the list, from this section's render to its commit.
+  const listShown = shown !== undefined && shown.length > 0;
+  const renderedAt = listShown ? timingNow() : 0;
+  useLayoutEffect(() => {
+    if (listShown) measureOnce(TIMING.overviewListRender, renderedAt);
+    // Only the render that first shows the list counts.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [listShown]);
 
   let body;
   if (developments === undefined || shown === undefined) {
@@ -62,9 +89,9 @@ export function DevelopmentsSection({
           monitorTitle={row.title}
           viewerTz={viewerTz}
           sort={sort}
-          truncatedTotal={listed > shown.length ? listed : undefined}
+          truncatedTotal={!partial && listed > shown.length ? listed : undefined}
         />
-        <DrawnMark tab="overview" />
+        {partial ? null : <DrawnMark tab="overview" />}
         {collapsible ? (
           <button
             type="button"

@@ -144,6 +144,24 @@ describe('the overview of a ready monitor', () => {
     expect(screen.queryByTestId('weekly-brief')).toBeNull();
     expect(api.listDevelopments).not.toHaveBeenCalled();
   });
+  it('draws a long list whole, in order, keeping the rows it drew first', async () => {
+    const items = Array.from({ length: 50 }, (_, i) => ({
+      id: `d${i}`,
+      title: `Story ${i}`,
+      createdAt: new Date(Date.UTC(2026, 2, 1, 23, 59 - i)).toISOString(),
+    }));
+    api.listDevelopments.mockResolvedValue({ items, total: 500 });
+    renderOverview('/app/monitors?monitor=new');
+    const region = await screen.findByRole('region', { name: 'Developments' });
+    const rows = () => [...region.querySelectorAll('[data-development-id]')];
+    await waitFor(() => expect(rows().length).toBeGreaterThan(0));
+    const firstDrawn = rows()[0];
+    await waitFor(() => expect(rows()).toHaveLength(50));
+    expect(rows().map((row) => row.getAttribute('data-development-id'))).toEqual(items.map((item) => item.id));
+    // The first rows are the same nodes: focus and scroll position stay where they were.
+    expect(rows()[0]).toBe(firstDrawn);
+    expect(within(region).getByText('Showing 50 of 500 developments')).toBeInTheDocument();
+  });
 });
 
 describe('renewing the brief after the initial run', () => {

@@ -9,6 +9,7 @@ import {
   type DevelopmentSort,
   type MonitorIntelligence,
 } from '@/monitorModel';
+import { timedAnswer, TIMING } from '@/layout';
 import { keepPreviousData, queryOptions, skipToken, useQuery } from '@/query';
 
 export const INTELLIGENCE_QUERY = '?recentHours=168&briefProfile=weekly_rolling';
@@ -45,7 +46,7 @@ export function overviewIntelligenceQueryOptions(id: string) {
   return queryOptions<MonitorIntelligence | null>({
     queryKey: monitorKeys.intelligenceRefresh(id),
     queryFn: async () => {
-      const answer = await getMonitorIntelligence(id, INTELLIGENCE_QUERY);
+      const answer = await timedAnswer(TIMING.briefAnswer, () => getMonitorIntelligence(id, INTELLIGENCE_QUERY));
       if (answer?.monitorId !== id) throw new ForeignIntelligence(id, answer);
       return answer;
     },
@@ -82,11 +83,13 @@ export function overviewDevelopmentsQueryOptions(id: string, sort: DevelopmentSo
   return queryOptions({
     queryKey: monitorKeys.overviewDevelopments(id, sort),
     queryFn: () =>
-      listDevelopments(id, {
-        recentHours: 2160,
-        pageSize: OVERVIEW_DEVELOPMENTS,
-        ...(sort === 'updated' ? { sort: 'updated' as const } : {}),
-      }),
+      timedAnswer(TIMING.developmentsAnswer, () =>
+        listDevelopments(id, {
+          recentHours: 2160,
+          pageSize: OVERVIEW_DEVELOPMENTS,
+          ...(sort === 'updated' ? { sort: 'updated' as const } : {}),
+        }),
+      ),
   });
 }
 

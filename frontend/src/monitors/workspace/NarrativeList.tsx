@@ -1,4 +1,4 @@
-import { memo, useEffect, useMemo, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type RefObject } from 'react';
 import { Avatar, cn, focusRing } from '@/kit';
 import { MISSING_TIME, useTranslation } from '@/i18n';
 import {
@@ -60,6 +60,76 @@ const ROW_BUTTON =
   'mb-3 min-w-0 flex-1 rounded-md px-2 py-1.5 text-left transition-colors hover:bg-vale-surface-high/60';
 const ROW_HIGHLIGHT = 'bg-amber-200/35 ring-1 ring-amber-700/20';
 
+interface NarrativeRowProps {
+  development: DevelopmentRecord;
+  highlighted: boolean;
+  highlightRef: RefObject<HTMLLIElement | null> | undefined;
+  sort: DevelopmentSort;
+  viewerTz: string;
+  onOpen: (development: DevelopmentRecord) => void;
+}
+
+/**
+ * One row, rendered again only when its own record or settings change: a list
+ * that grows (the overview draws its first screen of rows before the rest) or
+ * takes a renewed answer with the same records leaves the drawn rows alone.
+ */
+const NarrativeRow = memo(function NarrativeRow({
+  development,
+  highlighted,
+  highlightRef,
+  sort,
+  viewerTz,
+  onOpen,
+}: NarrativeRowProps) {
+  const { t } = useTranslation();
+  const badge = developmentBadge(development, sort, highlighted, viewerTz);
+  const line = sourceLine(development);
+  const summary = development.summary?.trim() ?? '';
+  return (
+    <li ref={highlightRef} data-development-id={development.id} className="group/row flex gap-3">
+      <div className="w-11 shrink-0 pt-1 text-right text-xs text-vale-muted tabular-nums">
+        {clock(developmentSortTime(development, sort), viewerTz)}
+      </div>
+      <div aria-hidden="true" className="flex w-2.5 shrink-0 flex-col items-center pt-2">
+        <span className="size-2 shrink-0 rounded-full border-[1.5px] border-vale-accent bg-vale-bg" />
+        <span className="mt-1 w-0 flex-1 border-l border-dashed border-vale-border/50 group-last/row:hidden" />
+      </div>
+      <button type="button" onClick={() => onOpen(development)} className={rowButtonClasses(highlighted)}>
+        <span className="flex flex-wrap items-baseline gap-x-2 gap-y-1">
+          <span className="font-serif text-base font-semibold break-words text-vale-text">{development.title}</span>
+          {badge ? (
+            <span className="rounded-sm border border-vale-border/30 px-1.5 py-px text-[11px] text-vale-muted">
+              {badge.key === 'monitors.developmentUpdatedOn'
+                ? t(badge.key, { day: badge.text })
+                : t(badge.key, { date: badge.text })}
+            </span>
+          ) : null}
+        </span>
+        {summary ? <span className="mt-1 line-clamp-3 block text-sm text-vale-text/85">{summary}</span> : null}
+        <span className="mt-1.5 flex items-center gap-1.5 text-xs text-vale-muted">
+          {line.shown.length > 0 ? (
+            <span className="flex -space-x-1.5">
+              {line.shown.map((source) => (
+                <Avatar
+                  key={source.key}
+                  name={source.name}
+                  src={source.avatarUrl}
+                  size="xs"
+                  className="ring-1 ring-vale-surface"
+                />
+              ))}
+            </span>
+          ) : null}
+          <span className="truncate">{line.primaryName || t('monitors.developments.evidenceUnavailable')}</span>
+          {line.more > 0 ? <span>+{line.more}</span> : null}
+          <span className="shrink-0">· {t(developmentStage(development))}</span>
+        </span>
+      </button>
+    </li>
+  );
+});
+
 function NarrativeListView({
   developments,
   monitorId,
@@ -73,6 +143,10 @@ function NarrativeListView({
   const { t, language } = useTranslation();
   const [opened, setOpened] = useState<DevelopmentRecord | null>(null);
   const highlightRef = useRef<HTMLLIElement>(null);
+  const open = useCallback(
+    (development: DevelopmentRecord) => (onSelect ? onSelect(development) : setOpened(development)),
+    [onSelect],
+  );
   // `language` keeps the day labels in step with a language switch.
   const groups = useMemo(
     () => groupByDay(developments, (d) => developmentSortTime(d, sort), viewerTz),
@@ -98,69 +172,17 @@ function NarrativeListView({
             <h3 className="mb-2 text-xs font-semibold tracking-wide text-vale-muted">{group.label}</h3>
           ) : null}
           <ol className="relative flex flex-col">
-            {group.items.map((development) => {
-              const highlighted = development.id === highlightedId;
-              const badge = developmentBadge(development, sort, highlighted, viewerTz);
-              const line = sourceLine(development);
-              const summary = development.summary?.trim() ?? '';
-              return (
-                <li
-                  key={development.id}
-                  ref={highlighted ? highlightRef : undefined}
-                  data-development-id={development.id}
-                  className="group/row flex gap-3"
-                >
-                  <div className="w-11 shrink-0 pt-1 text-right text-xs text-vale-muted tabular-nums">
-                    {clock(developmentSortTime(development, sort), viewerTz)}
-                  </div>
-                  <div aria-hidden="true" className="flex w-2.5 shrink-0 flex-col items-center pt-2">
-                    <span className="size-2 shrink-0 rounded-full border-[1.5px] border-vale-accent bg-vale-bg" />
-                    <span className="mt-1 w-0 flex-1 border-l border-dashed border-vale-border/50 group-last/row:hidden" />
-                  </div>
-                  <button
-                    type="button"
-                    onClick={() => (onSelect ? onSelect(development) : setOpened(development))}
-                    className={rowButtonClasses(highlighted)}
-                  >
-                    <span className="flex flex-wrap items-baseline gap-x-2 gap-y-1">
-                      <span className="font-serif text-base font-semibold break-words text-vale-text">
-                        {development.title}
-                      </span>
-                      {badge ? (
-                        <span className="rounded-sm border border-vale-border/30 px-1.5 py-px text-[11px] text-vale-muted">
-                          {badge.key === 'monitors.developmentUpdatedOn'
-                            ? t(badge.key, { day: badge.text })
-                            : t(badge.key, { date: badge.text })}
-                        </span>
-                      ) : null}
-                    </span>
-                    {summary ? (
-                      <span className="mt-1 line-clamp-3 block text-sm text-vale-text/85">{summary}</span>
-                    ) : null}
-                    <span className="mt-1.5 flex items-center gap-1.5 text-xs text-vale-muted">
-                      {line.shown.length > 0 ? (
-                        <span className="flex -space-x-1.5">
-                          {line.shown.map((source) => (
-                            <Avatar
-                              key={source.key}
-                              name={source.name}
-                              src={source.avatarUrl}
-                              size="xs"
-                              className="ring-1 ring-vale-surface"
-                            />
-                          ))}
-                        </span>
-                      ) : null}
-                      <span className="truncate">
-                        {line.primaryName || t('monitors.developments.evidenceUnavailable')}
-                      </span>
-                      {line.more > 0 ? <span>+{line.more}</span> : null}
-                      <span className="shrink-0">· {t(developmentStage(development))}</span>
-                    </span>
-                  </button>
-                </li>
-              );
-            })}
+            {group.items.map((development) => (
+              <NarrativeRow
+                key={development.id}
+                development={development}
+                highlighted={development.id === highlightedId}
+                highlightRef={development.id === highlightedId ? highlightRef : undefined}
+                sort={sort}
+                viewerTz={viewerTz}
+                onOpen={open}
+              />
+            ))}
           </ol>
         </section>
       ))}
