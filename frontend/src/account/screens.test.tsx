@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { MemoryRouter } from 'react-router-dom';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError, serviceClient } from '@/api';
-import { QueryProvider } from '@/query';
+import { GuestQueryProvider, QueryProvider } from '@/query';
 import { GoogleSignIn } from './GoogleSignIn';
 import { EmailBindForm } from './ProfileBindForms';
 import { GOOGLE_SCRIPT_URL } from './googleIdentity';
@@ -181,7 +181,11 @@ describe('the Google block', () => {
 
   it('shows googleUnavailable after 10 s without the script, and the next click tries again', async () => {
     vi.useFakeTimers();
-    renderAt(<GoogleSignIn clientId="1-x.apps.googleusercontent.com" onSignedIn={async () => {}} />);
+    renderAt(
+      <GuestQueryProvider>
+        <GoogleSignIn clientId="1-x.apps.googleusercontent.com" onSignedIn={async () => {}} />
+      </GuestQueryProvider>,
+    );
     const button = screen.getByRole('button', { name: /Continue with Google/ });
     fireEvent.click(button);
     expect(screen.getByRole('button', { name: /Loading/ })).toBeDisabled();
@@ -219,7 +223,11 @@ describe('the Google block', () => {
     };
     post.mockResolvedValueOnce({ access_token: 't', user: { id: 'u' } });
     const onSignedIn = vi.fn(async () => {});
-    renderAt(<GoogleSignIn clientId="1-x.apps.googleusercontent.com" onSignedIn={onSignedIn} />);
+    renderAt(
+      <GuestQueryProvider>
+        <GoogleSignIn clientId="1-x.apps.googleusercontent.com" onSignedIn={onSignedIn} />
+      </GuestQueryProvider>,
+    );
     await act(async () => {
       fireEvent.click(screen.getByRole('button', { name: /Continue with Google/ }));
     });

@@ -1,14 +1,187 @@
-import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { useState, type ReactNode } from 'react';
-import './scheduler';
+import {
+  createContext,
+  useCallback,
+  useContext,
+  useEffect,
+  useRef,
+  useState,
+  useSyncExternalStore,
+  type ReactNode,
+} from 'react';
+import type { MutationObserver as MutationObserverType, QueryClient } from '@tanstack/react-query';
+import { whenIdle } from '@/kit';
+
+// The signed-out screens (sign-in, registration, password reset, the support
+// tools' impersonation) write through mutations as every other screen does,
+// but read nothing. Their download is the first a user waits for, so they
+// draw without the query library: it comes in its own chunk in idle time
+// after the first paint, well before a person can fill in a form, and a
+// submission made before it arrived waits for it (sent once, when it is here).
+// `useMutation` needs its client at render time, so these screens observe
+// their mutation through the library's own `MutationObserver` once it is here.
+
+type GuestRuntime = typeof import('./guestRuntime');
+interface GuestClient {
+  client: QueryClient;
+  MutationObserver: GuestRuntime['MutationObserver'];
+}
+
+let runtime: Promise<GuestRuntime> | null = null;
+
+/** The query library's signed-out part; a failed load is tried again by the next caller. */
+export function loadGuestRuntime(): Promise<GuestRuntime> {
+  runtime ??= import('./guestRuntime').catch((failure: unknown) => {
+    runtime = null;
+    throw failure;
+  });
+  return runtime;
+}
+
+/** One client per signed-out screen, made when the library is here. */
+class GuestClientSource {
+  current: GuestClient | null = null;
+  private pending: Promise<GuestClient> | null = null;
+
+  get(): Promise<GuestClient> {
+    if (this.current) return Promise.resolve(this.current);
+    this.pending ??= loadGuestRuntime().then(
+      (loaded) => (this.current = { client: loaded.createGuestClient(), MutationObserver: loaded.MutationObserver }),
+      (failure: unknown) => {
+        this.pending = null;
+        throw failure;
+      },
+    );
+    return this.pending;
+  }
+}
+
+const GuestClientContext = createContext<GuestClientSource | null>(null);
+
+export function GuestQueryProvider({ children }: { children: ReactNode }) {
+  const [source] = useState(() => new GuestClientSource());
+  // A failed load here is not yet anyone's failure: a submission loads again and reports it.
+  useEffect(() => whenIdle(() => void source.get().catch(() => {})), [source]);
+  return <GuestClientContext.Provider value={source}>{children}</GuestClientContext.Provider>;
+}
+
+export interface GuestMutateCallbacks<TData> {
+  onSuccess?: (data: TData) => void;
+  onError?: (failure: Error) => void;
+}
+
+/** What the signed-out screens use of `useMutation`'s result. */
+export interface GuestMutation<TData, TVariables> {
+  mutate: (variables: TVariables, callbacks?: GuestMutateCallbacks<TData>) => void;
+  isPending: boolean;
+  reset: () => void;
+}
+
+interface Waiting<TData, TVariables> {
+  variables: TVariables;
+  callbacks?: GuestMutateCallbacks<TData>;
+}
+
+const idle = { isPending: false };
+
+function observe<TData, TVariables>(
+  { client, MutationObserver }: GuestClient,
+  mutationFn: (variables: TVariables) => Promise<TData>,
+): MutationObserverType<TData, Error, TVariables> {
+  return new MutationObserver<TData, Error, TVariables>(client, { mutationFn });
+}
 
 /**
- * The signed-out screens (sign-in, registration, password reset) write
- * through mutations as every other screen does, but read nothing: their
- * client has no loading rules and no kept answers, so the first screen does
- * not carry the frame's client and its storage.
+ * `useMutation` for the signed-out screens: the same observer, the same
+ * rules (a `mutate` call's callbacks reach only the latest submission of a
+ * screen still shown), usable before the library has arrived.
  */
-export function GuestQueryProvider({ children }: { children: ReactNode }) {
-  const [client] = useState(() => new QueryClient({ defaultOptions: { mutations: { networkMode: 'always' } } }));
-  return <QueryClientProvider client={client}>{children}</QueryClientProvider>;
+export function useGuestMutation<TData, TVariables>(
+  mutationFn: (variables: TVariables) => Promise<TData>,
+): GuestMutation<TData, TVariables> {
+  const source = useContext(GuestClientContext);
+  if (!source) throw new Error('useGuestMutation: no GuestQueryProvider above the screen');
+  const [observer, setObserver] = useState(() => (source.current ? observe(source.current, mutationFn) : null));
+  // As `useMutation` does: the observer runs the latest render's function.
+  useEffect(() => {
+    observer?.setOptions({ mutationFn });
+  });
+  // `mutate` reads the observer here, so that one kept by a callback made earlier (a third party's) still sends.
+  const currentObserver = useRef(observer);
+  useEffect(() => {
+    currentObserver.current = observer;
+  }, [observer]);
+  const waiting = useRef<Waiting<TData, TVariables> | null>(null);
+  // Submissions a `reset` let go of while they waited: still sent, their answers reach no one.
+  const detached = useRef<TVariables[]>([]);
+  const [isWaiting, setWaiting] = useState(false);
+
+  // A steady subscription: an observer left without listeners stops following its mutation.
+  const subscribe = useCallback(
+    (onChange: () => void) => (observer ? observer.subscribe(onChange) : () => {}),
+    [observer],
+  );
+  const result = useSyncExternalStore(subscribe, () => observer?.getCurrentResult() ?? idle);
+
+  useEffect(() => {
+    if (observer) return;
+    let mounted = true;
+    source.get().then(
+      (client) => {
+        if (mounted) setObserver(observe(client, mutationFn));
+      },
+      (failure: unknown) => {
+        if (!mounted) return;
+        // Without the library nothing can be sent: the waiting submission fails and the next one loads again.
+        const submission = waiting.current;
+        waiting.current = null;
+        detached.current = [];
+        setWaiting(false);
+        if (submission)
+          submission.callbacks?.onError?.(failure instanceof Error ? failure : new Error(String(failure)));
+      },
+    );
+    return () => {
+      mounted = false;
+    };
+    // The function is read once, when the library arrives; later ones reach the observer through `setOptions`.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [observer, source, isWaiting]);
+
+  useEffect(() => {
+    if (!observer) return;
+    for (const variables of detached.current.splice(0)) {
+      observer.mutate(variables).catch(() => {});
+      observer.reset();
+    }
+    const submission = waiting.current;
+    if (!submission) return;
+    waiting.current = null;
+    observer.mutate(submission.variables, submission.callbacks).catch(() => {});
+    setWaiting(false);
+  }, [observer, isWaiting]);
+
+  return {
+    mutate: (variables, callbacks) => {
+      const ready = currentObserver.current;
+      if (ready) {
+        ready.mutate(variables, callbacks).catch(() => {});
+        return;
+      }
+      // One submission waits at most; the forms send nothing more while one is pending.
+      if (waiting.current) return;
+      waiting.current = { variables, callbacks };
+      setWaiting(true);
+    },
+    isPending: isWaiting || result.isPending,
+    reset: () => {
+      // As with a request under way: a waiting submission is still sent, but
+      // its answer no longer reaches the screen, which may send anew.
+      if (waiting.current) {
+        detached.current.push(waiting.current.variables);
+        waiting.current = null;
+        setWaiting(false);
+      }
+      currentObserver.current?.reset();
+    },
+  };
 }
