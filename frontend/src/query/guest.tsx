@@ -9,13 +9,14 @@ import {
   type ReactNode,
 } from 'react';
 import type { MutationObserver as MutationObserverType, QueryClient } from '@tanstack/react-query';
-import { whenIdle } from '@/kit';
+import { whenPageSettled } from '@/kit';
 
 // The signed-out screens (sign-in, registration, password reset, the support
 // tools' impersonation) write through mutations as every other screen does,
 // but read nothing. Their download is the first a user waits for, so they
-// draw without the query library: it comes in its own chunk in idle time
-// after the first paint, well before a person can fill in a form, and a
+// draw without the query library: it comes in its own chunk once the first
+// screen has drawn with its fonts and images and the page is idle, well
+// before a person can fill in a form, and a
 // submission made before it arrived waits for it (sent once, when it is here).
 // `useMutation` needs its client at render time, so these screens observe
 // their mutation through the library's own `MutationObserver` once it is here.
@@ -60,7 +61,7 @@ const GuestClientContext = createContext<GuestClientSource | null>(null);
 export function GuestQueryProvider({ children }: { children: ReactNode }) {
   const [source] = useState(() => new GuestClientSource());
   // A failed load here is not yet anyone's failure: a submission loads again and reports it.
-  useEffect(() => whenIdle(() => void source.get().catch(() => {})), [source]);
+  useEffect(() => whenPageSettled(() => void source.get().catch(() => {})), [source]);
   return <GuestClientContext.Provider value={source}>{children}</GuestClientContext.Provider>;
 }
 
