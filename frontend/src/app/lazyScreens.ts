@@ -1,4 +1,4 @@
-import { lazyModule, lazyScreen, whenPageSettled } from '@/kit';
+import { lazyModule, lazyScreen, onFirstInteraction } from '@/kit';
 
 // The sign-in, registration and password screens show only texts of the start part of the language's
 // table (`texts: 'start'`); every other screen brings the rest with its code.
@@ -20,12 +20,12 @@ export function prefetchHomeData(): void {
 }
 
 // The sign-in screen's links lead to registration and password reset, whose
-// chunks come once the sign-in screen has drawn, so that following one shows
-// no loading state.
+// chunks come with the person's first action on the page (never with the
+// sign-in screen's own download), so that following a link shows no loading state.
 export const SignInScreen = lazyScreen(
   () =>
     account().then((m) => {
-      whenPageSettled(() => {
+      onFirstInteraction(() => {
         RegisterScreen.preload();
         PasswordResetScreen.preload();
       });

@@ -23,26 +23,23 @@ export function whenIdle(run: () => void): () => void {
   };
 }
 
+const INTERACTIONS = ['pointerdown', 'keydown', 'touchstart'] as const;
+
 /**
- * Runs work once the page has loaded what its first screen draws with (the
- * document's images and style sheets, the fonts in use) and then has a
- * moment to spare, so that code fetched for later never competes with the
- * first screen's own downloads. Answers a function that cancels the run.
+ * Runs work when the person first acts on the page (a press, a key, a
+ * touch): code that only an action needs is then fetched while the person
+ * is still acting, never with the first screen's own downloads. Answers a
+ * function that cancels the run.
  */
-export function whenPageSettled(run: () => void): () => void {
-  if (typeof window === 'undefined' || typeof document === 'undefined') return whenIdle(run);
-  let cancelled = false;
-  let cancelIdle: (() => void) | null = null;
-  const loaded =
-    document.readyState === 'complete'
-      ? Promise.resolve()
-      : new Promise<void>((resolve) => window.addEventListener('load', () => resolve(), { once: true }));
-  const fonts = document.fonts?.ready ?? Promise.resolve();
-  void Promise.all([loaded, fonts.catch(() => {})]).then(() => {
-    if (!cancelled) cancelIdle = whenIdle(run);
-  });
-  return () => {
-    cancelled = true;
-    cancelIdle?.();
+export function onFirstInteraction(run: () => void): () => void {
+  if (typeof document === 'undefined') return () => {};
+  const once = () => {
+    stop();
+    run();
   };
+  const stop = () => {
+    for (const type of INTERACTIONS) document.removeEventListener(type, once, true);
+  };
+  for (const type of INTERACTIONS) document.addEventListener(type, once, { capture: true, passive: true });
+  return stop;
 }

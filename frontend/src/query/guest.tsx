@@ -9,17 +9,19 @@ import {
   type ReactNode,
 } from 'react';
 import type { MutationObserver as MutationObserverType, QueryClient } from '@tanstack/react-query';
-import { whenPageSettled } from '@/kit';
+import { onFirstInteraction } from '@/kit';
 
 // The signed-out screens (sign-in, registration, password reset, the support
 // tools' impersonation) write through mutations as every other screen does,
 // but read nothing. Their download is the first a user waits for, so they
-// draw without the query library: it comes in its own chunk once the first
-// screen has drawn with its fonts and images and the page is idle, well
-// before a person can fill in a form, and a
-// submission made before it arrived waits for it (sent once, when it is here).
-// `useMutation` needs its client at render time, so these screens observe
-// their mutation through the library's own `MutationObserver` once it is here.
+// draw without the query library: its chunk is fetched with the person's
+// first action on the page (a field can only be filled after one), so it is
+// here before the form can be sent. Loaded in idle time instead, it was
+// fetched while the first screen's fonts and images still loaded, part of
+// the same download. A submission made before it arrived waits for it and is
+// sent once, when it is here. `useMutation` needs its client at render time,
+// so these screens observe their mutation through the library's own
+// `MutationObserver` once it is here.
 
 type GuestRuntime = typeof import('./guestRuntime');
 interface GuestClient {
@@ -61,7 +63,7 @@ const GuestClientContext = createContext<GuestClientSource | null>(null);
 export function GuestQueryProvider({ children }: { children: ReactNode }) {
   const [source] = useState(() => new GuestClientSource());
   // A failed load here is not yet anyone's failure: a submission loads again and reports it.
-  useEffect(() => whenPageSettled(() => void source.get().catch(() => {})), [source]);
+  useEffect(() => onFirstInteraction(() => void source.get().catch(() => {})), [source]);
   return <GuestClientContext.Provider value={source}>{children}</GuestClientContext.Provider>;
 }
 
