@@ -6,7 +6,9 @@ import { GuestQueryProvider, useGuestMutation } from './guest';
 // The query library's chunk arrives only when the test lets it.
 let arrive: () => void = () => {};
 const arrived = new Promise<void>((resolve) => (arrive = resolve));
+let requested = false;
 vi.mock('./guestRuntime', async (importOriginal) => {
+  requested = true;
   await arrived;
   return importOriginal();
 });
@@ -37,6 +39,9 @@ describe('a guest mutation submitted before the query library arrived', () => {
       </GuestQueryProvider>,
     );
     const button = screen.getByRole('button', { name: 'send' });
+    // Drawing the form fetches nothing more.
+    await act(async () => {});
+    expect(requested).toBe(false);
     // The first action on the page asks for the library; the submission cannot wait for less.
     fireEvent.keyDown(button, { key: 'Enter' });
     fireEvent.submit(button);

@@ -44,17 +44,29 @@ export function loadGuestRuntime(): Promise<GuestRuntime> {
 class GuestClientSource {
   current: GuestClient | null = null;
   private pending: Promise<GuestClient> | null = null;
+  private readonly arrivals = new Set<() => void>();
 
   get(): Promise<GuestClient> {
     if (this.current) return Promise.resolve(this.current);
     this.pending ??= loadGuestRuntime().then(
-      (loaded) => (this.current = { client: loaded.createGuestClient(), MutationObserver: loaded.MutationObserver }),
+      (loaded) => {
+        const made = { client: loaded.createGuestClient(), MutationObserver: loaded.MutationObserver };
+        this.current = made;
+        for (const arrived of this.arrivals) arrived();
+        return made;
+      },
       (failure: unknown) => {
         this.pending = null;
         throw failure;
       },
     );
     return this.pending;
+  }
+
+  /** Calls `arrived` when the client is made, whoever asked for it. */
+  onArrival(arrived: () => void): () => void {
+    this.arrivals.add(arrived);
+    return () => this.arrivals.delete(arrived);
   }
 }
 
@@ -125,14 +137,18 @@ export function useGuestMutation<TData, TVariables>(
   );
   const result = useSyncExternalStore(subscribe, () => observer?.getCurrentResult() ?? idle);
 
+  // The screen takes the client when it is made: on the first action on the
+  // page, or at once for a submission that found it missing.
   useEffect(() => {
     if (observer) return;
     let mounted = true;
-    source.get().then(
-      (client) => {
-        if (mounted) setObserver(observe(client, mutationFn));
-      },
-      (failure: unknown) => {
+    const take = () => {
+      if (mounted && source.current) setObserver(observe(source.current, mutationFn));
+    };
+    const stop = source.onArrival(take);
+    if (source.current) void Promise.resolve().then(take);
+    if (isWaiting) {
+      source.get().catch((failure: unknown) => {
         if (!mounted) return;
         // Without the library nothing can be sent: the waiting submission fails and the next one loads again.
         const submission = waiting.current;
@@ -141,10 +157,11 @@ export function useGuestMutation<TData, TVariables>(
         setWaiting(false);
         if (submission)
           submission.callbacks?.onError?.(failure instanceof Error ? failure : new Error(String(failure)));
-      },
-    );
+      });
+    }
     return () => {
       mounted = false;
+      stop();
     };
     // The function is read once, when the library arrives; later ones reach the observer through `setOptions`.
     // eslint-disable-next-line react-hooks/exhaustive-deps
