@@ -1,8 +1,8 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { MemoryRouter } from 'react-router-dom';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError, serviceClient } from '@/api';
-import { GuestQueryProvider, QueryProvider } from '@/query';
+import { GuestQueryProvider, QueryProvider, loadGuestRuntime } from '@/query';
 import { GoogleSignIn } from './GoogleSignIn';
 import { EmailBindForm } from './ProfileBindForms';
 import { GOOGLE_SCRIPT_URL } from './googleIdentity';
@@ -29,6 +29,10 @@ function renderAt(element: React.ReactElement) {
 function modeNav() {
   return within(screen.getByRole('navigation', { name: 'Sign-in method' }));
 }
+
+// The query library is here, as after the first action on a real page: a
+// submission is sent at once rather than after the library's import.
+beforeAll(() => loadGuestRuntime());
 
 beforeEach(() => {
   post.mockReset();

@@ -30,14 +30,22 @@ interface GuestClient {
 }
 
 let runtime: Promise<GuestRuntime> | null = null;
+let loadedRuntime: GuestRuntime | null = null;
 
 /** The query library's signed-out part; a failed load is tried again by the next caller. */
 export function loadGuestRuntime(): Promise<GuestRuntime> {
-  runtime ??= import('./guestRuntime').catch((failure: unknown) => {
-    runtime = null;
-    throw failure;
-  });
+  runtime ??= import('./guestRuntime').then(
+    (loaded) => (loadedRuntime = loaded),
+    (failure: unknown) => {
+      runtime = null;
+      throw failure;
+    },
+  );
   return runtime;
+}
+
+function makeClient(loaded: GuestRuntime): GuestClient {
+  return { client: loaded.createGuestClient(), MutationObserver: loaded.MutationObserver };
 }
 
 /** One client per signed-out screen, made when the library is here. */
@@ -46,11 +54,16 @@ class GuestClientSource {
   private pending: Promise<GuestClient> | null = null;
   private readonly arrivals = new Set<() => void>();
 
+  constructor() {
+    // A screen opened after the library came (registration after sign-in) has its client at once.
+    if (loadedRuntime) this.current = makeClient(loadedRuntime);
+  }
+
   get(): Promise<GuestClient> {
     if (this.current) return Promise.resolve(this.current);
     this.pending ??= loadGuestRuntime().then(
       (loaded) => {
-        const made = { client: loaded.createGuestClient(), MutationObserver: loaded.MutationObserver };
+        const made = makeClient(loaded);
         this.current = made;
         for (const arrived of this.arrivals) arrived();
         return made;
