@@ -2,9 +2,9 @@ import { useEffect, useRef, useState } from 'react';
 import { cn, focusRing } from '@/kit';
 import { useTranslation } from '@/i18n';
 import type { SignInAnswer } from '@/session';
-import { signInWithGoogle } from './api';
 import { failureText } from './failure';
 import { googleIdApi, loadGoogleIdentity, type GoogleCredentialResponse } from './googleIdentity';
+import { useGoogleSignInMutation } from './guestMutations';
 
 const BUSY_AFTER_CLICK_MS = 1500;
 
@@ -45,6 +45,7 @@ export function GoogleSignIn({ clientId, onSignedIn }: GoogleSignInProps) {
   const initialized = useRef(false);
   const mounted = useRef(true);
   const onSignedInRef = useRef(onSignedIn);
+  const googleSignIn = useGoogleSignInMutation((answer) => onSignedInRef.current(answer));
 
   useEffect(() => {
     onSignedInRef.current = onSignedIn;
@@ -57,7 +58,8 @@ export function GoogleSignIn({ clientId, onSignedIn }: GoogleSignInProps) {
     };
   }, []);
 
-  const onCredential = async (response: GoogleCredentialResponse) => {
+  // Google keeps the first callback it was given; the mutation sends through the screen's latest state.
+  const onCredential = (response: GoogleCredentialResponse) => {
     if (!response.credential) {
       if (mounted.current) {
         setError(t('auth.googleLoginFailed'));
@@ -66,14 +68,13 @@ export function GoogleSignIn({ clientId, onSignedIn }: GoogleSignInProps) {
       return;
     }
     setError(null);
-    try {
-      const answer = await signInWithGoogle(response.credential);
-      await onSignedInRef.current(answer);
-    } catch (failure) {
-      if (mounted.current) setError(failureText(failure, 'auth.googleLoginFailed'));
-    } finally {
-      if (mounted.current) setBusy(false);
-    }
+    googleSignIn.mutate(response.credential, {
+      onSuccess: () => setBusy(false),
+      onError: (failure) => {
+        setError(failureText(failure, 'auth.googleLoginFailed'));
+        setBusy(false);
+      },
+    });
   };
 
   const unavailable = () => {
@@ -103,7 +104,7 @@ export function GoogleSignIn({ clientId, onSignedIn }: GoogleSignInProps) {
       if (!initialized.current) {
         api.initialize({
           client_id: clientId,
-          callback: (response) => void onCredential(response),
+          callback: onCredential,
           auto_select: false,
           cancel_on_tap_outside: true,
         });

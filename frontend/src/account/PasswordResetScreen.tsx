@@ -14,7 +14,7 @@ import {
   authLinkClasses,
 } from './authControls';
 import { failureText } from './failure';
-import { usePasswordResetMutation } from './queries';
+import { useGuestRequestCodeMutation, usePasswordResetMutation } from './guestMutations';
 import { SendCodeField, codeTargetReady, useCodeSender } from './SendCodeField';
 
 export function PasswordResetScreen() {
@@ -34,7 +34,9 @@ function PasswordResetForm() {
   const [notice, setNotice] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
   const reset = usePasswordResetMutation();
+  const codeRequest = useGuestRequestCodeMutation();
   const sender = useCodeSender({
+    request: codeRequest,
     path: '/auth/password-reset/send-code',
     waitAfterRefusal: true,
     onSent: () => {
@@ -79,7 +81,6 @@ function PasswordResetForm() {
   const submitting = reset.isPending;
   const emailField = (
     <SendCodeField
-      look="auth"
       kind="email"
       id={ids.email}
       label={t('auth.email')}

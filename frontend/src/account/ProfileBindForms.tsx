@@ -5,8 +5,9 @@ import { Button, TextInput } from '@/kit';
 import { failureText } from './failure';
 import { isValidPhone, normalizeCode } from './phone';
 import { InlineNotice, SettingsPanel } from './profileControls';
-import { boundFields, useBindMutation, type BoundFields } from './queries';
-import { SendCodeField, useCodeSender } from './SendCodeField';
+import { boundFields, useBindMutation, useRequestCodeMutation, type BoundFields } from './queries';
+import { useCodeSender } from './SendCodeField';
+import { SettingsSendCodeField } from './SettingsSendCodeField';
 
 export type { BoundFields } from './queries';
 
@@ -40,7 +41,9 @@ export function PhoneBindForm({ phone, onBound }: { phone: string; onBound: (fie
   const [code, setCode] = useState('');
   const [notices, setNotices] = useState<Notices>(CLEAR);
   const binding = useBindMutation();
+  const codeRequest = useRequestCodeMutation();
   const sender = useCodeSender({
+    request: codeRequest,
     path: '/auth/phone/bind/send-code',
     onFailed: (text) => setNotices({ error: text, success: null }),
   });
@@ -89,8 +92,7 @@ export function PhoneBindForm({ phone, onBound }: { phone: string; onBound: (fie
           </p>
         ) : null}
         <InlineNotice {...notices} />
-        <SendCodeField
-          look="settings"
+        <SettingsSendCodeField
           kind="phone"
           id={`${ids}-phone`}
           label={t('auth.phone')}
@@ -119,7 +121,9 @@ export function EmailBindForm({ email, onBound }: { email: string; onBound: (fie
   const [code, setCode] = useState('');
   const [notices, setNotices] = useState<Notices>(CLEAR);
   const binding = useBindMutation();
+  const codeRequest = useRequestCodeMutation();
   const sender = useCodeSender({
+    request: codeRequest,
     path: '/auth/email/bind/send-code',
     onFailed: (text) => setNotices({ error: text, success: null }),
   });
@@ -162,8 +166,7 @@ export function EmailBindForm({ email, onBound }: { email: string; onBound: (fie
           </p>
         ) : null}
         <InlineNotice {...notices} />
-        <SendCodeField
-          look="settings"
+        <SettingsSendCodeField
           kind="email"
           id={`${ids}-email`}
           label={t('auth.email')}

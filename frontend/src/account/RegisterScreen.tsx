@@ -6,7 +6,7 @@ import { AuthLayout } from './AuthLayout';
 import { AuthInput, AuthLabel, CodeInput, ErrorBox, PrimaryButton, authLinkClasses } from './authControls';
 import { failureText, isStatus } from './failure';
 import { isMainlandDevice } from './mainland';
-import { useRegisterMutation } from './queries';
+import { useGuestRequestCodeMutation, useRegisterMutation } from './guestMutations';
 import { SendCodeField, useCodeSender } from './SendCodeField';
 
 export function RegisterScreen() {
@@ -28,7 +28,9 @@ function RegisterForm() {
   const [alreadyRegistered, setAlreadyRegistered] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const registration = useRegisterMutation();
+  const codeRequest = useGuestRequestCodeMutation();
   const sender = useCodeSender({
+    request: codeRequest,
     path: '/auth/register/send-code',
     waitAfterRefusal: true,
     onFailed: (text, failure) => {
@@ -91,7 +93,6 @@ function RegisterForm() {
           </p>
         ) : null}
         <SendCodeField
-          look="auth"
           kind="email"
           id={ids.email}
           label={t('auth.email')}

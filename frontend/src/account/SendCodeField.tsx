@@ -1,19 +1,22 @@
 import { useState, type ReactNode } from 'react';
 import { useTranslation } from '@/i18n';
-import { TextInput } from '@/kit';
+import type { GuestMutation } from '@/query';
 import type { CodeRequestPath } from './api';
 import { AuthInput, AuthLabel, PhoneInput, SendCodeButton } from './authControls';
 import { failureText, isStatus } from './failure';
-import { isValidPhone, normalizePhone } from './phone';
-import { BindSendButton } from './profileControls';
-import { useRequestCodeMutation } from './queries';
+import { isValidPhone } from './phone';
+import type { CodeRequest } from './guestMutations';
 import { useCountdown } from './useCountdown';
 
 // The e-mail or phone field with its "send code" button and the count-down
 // before the next request, shared by sign-in, registration, password reset
-// and the two binding forms.
+// and the two binding forms (in the kit's look, `SettingsSendCodeField`).
+
+/** The code request's mutation: the signed-out screens' guest one, or the signed-in frame's. */
+export type CodeRequestMutation = GuestMutation<unknown, CodeRequest>;
 
 export interface CodeSenderOptions {
+  request: CodeRequestMutation;
   path: CodeRequestPath;
   /**
    * The signed-out screens: a request refused as too frequent (429) starts the
@@ -36,8 +39,13 @@ export interface CodeSender {
   reset: () => void;
 }
 
-export function useCodeSender({ path, waitAfterRefusal = false, onSent, onFailed }: CodeSenderOptions): CodeSender {
-  const request = useRequestCodeMutation();
+export function useCodeSender({
+  request,
+  path,
+  waitAfterRefusal = false,
+  onSent,
+  onFailed,
+}: CodeSenderOptions): CodeSender {
   const countdown = useCountdown();
   const [sent, setSent] = useState(false);
   return {
@@ -70,8 +78,6 @@ export function useCodeSender({ path, waitAfterRefusal = false, onSent, onFailed
 }
 
 export interface SendCodeFieldProps {
-  /** The signed-out screens' ink-bordered look, or the kit's look of the profile's forms. */
-  look: 'auth' | 'settings';
   kind: 'email' | 'phone';
   id: string;
   label: string;
@@ -82,7 +88,7 @@ export interface SendCodeFieldProps {
   onSend?: () => void;
   /** No button beside the field (sign-in with a password, the reset screen's second step). */
   withoutButton?: boolean;
-  /** The line under the field (signed-out look), followed by the count-down; it describes the field. */
+  /** The line under the field, followed by the count-down; it describes the field. */
   note?: { id: string; text: ReactNode };
 }
 
@@ -91,11 +97,8 @@ export function codeTargetReady(kind: 'email' | 'phone', value: string): boolean
   return kind === 'phone' ? isValidPhone(value) : value.trim() !== '';
 }
 
-export function SendCodeField(props: SendCodeFieldProps) {
-  return props.look === 'auth' ? <AuthSendCodeField {...props} /> : <SettingsSendCodeField {...props} />;
-}
-
-function AuthSendCodeField({
+/** The field in the signed-out screens' ink-bordered look. */
+export function SendCodeField({
   kind,
   id,
   label,
@@ -149,56 +152,5 @@ function AuthSendCodeField({
         </p>
       ) : null}
     </div>
-  );
-}
-
-function SettingsSendCodeField({ kind, id, label, value, onChange, sender, onSend }: SendCodeFieldProps) {
-  const { t } = useTranslation();
-  return (
-    <>
-      <label htmlFor={id} className="sr-only">
-        {label}
-      </label>
-      <div className="flex gap-2">
-        {kind === 'phone' ? (
-          <div className="flex min-w-0 flex-1">
-            <span
-              className="flex h-10 items-center rounded-l-md border border-r-0 border-vale-border/35 bg-vale-surface-high/40 px-3 text-sm font-medium"
-              aria-hidden="true"
-            >
-              +86
-            </span>
-            <TextInput
-              id={id}
-              name="phone"
-              type="tel"
-              value={value}
-              onChange={(event) => onChange(normalizePhone(event.target.value))}
-              placeholder={t('auth.phonePlaceholder')}
-              inputMode="numeric"
-              autoComplete="tel-national"
-              className="min-w-0 rounded-l-none"
-            />
-          </div>
-        ) : (
-          <TextInput
-            id={id}
-            name="email"
-            type="email"
-            value={value}
-            onChange={(event) => onChange(event.target.value)}
-            placeholder={t('auth.emailPlaceholder')}
-            autoComplete="email"
-            className="min-w-0 flex-1"
-          />
-        )}
-        <BindSendButton
-          ready={codeTargetReady(kind, value)}
-          sending={sender.sending}
-          secondsLeft={sender.secondsLeft}
-          onSend={() => onSend?.()}
-        />
-      </div>
-    </>
   );
 }

@@ -11,7 +11,7 @@ import { GoogleSignIn } from './GoogleSignIn';
 import { isMainlandDevice } from './mainland';
 import { isValidPhone } from './phone';
 import { signInReturnPath } from './returnPath';
-import { useSignInMutation, type Credentials } from './queries';
+import { useGuestRequestCodeMutation, useSignInMutation, type Credentials } from './guestMutations';
 import { SendCodeField, useCodeSender } from './SendCodeField';
 import { initialSignInMode, modeNavigation, type SignInMode } from './signInModes';
 
@@ -41,7 +41,9 @@ function SignInForm() {
   const signIn = useSignInMutation(returnPath);
   // One sender for the mode shown; a mode change resets it, so a request
   // still under way marks nothing in the new mode.
+  const codeRequest = useGuestRequestCodeMutation();
   const sender = useCodeSender({
+    request: codeRequest,
     path: mode === 'phone' ? '/auth/phone/send-code' : '/auth/login/send-code',
     waitAfterRefusal: true,
     onFailed: (text) => setError(text),
@@ -111,7 +113,6 @@ function SignInForm() {
       <form onSubmit={onSubmit} noValidate={mode === 'phone'} className="space-y-4" data-mode={mode}>
         {mode === 'phone' ? (
           <SendCodeField
-            look="auth"
             kind="phone"
             id={ids.phone}
             label={t('auth.phone')}
@@ -123,7 +124,6 @@ function SignInForm() {
           />
         ) : (
           <SendCodeField
-            look="auth"
             kind="email"
             id={ids.email}
             label={t('auth.email')}

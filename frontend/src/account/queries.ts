@@ -1,22 +1,8 @@
 import { resolveTimeZone, setLanguage } from '@/i18n';
 import { queryOptions, useMutation, useQueryClient } from '@/query';
 import { normalizeUser, sessionStore, type SignInAnswer } from '@/session';
-import {
-  bindEmail,
-  loadProfile,
-  bindPhone,
-  changePassword,
-  confirmPasswordReset,
-  register,
-  requestCode,
-  saveProfile,
-  signInWithEmailCode,
-  signInWithPassword,
-  signInWithPhoneCode,
-  type CodeRequestPath,
-  type Registration,
-} from './api';
-import { useCompleteSignIn } from './completeSignIn';
+import { bindEmail, loadProfile, bindPhone, changePassword, requestCode, saveProfile } from './api';
+import type { CodeRequest } from './guestMutations';
 import { accountKeys } from './keys';
 import { profileLanguage, type ProfileRecord } from './profile';
 
@@ -25,61 +11,14 @@ export function profileQueryOptions() {
   return queryOptions({ queryKey: accountKeys.profile, queryFn: loadProfile });
 }
 
-// The account's writes, each with what it changes beside it. The screens keep
+// The signed-in account's writes, each with what it changes beside it (the
+// signed-out screens' writes are in `guestMutations.ts`). The screens keep
 // their own texts; a mutation's callbacks given to `mutate` reach only the
 // latest submission of a screen still shown.
 
-export interface CodeRequest {
-  path: CodeRequestPath;
-  body: Record<string, string>;
-}
-
-/** Asks for a one-time code; nothing cached changes. */
+/** Asks for a one-time code (the profile's bindings); nothing cached changes. */
 export function useRequestCodeMutation() {
   return useMutation({ mutationFn: ({ path, body }: CodeRequest) => requestCode(path, body) });
-}
-
-export type Credentials =
-  | { mode: 'password'; account: string; password: string }
-  | { mode: 'otp'; email: string; code: string }
-  | { mode: 'phone'; phone: string; code: string };
-
-function signIn(credentials: Credentials): Promise<SignInAnswer> {
-  switch (credentials.mode) {
-    case 'password':
-      return signInWithPassword(credentials.account, credentials.password);
-    case 'otp':
-      return signInWithEmailCode(credentials.email, credentials.code);
-    case 'phone':
-      return signInWithPhoneCode(credentials.phone, credentials.code);
-  }
-}
-
-/**
- * A sign-in and what follows it (session, language, the next screen): the
- * submission stays pending until the next screen is chosen, so the button
- * cannot send twice.
- */
-export function useSignInMutation(returnPath?: string | null) {
-  const completeSignIn = useCompleteSignIn();
-  return useMutation({
-    mutationFn: async (credentials: Credentials) => completeSignIn(await signIn(credentials), returnPath),
-  });
-}
-
-/** A registration signs the new account in. */
-export function useRegisterMutation() {
-  const completeSignIn = useCompleteSignIn();
-  return useMutation({
-    mutationFn: async (registration: Registration) => completeSignIn(await register(registration)),
-  });
-}
-
-export function usePasswordResetMutation() {
-  return useMutation({
-    mutationFn: ({ email, code, newPassword }: { email: string; code: string; newPassword: string }) =>
-      confirmPasswordReset(email, code, newPassword),
-  });
 }
 
 export function useChangePasswordMutation() {

@@ -1,8 +1,8 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { MemoryRouter } from 'react-router-dom';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError, serviceClient } from '@/api';
-import { QueryProvider } from '@/query';
+import { GuestQueryProvider, QueryProvider, loadGuestRuntime } from '@/query';
 import { GoogleSignIn } from './GoogleSignIn';
 import { EmailBindForm } from './ProfileBindForms';
 import { GOOGLE_SCRIPT_URL } from './googleIdentity';
@@ -29,6 +29,10 @@ function renderAt(element: React.ReactElement) {
 function modeNav() {
   return within(screen.getByRole('navigation', { name: 'Sign-in method' }));
 }
+
+// The query library is here, as after the first action on a real page: a
+// submission is sent at once rather than after the library's import.
+beforeAll(() => loadGuestRuntime());
 
 beforeEach(() => {
   post.mockReset();
@@ -181,7 +185,11 @@ describe('the Google block', () => {
 
   it('shows googleUnavailable after 10 s without the script, and the next click tries again', async () => {
     vi.useFakeTimers();
-    renderAt(<GoogleSignIn clientId="1-x.apps.googleusercontent.com" onSignedIn={async () => {}} />);
+    renderAt(
+      <GuestQueryProvider>
+        <GoogleSignIn clientId="1-x.apps.googleusercontent.com" onSignedIn={async () => {}} />
+      </GuestQueryProvider>,
+    );
     const button = screen.getByRole('button', { name: /Continue with Google/ });
     fireEvent.click(button);
     expect(screen.getByRole('button', { name: /Loading/ })).toBeDisabled();
@@ -219,7 +227,11 @@ describe('the Google block', () => {
     };
     post.mockResolvedValueOnce({ access_token: 't', user: { id: 'u' } });
     const onSignedIn = vi.fn(async () => {});
-    renderAt(<GoogleSignIn clientId="1-x.apps.googleusercontent.com" onSignedIn={onSignedIn} />);
+    renderAt(
+      <GuestQueryProvider>
+        <GoogleSignIn clientId="1-x.apps.googleusercontent.com" onSignedIn={onSignedIn} />
+      </GuestQueryProvider>,
+    );
     await act(async () => {
       fireEvent.click(screen.getByRole('button', { name: /Continue with Google/ }));
     });

@@ -1,9 +1,10 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { useLocation, useNavigate } from 'react-router-dom';
 import { serviceMessage } from '@/api';
 import { setLanguage, translate, useTranslation } from '@/i18n';
 import { sessionStore, type SignInAnswer } from '@/session';
 import { paths } from '@/paths';
+import { GuestQueryProvider, useGuestMutation } from '@/query';
 import { exchangeImpersonationCode } from './api';
 
 const LANDING_PATH = paths.monitors;
@@ -21,27 +22,42 @@ const exchanges = new Map<string, Promise<SignInAnswer>>();
 function exchange(code: string): Promise<SignInAnswer> {
   let pending = exchanges.get(code);
   if (!pending) {
-    pending = exchangeImpersonationCode(code);
+    pending = exchangeImpersonationCode(code).catch((failure: unknown) => {
+      // A refused code may be tried again from a fresh link.
+      exchanges.delete(code);
+      throw failure;
+    });
     exchanges.set(code, pending);
   }
   return pending;
 }
 
 export function ImpersonationScreen() {
+  return (
+    <GuestQueryProvider>
+      <ImpersonationExchange />
+    </GuestQueryProvider>
+  );
+}
+
+function ImpersonationExchange() {
   const { t } = useTranslation();
   const location = useLocation();
   const navigate = useNavigate();
   const code = readExchangeCode(location.hash);
   const [error, setError] = useState<string | null>(null);
 
-  // Not a query: the exchange spends a one-time code and makes the session,
-  // before the signed-in frame (and its query client) exists.
+  // A write, not a query: the exchange spends a one-time code and makes the
+  // session, before the signed-in frame (and its query client) exists.
+  const exchangeCode = useGuestMutation(exchange);
+  const start = useRef(exchangeCode.mutate);
+  useEffect(() => {
+    start.current = exchangeCode.mutate;
+  });
   useEffect(() => {
     if (!code) return;
-    let current = true;
-    exchange(code).then(
-      (answer) => {
-        if (!current) return;
+    start.current(code, {
+      onSuccess: (answer) => {
         sessionStore.getState().setSession(answer.access_token, answer.user, true);
         const locale = sessionStore.getState().user?.locale;
         if (locale) void setLanguage(locale);
@@ -49,15 +65,8 @@ export function ImpersonationScreen() {
         window.history.replaceState(null, '', LANDING_PATH);
         navigate(LANDING_PATH, { replace: true });
       },
-      (failure: unknown) => {
-        if (!current) return;
-        exchanges.delete(code);
-        setError(serviceMessage(failure) || translate('impersonation.failed'));
-      },
-    );
-    return () => {
-      current = false;
-    };
+      onError: (failure) => setError(serviceMessage(failure) || translate('impersonation.failed')),
+    });
   }, [code, navigate]);
 
   let text = t('impersonation.exchanging');

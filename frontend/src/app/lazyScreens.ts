@@ -1,4 +1,4 @@
-import { lazyModule, lazyScreen } from '@/kit';
+import { lazyModule, lazyScreen, onFirstInteraction } from '@/kit';
 
 // The sign-in, registration and password screens show only texts of the start part of the language's
 // table (`texts: 'start'`); every other screen brings the rest with its code.
@@ -19,24 +19,38 @@ export function prefetchHomeData(): void {
     .catch(() => {});
 }
 
-export const SignInScreen = lazyScreen(() => account().then((m) => m.SignInScreen), 'SignInScreen', {
-  placement: 'page',
-  texts: 'start',
-});
-export const RegisterScreen = lazyScreen(() => account().then((m) => m.RegisterScreen), 'RegisterScreen', {
+// The sign-in screen's links lead to registration and password reset, whose
+// chunks come with the person's first action on the page (never with the
+// sign-in screen's own download), so that following a link shows no loading state.
+export const SignInScreen = lazyScreen(
+  () =>
+    account().then((m) => {
+      onFirstInteraction(() => {
+        RegisterScreen.preload();
+        PasswordResetScreen.preload();
+      });
+      return m.SignInScreen;
+    }),
+  'SignInScreen',
+  {
+    placement: 'page',
+    texts: 'start',
+  },
+);
+export const RegisterScreen = lazyScreen(() => account().then((m) => m.loadRegisterScreen()), 'RegisterScreen', {
   placement: 'page',
   texts: 'start',
 });
 export const PasswordResetScreen = lazyScreen(
-  () => account().then((m) => m.PasswordResetScreen),
+  () => account().then((m) => m.loadPasswordResetScreen()),
   'PasswordResetScreen',
   {
     placement: 'page',
     texts: 'start',
   },
 );
-export const TermsPage = lazyScreen(() => account().then((m) => m.TermsPage), 'TermsPage', { placement: 'page' });
-export const PrivacyPage = lazyScreen(() => account().then((m) => m.PrivacyPage), 'PrivacyPage', {
+export const TermsPage = lazyScreen(() => account().then((m) => m.loadTermsPage()), 'TermsPage', { placement: 'page' });
+export const PrivacyPage = lazyScreen(() => account().then((m) => m.loadPrivacyPage()), 'PrivacyPage', {
   placement: 'page',
 });
 export const CommunityPage = lazyScreen(() => account().then((m) => m.loadCommunityPage()), 'CommunityPage');

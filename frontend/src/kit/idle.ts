@@ -22,3 +22,24 @@ export function whenIdle(run: () => void): () => void {
     if (timer !== undefined) clearTimeout(timer);
   };
 }
+
+const INTERACTIONS = ['pointerdown', 'keydown', 'touchstart'] as const;
+
+/**
+ * Runs work when the person first acts on the page (a press, a key, a
+ * touch): code that only an action needs is then fetched while the person
+ * is still acting, never with the first screen's own downloads. Answers a
+ * function that cancels the run.
+ */
+export function onFirstInteraction(run: () => void): () => void {
+  if (typeof document === 'undefined') return () => {};
+  const once = () => {
+    stop();
+    run();
+  };
+  const stop = () => {
+    for (const type of INTERACTIONS) document.removeEventListener(type, once, true);
+  };
+  for (const type of INTERACTIONS) document.addEventListener(type, once, { capture: true, passive: true });
+  return stop;
+}

@@ -1,5 +1,5 @@
 export { cn, prepareClassMerge } from './cn';
-export { whenIdle } from './idle';
+export { onFirstInteraction, whenIdle } from './idle';
 export { Button, buttonClasses, focusRing } from './Button';
 export { Pager, type PagerProps } from './Pager';
 export type { ButtonProps, ButtonVariant, ButtonSize } from './Button';

@@ -3,7 +3,7 @@
 // Screens ask through their area's api functions and keep their query keys in
 // one place per area.
 export { QueryProvider, createQueryClient } from './client';
-export { GuestQueryProvider } from './guest';
+export { GuestQueryProvider, loadGuestRuntime, useGuestMutation, type GuestMutation } from './guest';
 export { askAgain } from './askAgain';
 export { pause } from './pause';
 export {
