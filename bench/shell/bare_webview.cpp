@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "assets.hpp"
+#include "shell/assets.hpp"
 
 namespace {
 
