@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/assets.hpp"
+#include "assets.hpp"
 
 namespace {
 
