@@ -40,25 +40,35 @@ package: build
 
 # In three steps. First what opens no browser and no shell window, side by side:
 # the service's API tests (free ports, folders of their own), the UI's checks and
-# gallery, the shell's checks, builds and unit tests (in a headless session of
-# their own); each part's output is printed whole when it ends. Then the browser
-# tests against the UI `build` made and that gallery, then the shell's end-to-end
-# tests, which run their files side by side themselves, and the package check. As
-# in `check`, the parts draw on one pool of TEST_JOBS jobs; TEST_JOBS=1 runs
-# everything one after another.
+# gallery, the shell's checks and unit tests (in a headless session of their own),
+# its libc++ tree and its fuzz targets; each part's output is printed whole when it
+# ends. Then the browser tests against the UI `build` made and that gallery, then
+# the shell's end-to-end tests, which run their files side by side themselves, and
+# the package check. As in `check`, the parts draw on one pool of TEST_JOBS jobs;
+# TEST_JOBS=1 runs everything one after another. Each part says how long it took
+# (`[time]` lines).
 TEST_JOBS ?= 3
-test: build
-	$(MAKE) --no-print-directory --output-sync=recurse -j$(TEST_JOBS) test-service test-frontend test-desktop
-	$(MAKE) -C frontend e2e E2E_BUILD=
-	$(MAKE) -C desktop e2e package-check
+TIMED = scripts/timed.sh
+test:
+	@$(TIMED) setup $(MAKE) --no-print-directory setup
+	@$(TIMED) build $(MAKE) --no-print-directory build
+	$(MAKE) --no-print-directory --output-sync=recurse -j$(TEST_JOBS) \
+	  test-service test-frontend test-desktop test-desktop-libcxx test-desktop-fuzz
+	@$(TIMED) frontend-e2e $(MAKE) -C frontend e2e E2E_BUILD=
+	@$(TIMED) desktop-e2e $(MAKE) -C desktop e2e
+	@$(TIMED) package-check $(MAKE) -C desktop package-check
 
-.PHONY: test-service test-frontend test-desktop
+.PHONY: test-service test-frontend test-desktop test-desktop-libcxx test-desktop-fuzz
 test-service:
-	$(MAKE) -C service test
+	@$(TIMED) service $(MAKE) -C service test
 test-frontend:
-	$(MAKE) -C frontend lint typecheck unit gallery
+	@$(TIMED) frontend-checks $(MAKE) -C frontend lint typecheck unit gallery
 test-desktop:
-	$(MAKE) -C desktop format-check lint-js tidy unit libcxx fuzz
+	@$(TIMED) desktop-checks $(MAKE) -C desktop format-check lint-js tidy unit
+test-desktop-libcxx:
+	@$(TIMED) desktop-libcxx $(MAKE) -C desktop libcxx
+test-desktop-fuzz:
+	@$(TIMED) desktop-fuzz $(MAKE) -C desktop fuzz
 
 # The inner loop: format, lint, types and unit tests of all three parts; no browser
 # and no shell under Xvfb. The shell's unit tests build what changed first. The parts
