@@ -7,6 +7,7 @@ import { Button, Switch } from '@/kit';
 import { clientUpdateStore, useClientUpdate } from '@/update';
 import { SettingsPanel } from './profileControls';
 import { QuietHoursSettings } from './QuietHoursSettings';
+import { useAutostartMutation } from './desktopQueries';
 
 function Row({
   title,
@@ -37,8 +38,9 @@ function AutostartRow() {
   const titleId = useId();
   const [enabled, setEnabled] = useState(true);
   const [loading, setLoading] = useState(true);
-  const [saving, setSaving] = useState(false);
-  const [failed, setFailed] = useState(false);
+  const autostart = useAutostartMutation();
+  const saving = autostart.isPending;
+  const failed = autostart.isError;
 
   // Not a query: the preference is the shell's, read once from this machine
   // with no service behind it, and kept or refused by the shell alone.
@@ -57,17 +59,11 @@ function AutostartRow() {
     };
   }, []);
 
-  async function change(next: boolean) {
+  // The switch moves at once and goes back if the shell does not keep the change.
+  function change(next: boolean) {
     const previous = enabled;
     setEnabled(next);
-    setSaving(true);
-    setFailed(false);
-    const saved = await desktopBridge.setDesktopAutostartPreference(next).catch(() => false);
-    if (!saved) {
-      setEnabled(previous);
-      setFailed(true);
-    }
-    setSaving(false);
+    autostart.mutate(next, { onError: () => setEnabled(previous) });
   }
 
   const hint = failed
@@ -75,12 +71,7 @@ function AutostartRow() {
     : t('profile.desktopAutostartHint');
   return (
     <Row title={t('profile.desktopAutostart')} hint={hint} titleId={titleId}>
-      <Switch
-        checked={enabled}
-        onChange={(next) => void change(next)}
-        disabled={loading || saving}
-        aria-labelledby={titleId}
-      />
+      <Switch checked={enabled} onChange={change} disabled={loading || saving} aria-labelledby={titleId} />
     </Row>
   );
 }

@@ -6,7 +6,6 @@ import {
   WEEK_ORDER,
   loadQuietHours,
   sameQuietHours,
-  saveQuietHours,
   useQuietHours,
   validateQuietHours,
   type QuietHours,
@@ -14,6 +13,7 @@ import {
 } from '@/quiet';
 import { useSession } from '@/session';
 import { InlineNotice } from './profileControls';
+import { useSaveQuietHoursMutation } from './desktopQueries';
 
 const DAY_KEYS: Record<Weekday, TranslationKey> = {
   0: 'quiet.day.sun',
@@ -40,7 +40,8 @@ export function QuietHoursSettings() {
   // What the user changed and has not saved; until then the stored value shows.
   const [edits, setEdits] = useState<QuietHours | null>(null);
   const draft = edits ?? stored;
-  const [saving, setSaving] = useState(false);
+  const quietSave = useSaveQuietHoursMutation();
+  const saving = quietSave.isPending;
   const [error, setError] = useState<string | null>(null);
   const [saved, setSaved] = useState<string | null>(null);
 
@@ -59,23 +60,20 @@ export function QuietHoursSettings() {
 
   const dirty = !sameQuietHours(draft, stored);
 
-  async function save() {
+  function save() {
     const refusal = validateQuietHours(draft);
     if (refusal) {
       setError(t(refusal));
       return;
     }
-    setSaving(true);
     setError(null);
-    try {
-      await saveQuietHours(draft);
-      setEdits(null);
-      setSaved(t('quiet.saved'));
-    } catch (failure) {
-      setError(failure instanceof QuietHoursRefused ? t(failure.key) : t('quiet.saveFailed'));
-    } finally {
-      setSaving(false);
-    }
+    quietSave.mutate(draft, {
+      onSuccess: () => {
+        setEdits(null);
+        setSaved(t('quiet.saved'));
+      },
+      onError: (failure) => setError(failure instanceof QuietHoursRefused ? t(failure.key) : t('quiet.saveFailed')),
+    });
   }
 
   return (
@@ -137,7 +135,7 @@ export function QuietHoursSettings() {
             </button>
           ))}
         </div>
-        <Button type="button" size="sm" disabled={!loaded || saving || !dirty} onClick={() => void save()}>
+        <Button type="button" size="sm" disabled={!loaded || saving || !dirty} onClick={save}>
           {saving ? t('profile.saving') : t('quiet.save')}
         </Button>
       </div>

@@ -1,10 +1,12 @@
+import type { ReactNode } from 'react';
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 
 import { translate } from '@/i18n';
 import { QUIET_HOURS_KEY, quietHoursStore, resetQuietHoursForTests } from '@/quiet';
+import { QueryProvider, createQueryClient } from '@/query';
 import { sessionStore } from '@/session';
-import { installStoreShell } from '@/test-fixtures';
+import { deferred, installStoreShell } from '@/test-fixtures';
 import { ProfileDesktopSection } from './ProfileDesktopSection';
 
 const FILE = 'norvale-desktop.dat';
@@ -16,10 +18,15 @@ const field = (name: 'quiet.start' | 'quiet.end') => section().getByLabelText(tr
 const day = (key: 'quiet.day.mon' | 'quiet.day.sun') => section().getByRole('button', { name: translate(key) });
 const save = () => section().getByRole('button', { name: translate('quiet.save') });
 
+// The section lives in the signed-in frame, which holds the query client its writes go through.
+const Frame = ({ children }: { children: ReactNode }) => (
+  <QueryProvider client={createQueryClient()}>{children}</QueryProvider>
+);
+
 async function renderInShell(stored?: unknown) {
   files = { [FILE]: stored === undefined ? {} : { [QUIET_HOURS_KEY]: stored } };
   shell = installStoreShell(files, { 'plugin:autostart|is_enabled': () => true });
-  render(<ProfileDesktopSection />);
+  render(<ProfileDesktopSection />, { wrapper: Frame });
   // The stored value arrives after the first paint.
   await waitFor(() => expect(quietHoursStore.getState().loaded).toBe(true));
 }
@@ -37,7 +44,7 @@ afterEach(() => {
 
 describe('quiet hours in the desktop section', () => {
   it('is left out of a browser tab, which has no system notifications of the shell to hold back', () => {
-    render(<ProfileDesktopSection />);
+    render(<ProfileDesktopSection />, { wrapper: Frame });
     expect(screen.queryByTestId('quiet-hours')).toBeNull();
   });
 
@@ -105,5 +112,61 @@ describe('quiet hours in the desktop section', () => {
     fireEvent.click(section().getByRole('switch'));
     fireEvent.click(save());
     expect(await section().findByRole('alert')).toHaveTextContent(translate('quiet.saveFailed'));
+  });
+});
+
+describe("the desktop section's writes to the shell", () => {
+  const autostart = () => screen.getByRole('switch', { name: translate('profile.desktopAutostart') });
+
+  it.each([
+    [
+      'a quiet-hours save',
+      'plugin:store|save',
+      () => {
+        fireEvent.click(section().getByRole('switch'));
+        const button = save();
+        fireEvent.click(button);
+        fireEvent.click(button);
+      },
+      () => section().getByRole('button', { name: translate('profile.saving') }),
+    ],
+    [
+      'an autostart change',
+      'plugin:autostart|disable',
+      () => {
+        fireEvent.click(autostart());
+        fireEvent.click(autostart());
+      },
+      autostart,
+    ],
+  ])(
+    'starts %s once for a double click and holds the control until it ends',
+    async (_, command, clickTwice, control) => {
+      await renderInShell();
+      await waitFor(() => expect(autostart()).toBeEnabled());
+      const answer = deferred<null>();
+      let calls = 0;
+      shell!.handlers[command] = () => {
+        calls += 1;
+        return answer.promise;
+      };
+      clickTwice();
+      await waitFor(() => expect(control()).toBeDisabled());
+      expect(calls).toBe(1);
+      await act(async () => answer.resolve(null));
+      expect(autostart()).toBeEnabled();
+    },
+  );
+
+  it('puts the autostart switch back and says so when the shell refuses the change', async () => {
+    await renderInShell();
+    await waitFor(() => expect(autostart()).toBeEnabled());
+    shell!.handlers['plugin:autostart|disable'] = () => {
+      throw new Error('no login item');
+    };
+    fireEvent.click(autostart());
+    await waitFor(() => expect(autostart()).toHaveAttribute('aria-checked', 'true'));
+    expect(screen.getByText(new RegExp(translate('profile.desktopAutostartFailed')))).toBeInTheDocument();
+    expect(autostart()).toBeEnabled();
   });
 });

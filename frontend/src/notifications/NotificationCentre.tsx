@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router-dom';
 import { Bell, Layers, List } from 'lucide-react';
 import { Button, cn, focusRing, useConfirm } from '@/kit';
@@ -7,9 +7,6 @@ import { useWideViewport, workspaceLayoutStore } from '@/layout';
 import { useSession } from '@/session';
 import { askAgain, useQuery, useQueryClient } from '@/query';
 import {
-  deleteNotification,
-  markAllNotificationsRead,
-  markNotificationRead,
   useUnreadCount,
   displayTitle,
   eventKind,
@@ -19,18 +16,19 @@ import {
   type NotificationRecord,
   notificationRuntime,
   notificationDetailPath,
-  useNotificationUnreadStore,
 } from '@/inbox';
 import { ListStatusPanel, type ListStatus } from './ListStatusPanel';
 import { NotificationDetail } from './NotificationDetail';
 import { notificationKeys } from './keys';
 import {
   errorMessage,
-  markCachedRead,
   notificationDetailQuery,
   notificationListQuery,
-  removeDeleted,
   upsertListed,
+  useDeleteNotificationMutation,
+  useMarkAllReadMutation,
+  useMarkReadMutation,
+  useReadThread,
   type NotificationList,
 } from './queries';
 import {
@@ -167,9 +165,12 @@ export function NotificationCentre() {
   const [readFilter, setReadFilter] = useState<ReadFilter>('all');
   const [typeFilter, setTypeFilter] = useState<TypeFilter>('all');
   const [grouped, setGrouped] = useState(true);
-  const [deletingId, setDeletingId] = useState<string | null>(null);
-  const [marking, setMarking] = useState(false);
-  const requested = useRef(new Set<string>());
+  const readMark = useMarkReadMutation();
+  const allRead = useMarkAllReadMutation();
+  const deletion = useDeleteNotificationMutation();
+  const readThread = useReadThread();
+  const deletingId = deletion.isPending ? deletion.variables : null;
+  const marking = readMark.isPending;
 
   const selectedId = selectionOf(searchParams);
   const only = useMemo(() => onlyOf(searchParams), [searchParams]);
@@ -223,24 +224,8 @@ export function NotificationCentre() {
   );
 
   const markThreadRead = useCallback(
-    (thread: NotificationThread) => {
-      const unread = thread.items.filter(isUnread).map((item) => item.id);
-      const ids = unread.filter((id) => !requested.current.has(id));
-      if (ids.length === 0) return;
-      for (const id of ids) requested.current.add(id);
-      markCachedRead(queryClient, unread, new Date().toISOString());
-      useNotificationUnreadStore.getState().applyDelta(-ids.length);
-      // A count fetched before the service had these reads would undo the step
-      // above; asking again once they are in converges on the service's count.
-      void Promise.allSettled(
-        ids.map((id) =>
-          markNotificationRead(id).catch(() => {
-            requested.current.delete(id);
-          }),
-        ),
-      ).then(() => useNotificationUnreadStore.getState().refresh());
-    },
-    [queryClient],
+    (thread: NotificationThread) => readThread(thread.items.filter(isUnread).map((item) => item.id)),
+    [readThread],
   );
 
   // An item arriving in the open thread is read at once.
@@ -276,28 +261,15 @@ export function NotificationCentre() {
     else void navigate(notificationDetailPath(id));
   };
 
-  const markRead = async (record: NotificationRecord) => {
-    setMarking(true);
-    try {
-      await markNotificationRead(record.id);
-      markCachedRead(queryClient, [record.id], new Date().toISOString());
-      void refresh();
-    } catch (failure) {
-      setActionError(errorMessage(failure, translate('notifications.markReadFailed')));
-    } finally {
-      setMarking(false);
-    }
-  };
+  const markRead = (record: NotificationRecord) =>
+    readMark.mutate(record.id, {
+      onError: (failure) => setActionError(errorMessage(failure, translate('notifications.markReadFailed'))),
+    });
 
-  const markAllRead = async () => {
-    try {
-      await markAllNotificationsRead();
-      markCachedRead(queryClient, null, new Date().toISOString());
-      void refresh();
-    } catch (failure) {
-      setActionError(errorMessage(failure, translate('notifications.operationFailed')));
-    }
-  };
+  const markAllRead = () =>
+    allRead.mutate(undefined, {
+      onError: (failure) => setActionError(errorMessage(failure, translate('notifications.operationFailed'))),
+    });
 
   const remove = async (id: string) => {
     const confirmed = await confirm({
@@ -307,21 +279,15 @@ export function NotificationCentre() {
       danger: true,
     });
     if (!confirmed) return;
-    setDeletingId(id);
     setActionError(null);
-    try {
-      await deleteNotification(id);
-      removeDeleted(queryClient, id);
-      if (id === selectedId) {
+    deletion.mutate(id, {
+      onSuccess: () => {
+        if (id !== selectedId) return;
         const first = wide ? queryClient.getQueryData<NotificationList>(notificationKeys.list)?.items[0] : undefined;
         select(first ? first.id : null);
-      }
-      void refresh();
-    } catch (failure) {
-      setActionError(errorMessage(failure, translate('notifications.deleteFailed')));
-    } finally {
-      setDeletingId(null);
-    }
+      },
+      onError: (failure) => setActionError(errorMessage(failure, translate('notifications.deleteFailed'))),
+    });
   };
 
   const deletingKey = deletingId
@@ -372,11 +338,11 @@ export function NotificationCentre() {
         </div>
         {unreadHere > 0 ? (
           wide ? (
-            <Button size="xs" variant="accent" className="h-auto px-3 py-1.5" onClick={() => void markAllRead()}>
+            <Button size="xs" variant="accent" className="h-auto px-3 py-1.5" onClick={markAllRead}>
               {t('notifications.markAllRead')}
             </Button>
           ) : (
-            <Button variant="link" className="text-xs underline" onClick={() => void markAllRead()}>
+            <Button variant="link" className="text-xs underline" onClick={markAllRead}>
               {t('notifications.markAllRead')}
             </Button>
           )
@@ -514,7 +480,7 @@ export function NotificationCentre() {
             timeZone={timeZone}
             marking={marking}
             deleting={deletingId === detail.id}
-            onMarkRead={() => void markRead(detail)}
+            onMarkRead={() => markRead(detail)}
             onDelete={() => void remove(detail.id)}
           />
         ) : (

@@ -3,9 +3,9 @@ import { Link, Navigate, useNavigate, useParams } from 'react-router-dom';
 import { buttonClasses, useConfirm } from '@/kit';
 import { translate, useTranslation } from '@/i18n';
 import { useWideViewport } from '@/layout';
-import { useQuery, useQueryClient } from '@/query';
-import { deleteNotification, markNotificationRead, useUnreadCount, isUnread } from '@/inbox';
-import { errorMessage, markCachedRead, notificationDetailQuery, removeDeleted } from './queries';
+import { useQuery } from '@/query';
+import { isUnread } from '@/inbox';
+import { errorMessage, notificationDetailQuery, useDeleteNotificationMutation, useMarkReadMutation } from './queries';
 import { NotificationDetail } from './NotificationDetail';
 import { useViewerTimeZone } from './NotificationCentre';
 import { paths } from '@/paths';
@@ -15,41 +15,25 @@ function CompactDetail({ id }: { id: string }) {
   const navigate = useNavigate();
   const confirm = useConfirm();
   const timeZone = useViewerTimeZone();
-  const { refresh } = useUnreadCount(0);
-  const queryClient = useQueryClient();
   const loaded = useQuery(notificationDetailQuery(id));
-  const [readAt, setReadAt] = useState<string | null>(null);
-  const [readError, setReadError] = useState<string | null>(null);
+  const read = useMarkReadMutation();
+  const deletion = useDeleteNotificationMutation();
+  const readAt = read.data ?? null;
+  const readError = read.error ? errorMessage(read.error, translate('common.loadFailed')) : null;
   const [actionError, setActionError] = useState<string | null>(null);
-  const [deleting, setDeleting] = useState(false);
+  // A deleted notification's page is on its way out: its buttons stay off until it leaves.
+  const deleting = deletion.isPending || deletion.isSuccess;
   // The read is asked once per page, however often the record is renewed meanwhile.
   const readAsked = useRef(false);
-  const mounted = useRef(true);
-
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
 
   // Opening an unread notification reads it; it shows once the service has the read.
   const record = loaded.data;
+  const { mutate: markRead } = read;
   useEffect(() => {
     if (!record || !isUnread(record) || readAsked.current) return;
     readAsked.current = true;
-    markNotificationRead(id).then(
-      () => {
-        const stamp = new Date().toISOString();
-        markCachedRead(queryClient, [id], stamp);
-        void refresh();
-        if (mounted.current) setReadAt(stamp);
-      },
-      (failure: unknown) => {
-        if (mounted.current) setReadError(errorMessage(failure, translate('common.loadFailed')));
-      },
-    );
-  }, [record, id, queryClient, refresh]);
+    markRead(id);
+  }, [record, id, markRead]);
 
   const remove = async () => {
     const confirmed = await confirm({
@@ -59,17 +43,11 @@ function CompactDetail({ id }: { id: string }) {
       danger: true,
     });
     if (!confirmed) return;
-    setDeleting(true);
     setActionError(null);
-    try {
-      await deleteNotification(id);
-      removeDeleted(queryClient, id);
-      void refresh();
-      void navigate(paths.notifications, { replace: true });
-    } catch (failure) {
-      setActionError(errorMessage(failure, translate('notifications.deleteFailed')));
-      setDeleting(false);
-    }
+    deletion.mutate(id, {
+      onSuccess: () => void navigate(paths.notifications, { replace: true }),
+      onError: (failure) => setActionError(errorMessage(failure, translate('notifications.deleteFailed'))),
+    });
   };
 
   const failure = loaded.error ? errorMessage(loaded.error, translate('common.loadFailed')) : readError;

@@ -1,7 +1,11 @@
 import { serviceMessage } from '@/api';
-import { queryOptions, type QueryClient } from '@/query';
+import { useCallback, useRef } from 'react';
+import { queryOptions, useMutation, useQueryClient, type QueryClient } from '@/query';
 import {
+  deleteNotification,
   getNotification,
+  markAllNotificationsRead,
+  markNotificationRead,
   listNotifications,
   isUnread,
   type NotificationRecord,
@@ -101,5 +105,91 @@ export function markCachedRead(queryClient: QueryClient, ids: readonly string[] 
   }));
   queryClient.setQueriesData<NotificationRecord>({ queryKey: notificationKeys.details }, (cached) =>
     cached && marked(cached) ? { ...cached, readAt } : cached,
+  );
+}
+
+// The area's writes, each with what it changes in the cache and the unread
+// count beside it. The screens keep their own error lines; the callbacks they
+// give to `mutate` reach only the latest call of a screen still shown.
+
+const refreshUnread = () => void useNotificationUnreadStore.getState().refresh();
+
+/** Marks one notification read; the answer's time is the read's time here. */
+export function useMarkReadMutation() {
+  const queryClient = useQueryClient();
+  return useMutation({
+    mutationFn: async (id: string) => {
+      await markNotificationRead(id);
+      return new Date().toISOString();
+    },
+    onSuccess: (readAt, id) => {
+      markCachedRead(queryClient, [id], readAt);
+      refreshUnread();
+    },
+  });
+}
+
+export function useMarkAllReadMutation() {
+  const queryClient = useQueryClient();
+  return useMutation({
+    mutationFn: markAllNotificationsRead,
+    onSuccess: () => {
+      markCachedRead(queryClient, null, new Date().toISOString());
+      refreshUnread();
+    },
+  });
+}
+
+export function useDeleteNotificationMutation() {
+  const queryClient = useQueryClient();
+  return useMutation({
+    mutationFn: (id: string) => deleteNotification(id),
+    onSuccess: (_, id) => {
+      removeDeleted(queryClient, id);
+      refreshUnread();
+    },
+  });
+}
+
+interface ThreadRead {
+  /** Every unread item of the thread, shown read at once. */
+  unread: string[];
+  /** The ones not asked yet, which the service is told of. */
+  ids: string[];
+}
+
+/**
+ * Reads the unread items of an opened thread: shown read and taken off the
+ * count at once, each asked of the service once per screen (a failed one may
+ * be asked again).
+ */
+export function useReadThread(): (unread: readonly string[]) => void {
+  const queryClient = useQueryClient();
+  const requested = useRef(new Set<string>());
+  const { mutate } = useMutation({
+    onMutate: ({ unread, ids }: ThreadRead) => {
+      markCachedRead(queryClient, unread, new Date().toISOString());
+      useNotificationUnreadStore.getState().applyDelta(-ids.length);
+    },
+    mutationFn: ({ ids }: ThreadRead) =>
+      Promise.allSettled(
+        ids.map((id) =>
+          markNotificationRead(id).catch(() => {
+            requested.current.delete(id);
+          }),
+        ),
+      ),
+    // A count fetched before the service had these reads would undo the step
+    // above; asking again once they are in converges on the service's count.
+    onSettled: refreshUnread,
+  });
+  return useCallback(
+    (unread: readonly string[]) => {
+      const ids = unread.filter((id) => !requested.current.has(id));
+      if (ids.length === 0) return;
+      for (const id of ids) requested.current.add(id);
+      mutate({ unread: [...unread], ids });
+    },
+    [mutate],
   );
 }

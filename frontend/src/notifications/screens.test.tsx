@@ -230,6 +230,21 @@ describe('the detail page on a narrow screen', () => {
     expect(client.getQueryData<NotificationRecord>(notificationKeys.detail('x'))!.readAt).toBe('2026-12-17T08:00:00Z');
   });
 
+  it.each([
+    ['an answer still marks the list read', (read: ReturnType<typeof deferred<void>>) => read.resolve(), true],
+    ['a failure leaves it unread', (read: ReturnType<typeof deferred<void>>) => read.reject(new Error('')), false],
+  ])('a read answered after the page is left: %s', async (_, arrive, marked) => {
+    const read = deferred<void>();
+    api.markNotificationRead.mockReturnValue(read.promise);
+    answersById({ x: Promise.resolve(notificationRecord('x', { readAt: null })) });
+    seedList([notificationRecord('x', { readAt: null })]);
+    const view = renderAt('/app/notifications/x');
+    await vi.waitFor(() => expect(api.markNotificationRead).toHaveBeenCalledTimes(1));
+    view.unmount();
+    await act(async () => arrive(read));
+    expect(listed()[0]!.readAt !== null).toBe(marked);
+  });
+
   it('reads nothing when left before the record arrives', async () => {
     const x = deferred<NotificationRecord>();
     answersById({ x: x.promise });

@@ -239,6 +239,11 @@ describe('OfficialOnboardingPage', () => {
   });
 });
 
+interface Settle {
+  resolve: (value: { subscribedAt: string; muted: boolean }) => void;
+  reject: (error: Error) => void;
+}
+
 function CatalogHarness({
   setError,
   reloadMonitors,
@@ -287,7 +292,10 @@ describe('OfficialCatalog with its subscribe handler', () => {
     expect(screen.queryByRole('button', { name: 'Show another set' })).toBeNull();
 
     fireEvent.click(within(rowOf('Topic 1')).getByRole('button', { name: 'Subscribe' }));
-    expect(within(rowOf('Topic 1')).getByRole('button', { name: 'Loading…' })).toBeInTheDocument();
+    // Clicks before the next render already find the first subscription under way.
+    fireEvent.click(within(rowOf('Topic 2')).getByRole('button', { name: 'Subscribe' }));
+    fireEvent.click(within(rowOf('Topic 1')).getByRole('button', { name: 'Subscribe' }));
+    expect(await within(rowOf('Topic 1')).findByRole('button', { name: 'Loading…' })).toBeInTheDocument();
     fireEvent.click(within(rowOf('Topic 2')).getByRole('button', { name: 'Subscribe' }));
     fireEvent.click(within(rowOf('Topic 1')).getByRole('button', { name: 'Loading…' }));
     expect(api.subscribeOfficialMonitor.mock.calls).toEqual([['m1']]);
@@ -316,6 +324,29 @@ describe('OfficialCatalog with its subscribe handler', () => {
     fireEvent.click(within(rowOf('Topic 2')).getByRole('button', { name: 'Subscribe' }));
     await waitFor(() => expect(setError).toHaveBeenLastCalledWith(text));
     expect(within(rowOf('Topic 2')).getByRole('button', { name: 'Subscribe' })).toBeEnabled();
+    expect(reloadMonitors).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['an answer', (settle: Settle) => settle.resolve({ subscribedAt: '2026-12-16T08:00:00Z', muted: false })],
+    ['a failure', (settle: Settle) => settle.reject(new ApiError('down', 503))],
+  ])('tells a page that is gone nothing of %s that comes late', async (_, arrive) => {
+    api.listOfficialMonitors.mockResolvedValue(entries(2));
+    const settle = {} as Settle;
+    api.subscribeOfficialMonitor.mockReturnValue(
+      new Promise((resolve, reject) => Object.assign(settle, { resolve, reject })),
+    );
+    const setError = vi.fn();
+    const reloadMonitors = vi.fn();
+    const { unmount } = render(<CatalogHarness setError={setError} reloadMonitors={reloadMonitors} />, {
+      wrapper: QueryProvider,
+    });
+    await screen.findByText('Topic 1');
+    fireEvent.click(within(rowOf('Topic 1')).getByRole('button', { name: 'Subscribe' }));
+    await waitFor(() => expect(api.subscribeOfficialMonitor).toHaveBeenCalledTimes(1));
+    unmount();
+    await act(async () => arrive(settle));
+    expect(setError.mock.calls).toEqual([[null]]);
     expect(reloadMonitors).not.toHaveBeenCalled();
   });
 

@@ -1,9 +1,15 @@
 import { serviceMessage } from '@/api';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { translate } from '@/i18n';
-import { subscribeOfficialMonitor, type OfficialMonitorEntry } from '@/monitorModel';
+import type { OfficialMonitorEntry } from '@/monitorModel';
 import { useQueryClient } from '@/query';
-import { officialCatalogueQueryOptions, useOfficialCatalogue } from './catalogue';
+import {
+  officialCatalogueQueryOptions,
+  officialSubscriptionPending,
+  updateCatalogueEntries,
+  useOfficialCatalogue,
+  useSubscribeOfficialMutation,
+} from './catalogue';
 import { canShuffle, OFFICIAL_WINDOW_SIZE, officialWindow } from './selection';
 
 const NO_ENTRIES: OfficialMonitorEntry[] = [];
@@ -36,70 +42,43 @@ export function useOfficialCatalog({ setError, reloadMonitors }: OfficialCatalog
   const load = catalogue.data?.load ?? 0;
   const [shownWindow, setShownWindow] = useState({ load: 0, offset: 0 });
   const offset = shownWindow.load === load ? shownWindow.offset : 0;
-  const [inFlightId, setInFlightId] = useState<string | null>(null);
-  const inFlight = useRef<string | null>(null);
-  const mounted = useRef(true);
+  const subscription = useSubscribeOfficialMutation();
   const options = useRef({ setError, reloadMonitors });
 
   useEffect(() => {
     options.current = { setError, reloadMonitors };
   });
 
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
-
-  const updateEntries = useCallback(
-    (change: (entry: OfficialMonitorEntry) => OfficialMonitorEntry) =>
-      queryClient.setQueryData(
-        officialCatalogueQueryOptions().queryKey,
-        (cached) => cached && { ...cached, entries: cached.entries.map(change) },
-      ),
-    [queryClient],
-  );
-
+  const { mutate } = subscription;
+  // The cache's own count, not `isPending`: a second click before the next
+  // render already finds the first subscription under way.
   const subscribeToOfficial = useCallback(
     async (id: string) => {
-      if (inFlight.current !== null) return;
-      inFlight.current = id;
-      setInFlightId(id);
+      if (officialSubscriptionPending(queryClient)) return;
       options.current.setError(null);
-      try {
-        const answer = await subscribeOfficialMonitor(id);
-        if (!mounted.current) return;
-        updateEntries((entry) =>
-          entry.id === id
-            ? { ...entry, subscribed: true, subscribedAt: answer.subscribedAt, subscriptionMuted: answer.muted }
-            : entry,
-        );
-        options.current.reloadMonitors();
-      } catch (error) {
-        if (!mounted.current) return;
-        options.current.setError(serviceMessage(error) || translate('monitors.official.subscribeFailed'));
-      } finally {
-        inFlight.current = null;
-        if (mounted.current) setInFlightId(null);
-      }
+      // The callbacks reach only a screen still shown.
+      mutate(id, {
+        onSuccess: () => options.current.reloadMonitors(),
+        onError: (error) =>
+          options.current.setError(serviceMessage(error) || translate('monitors.official.subscribeFailed')),
+      });
     },
-    [updateEntries],
+    [queryClient, mutate],
   );
 
   const markUnsubscribed = useCallback(
     (id: string) =>
-      updateEntries((entry) =>
+      updateCatalogueEntries(queryClient, (entry) =>
         entry.id === id ? { ...entry, subscribed: false, subscribedAt: null, subscriptionMuted: null } : entry,
       ),
-    [updateEntries],
+    [queryClient],
   );
 
   return {
     entries,
     shown: officialWindow(entries, offset),
     loading: catalogue.isPending,
-    inFlightId,
+    inFlightId: subscription.isPending ? subscription.variables : null,
     canShuffle: canShuffle(entries.length),
     shuffle: () => setShownWindow({ load, offset: offset + OFFICIAL_WINDOW_SIZE }),
     subscribeToOfficial,
