@@ -61,9 +61,12 @@ shell_bin=${NORVALE_SHELL_BINARY:-"$build/norvale_desktop"}
 
 # The floor links the shell's own asset table and its lookup, so both serve
 # the very same bytes the same way (headers from the sources of that build,
-# which may be another tree's: bench/compare.sh).
+# which may be another tree's: bench/compare.sh). The asset lookup is in
+# src/lib/shell/ since the core was grouped into folders, at the top of
+# src/lib before; both are searched so an older base still compares.
 sources=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
 c++ -std=c++20 -O2 -o "$work/bare_webview" "$root/bench/shell/bare_webview.cpp" -I "${sources:-$root/desktop}/src/lib" \
+  -I "${sources:-$root/desktop}/src/lib/shell" \
   "$build/libnorvale_assets.a" "$build/libnorvale_core.a" \
   $(pkg-config --cflags --libs webkit2gtk-4.1 gtk+-3.0 libbrotlidec)
 

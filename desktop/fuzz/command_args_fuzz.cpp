@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands.hpp"
+#include "commands/commands.hpp"
 
 namespace {
 

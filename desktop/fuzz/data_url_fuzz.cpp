@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "share_image.hpp"
+#include "share/share_image.hpp"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
-#include "updater_manifest.hpp"
-#include "updater_paths.hpp"
-#include "updater_signature.hpp"
-#include "updater_version.hpp"
+#include "updater/updater_manifest.hpp"
+#include "updater/updater_paths.hpp"
+#include "updater/updater_signature.hpp"
+#include "updater/updater_version.hpp"
 
 namespace {
 

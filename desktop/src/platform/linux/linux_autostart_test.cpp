@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "fake_platform.hpp"
 #include "linux_commands.hpp"
+#include "shell/fake_platform.hpp"
 
 namespace norvale {
 namespace {

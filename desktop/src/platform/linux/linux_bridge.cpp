@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "app_origin.hpp"
 #include "page_scripts.hpp"
+#include "shell/app_origin.hpp"
 
 namespace norvale {
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <utility>
 
-#include "commands.hpp"
+#include "commands/commands.hpp"
 #include "glib_ownership.hpp"
-#include "result.hpp"
+#include "support/result.hpp"
 
 namespace norvale {
 

@@ -9,10 +9,10 @@
 #include <sstream>
 #include <system_error>
 
-#include "app_origin.hpp"
-#include "atomic_file.hpp"
-#include "device_id.hpp"
 #include "norvale_config.hpp"
+#include "shell/app_origin.hpp"
+#include "store/device_id.hpp"
+#include "support/atomic_file.hpp"
 #include "xdg.hpp"
 
 namespace norvale {

@@ -12,10 +12,10 @@
 #include <optional>
 #include <string>
 
-#include "commands.hpp"
-#include "kv_store.hpp"
+#include "commands/commands.hpp"
 #include "linux_shell.hpp"
 #include "notification_client.hpp"
+#include "store/kv_store.hpp"
 
 namespace norvale {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "app_origin.hpp"
 #include "linux_bridge.hpp"
+#include "shell/app_origin.hpp"
 
 namespace norvale {
 

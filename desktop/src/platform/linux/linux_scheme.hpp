@@ -7,8 +7,8 @@
 
 #include <span>
 
-#include "assets.hpp"
 #include "glib_ownership.hpp"
+#include "shell/assets.hpp"
 
 namespace norvale {
 

@@ -9,7 +9,7 @@
 #include "linux_shell.hpp"
 #include "linux_window.hpp"
 #include "norvale_config.hpp"
-#include "shell.hpp"
+#include "shell/shell.hpp"
 #include "sni_tray.hpp"
 
 namespace norvale {

@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <memory>
 
-#include "atomic_file.hpp"
 #include "linux_commands.hpp"
+#include "support/atomic_file.hpp"
 
 namespace norvale {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <utility>
 
-#include "app_origin.hpp"
-#include "assets.hpp"
 #include "linux_navigation.hpp"
 #include "linux_scheme.hpp"
 #include "linux_window.hpp"
 #include "norvale_config.hpp"
-#include "shell.hpp"
+#include "shell/app_origin.hpp"
+#include "shell/assets.hpp"
+#include "shell/shell.hpp"
 #include "sni_tray.hpp"
 
 namespace norvale {

@@ -12,12 +12,12 @@
 #include <string>
 #include <string_view>
 
-#include "commands.hpp"
-#include "desktop_state.hpp"
+#include "commands/commands.hpp"
 #include "glib_ownership.hpp"
 #include "linux_bridge.hpp"
-#include "platform.hpp"
-#include "result.hpp"
+#include "shell/desktop_state.hpp"
+#include "shell/platform.hpp"
+#include "support/result.hpp"
 
 namespace norvale {
 

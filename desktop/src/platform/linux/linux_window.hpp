@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "glib_ownership.hpp"
-#include "platform.hpp"
-#include "result.hpp"
+#include "shell/platform.hpp"
+#include "support/result.hpp"
 
 namespace norvale {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "glib_ownership.hpp"
-#include "result.hpp"
+#include "support/result.hpp"
 
 namespace norvale {
 

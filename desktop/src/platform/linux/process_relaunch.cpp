@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "atomic_file.hpp"
+#include "support/atomic_file.hpp"
 
 namespace norvale {
 

@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "assets.hpp"
-#include "command_line.hpp"
-#include "desktop_state.hpp"
 #include "linux_commands.hpp"
 #include "linux_shell.hpp"
 #include "norvale_config.hpp"
 #include "process_relaunch.hpp"
-#include "shell.hpp"
-#include "tray_icon.hpp"
+#include "shell/assets.hpp"
+#include "shell/command_line.hpp"
+#include "shell/desktop_state.hpp"
+#include "shell/shell.hpp"
+#include "tray/tray_icon.hpp"
 
 namespace norvale {
 

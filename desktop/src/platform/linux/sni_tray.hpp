@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "glib_ownership.hpp"
-#include "platform.hpp"
-#include "result.hpp"
+#include "shell/platform.hpp"
+#include "support/result.hpp"
 
 namespace norvale {
 
