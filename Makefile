@@ -51,7 +51,7 @@ TEST_JOBS ?= 3
 TIMED = scripts/timed.sh
 test:
 	@$(TIMED) setup $(MAKE) --no-print-directory setup
-	@$(TIMED) build $(MAKE) --no-print-directory build
+	@$(TIMED) build $(MAKE) --no-print-directory build PUBLIC_SITE_ORIGIN=$(PUBLIC_SITE_ORIGIN)
 	$(MAKE) --no-print-directory --output-sync=recurse -j$(TEST_JOBS) \
 	  test-service test-frontend test-desktop test-desktop-libcxx test-desktop-fuzz
 	@$(TIMED) frontend-e2e $(MAKE) -C frontend e2e E2E_BUILD=

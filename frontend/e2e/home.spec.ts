@@ -55,7 +55,12 @@ test.describe('home brief page', () => {
     const developments = page.getByRole('region', { name: `${feed.todayCount} clues today` });
     const rows = developments.locator('[data-feed-item-id]');
     await expect(rows).toHaveCount(feed.items.length);
-    await expect(developments.getByText('Today', { exact: true })).toBeVisible();
+    // The rows are the last 24 hours: by the viewer's calendar they fall under today's heading, yesterday's or
+    // both (all of them under yesterday's just after the viewer's midnight).
+    const days = developments.getByRole('region');
+    const recentDays = developments.getByRole('region', { name: /^(Today|Yesterday)$/ });
+    await expect(recentDays.first()).toBeVisible();
+    expect(await recentDays.count()).toBe(await days.count());
 
     // The side column: the hottest monitors and the first four of the watch matrix.
     const matrix = page.getByRole('region', { name: 'Watch matrix' });
